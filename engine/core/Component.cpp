@@ -1,0 +1,30 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+
+namespace eng {
+
+Engine& Component::engine() const { return object_->engine(); }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!object_ || !object_->activeInHierarchy() || !created_ || object_->engine().isBuildingScene()) return;
+    object_->engine().runCreationSteps(*object_);
+    if (!enabled && enabledStepDone_) {
+        enabledStepDone_ = false;
+        onDisabled();
+    }
+}
+
+SequenceRef Component::startSequence(Sequence sequence) {
+    if (!object_ || !object_->activeInHierarchy()) return {};
+    return engine().sequences().start(*this, std::move(sequence));
+}
+
+void Component::stopAllSequences() { engine().sequences().stopAll(*this); }
+
+} // namespace eng

@@ -1,0 +1,170 @@
+// The engine: scenes and their objects, the frame, time, input, physics, the random
+// source and the outside services (settings store, sound, drawing). One engine runs the
+// game; tests make their own. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Input.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+class AudioBackend;
+class Camera;
+class Component;
+class PhysicsWorld;
+class Renderer;
+class SettingsStore;
+
+struct Screen {
+    int width = 1280;  // pixels
+    int height = 720;
+    bool touchPlatform = false; // the game reads touches, as on a phone
+    bool keepAwake = false;     // the display should not dim or sleep while the game runs
+};
+
+enum class AppEvent { Pause, Resume, Focus, Blur };
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine made last (static helpers of the game reach it through this).
+    static Engine& current();
+
+    // --- services (owned by the engine; defaults: in-memory store, silent audio, no drawing)
+    SettingsStore& store() { return *store_; }
+    void setStore(std::unique_ptr<SettingsStore> store);
+    AudioBackend& audio() { return *audio_; }
+    void setAudio(std::unique_ptr<AudioBackend> audio);
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    PhysicsWorld& physics() { return *physics_; }
+    Random& random() { return random_; }
+    Screen& screen() { return screen_; }
+    const Time& time() const { return time_; }
+    const Input& input() const { return input_; }
+    SequenceScheduler& sequences() { return sequences_; }
+
+    Camera* mainCamera() const { return mainCamera_.get(); }
+    void setMainCamera(Camera* camera);
+
+    // --- scenes: loads happen at the start of the next frame
+    void registerScene(int buildIndex, std::string name, SceneBuilder builder);
+    void loadScene(int buildIndex);
+    void loadScene(std::string_view name);
+    Scene& scene() { return *scene_; }
+    Scene& persistentScene() { return *persistent_; }
+    bool isBuildingScene() const { return building_; }
+    // Called after each load with the new scene (the headless trace records loads).
+    std::function<void(const Scene&)> onSceneLoaded;
+
+    // --- objects
+    // A new root object of the current scene, or a child of parent.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // Copies an object tree with its components into the current scene's roots. Links inside
+    // the tree follow the copy; the copy keeps the original's active flags.
+    SceneObject& instantiate(const SceneObject& original, Vec3 position, Quat rotation);
+    SceneObject& instantiate(const SceneObject& original);
+    // Removal at the removal stage of this frame, or the first one delaySeconds later.
+    // Removing twice is harmless; the earlier time wins.
+    void remove(SceneObject& object, float delaySeconds = 0);
+    // Moves a root object to the persistent scene, which scene loads leave alone.
+    void keepAcrossScenes(SceneObject& object);
+    // Active objects only, current scene first, then the persistent one.
+    SceneObject* find(std::string_view name) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    template <class T>
+    T* findComponent() const {
+        T* found = nullptr;
+        forEachComponent([&](Component& c) {
+            if (!found && c.isActiveAndEnabled()) found = dynamic_cast<T*>(&c);
+        });
+        return found;
+    }
+
+    // --- the frame
+    void queueInput(const InputEvent& event) { pendingInput_.push_back(event); }
+    void queueAppEvent(AppEvent event) { pendingApp_.push_back(event); }
+    // Runs one frame of dt seconds of game time (see the order in Engine.cpp).
+    void runFrame(float dt);
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    bool paused() const { return paused_; }
+    bool focused() const { return focused_; }
+
+    // --- for the parts of the engine that hang off components
+    void registerComponent(Component& component);
+    void forEachComponent(const std::function<void(Component&)>& fn) const;
+    void runCreationSteps(SceneObject& object);
+
+private:
+    friend class SceneObject;
+
+    struct PendingRemoval {
+        Handle<SceneObject> object;
+        double due;
+    };
+
+    void applySceneLoad();
+    void unloadScene(Scene& scene);
+    void runFirstEnabledSteps();
+    void runRemovals();
+    void destroyObject(SceneObject& object);
+    void objectBecameActive(SceneObject& object);
+    void objectBecameInactive(SceneObject& object);
+    void compactComponents();
+    std::vector<std::unique_ptr<SceneObject>>& siblingsOf(SceneObject& object);
+
+    struct SceneEntry {
+        int buildIndex;
+        std::string name;
+        SceneBuilder builder;
+    };
+
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    Renderer* renderer_ = nullptr;
+    Random random_;
+    Screen screen_;
+    Time time_;
+    Input input_;
+    SequenceScheduler sequences_;
+    Handle<Camera> mainCamera_;
+
+    std::vector<SceneEntry> sceneEntries_;
+    std::optional<std::size_t> pendingScene_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Scene> persistent_;
+    bool building_ = false;
+
+    std::vector<Component*> components_; // creation order; null once freed
+    std::vector<Handle<Component>> firstEnabledPending_;
+    std::vector<PendingRemoval> removals_;
+    std::vector<InputEvent> pendingInput_;
+    std::vector<AppEvent> pendingApp_;
+    double physicsAccumulator_ = 0;
+    bool quitRequested_ = false;
+    bool paused_ = false;
+    bool focused_ = true;
+    int iterating_ = 0;
+    bool componentsDirty_ = false;
+};
+
+} // namespace eng

@@ -1,0 +1,55 @@
+// Weak handles: a link to a scene object or component that reads empty once its
+// target is removed (or its scene unloaded). Every object and component owns a slot
+// in one table; a slot's generation grows when it is freed, so a stale handle is caught.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+namespace eng {
+
+struct HandleId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0; // 0 never names a live slot
+    bool operator==(const HandleId&) const = default;
+};
+
+// Base of everything a handle can point at. Copying gives a fresh identity.
+class Identity {
+public:
+    Identity();
+    Identity(const Identity&);
+    Identity& operator=(const Identity&) { return *this; }
+    virtual ~Identity();
+
+    HandleId handleId() const { return id_; }
+    static bool isLive(HandleId id);
+
+private:
+    HandleId id_;
+};
+
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    Handle(T* target) : ptr_(target), id_(target ? static_cast<const Identity*>(target)->handleId() : HandleId{}) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Handle(const Handle<U>& other) : Handle(other.get()) {}
+
+    // The target, or nullptr when none is set or it has been removed.
+    T* get() const { return ptr_ && Identity::isLive(id_) ? ptr_ : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    void reset() { *this = Handle(); }
+    bool operator==(const Handle& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+
+private:
+    T* ptr_ = nullptr;
+    HandleId id_;
+};
+
+} // namespace eng

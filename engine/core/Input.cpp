@@ -1,0 +1,59 @@
+#include "engine/core/Input.h"
+
+#include <algorithm>
+
+namespace eng {
+
+void Input::beginFrame(const std::vector<InputEvent>& events) {
+    buttonDown_ = buttonUp_ = backDown_ = backUp_ = false;
+    // Touches that ended last frame are gone; the rest hold still unless an event moves them.
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Touch& t) {
+                                      return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+                                  }),
+                   touches_.end());
+    for (auto& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
+    for (const auto& e : events) {
+        switch (e.kind) {
+        case InputEvent::Kind::MouseDown:
+            pointer_ = e.position;
+            buttonDown_ = true;
+            buttonHeld_ = true;
+            break;
+        case InputEvent::Kind::MouseUp:
+            pointer_ = e.position;
+            buttonUp_ = true;
+            buttonHeld_ = false;
+            break;
+        case InputEvent::Kind::MouseMove: pointer_ = e.position; break;
+        case InputEvent::Kind::BackDown:
+            backDown_ = true;
+            backHeld_ = true;
+            break;
+        case InputEvent::Kind::BackUp:
+            backUp_ = true;
+            backHeld_ = false;
+            break;
+        case InputEvent::Kind::Touch: {
+            auto it = std::find_if(touches_.begin(), touches_.end(),
+                                   [&](const Touch& t) { return t.fingerId == e.fingerId; });
+            if (e.phase == TouchPhase::Began) {
+                if (it != touches_.end()) touches_.erase(it);
+                touches_.push_back({e.fingerId, e.position, {}, TouchPhase::Began});
+            } else if (it != touches_.end()) {
+                it->deltaPosition = it->deltaPosition + (e.position - it->position);
+                it->position = e.position;
+                // A began touch keeps that phase for its first frame.
+                if (it->phase != TouchPhase::Began || e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled)
+                    it->phase = e.phase;
+            }
+            break;
+        }
+        }
+    }
+}
+
+} // namespace eng

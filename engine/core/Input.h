@@ -1,0 +1,55 @@
+// Input of one frame: touches with phases, the primary button's edges and state, the
+// pointer, and the back key. Positions are screen pixels with the origin at the
+// bottom-left. Platform code queues InputEvents; the engine folds them in at frame start.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    Vec2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+struct InputEvent {
+    enum class Kind { MouseDown, MouseUp, MouseMove, Touch, BackDown, BackUp };
+    Kind kind = Kind::MouseMove;
+    Vec2 position;
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    // Touches in the order fingers went down; touch(0) is the first finger.
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& touch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    bool buttonDown() const { return buttonDown_; } // went down this frame
+    bool buttonUp() const { return buttonUp_; }     // went up this frame
+    bool buttonHeld() const { return buttonHeld_; }
+    Vec2 pointer() const { return pointer_; }
+
+    bool backDown() const { return backDown_; }
+    bool backUp() const { return backUp_; }
+    bool backHeld() const { return backHeld_; }
+
+    // Ends the previous frame's edges and applies this frame's events in order.
+    void beginFrame(const std::vector<InputEvent>& events);
+
+private:
+    std::vector<Touch> touches_;
+    bool buttonDown_ = false, buttonUp_ = false, buttonHeld_ = false;
+    bool backDown_ = false, backUp_ = false, backHeld_ = false;
+    Vec2 pointer_;
+};
+
+} // namespace eng

@@ -1,0 +1,49 @@
+// The game's log: plain text lines with a level, written to stderr and to any
+// sinks a test or the headless runner's trace attaches.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+std::string_view logLevelName(LogLevel level);
+
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    static void info(std::string_view text) { write(LogLevel::Info, text); }
+    static void warning(std::string_view text) { write(LogLevel::Warning, text); }
+    static void error(std::string_view text) { write(LogLevel::Error, text); }
+    static void write(LogLevel level, std::string_view text);
+
+    // Sinks receive every line after stderr; the returned id removes the sink again.
+    static int addSink(Sink sink);
+    static void removeSink(int id);
+
+    // Tests and the headless runner keep stderr quiet; the window keeps it on.
+    static void setStderrEnabled(bool enabled);
+};
+
+// Collects every line written while it lives; tests read `lines`.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    bool contains(std::string_view text) const;
+    std::size_t count(std::string_view text) const;
+    std::vector<std::string> lines;
+
+private:
+    int sinkId_;
+};
+
+} // namespace eng

@@ -1,0 +1,125 @@
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+
+namespace eng {
+
+namespace {
+
+float safeDiv(float a, float b) { return b != 0 ? a / b : 0; }
+
+} // namespace
+
+SceneObject::SceneObject(Engine& engine, Scene* scene, std::string name)
+    : engine_(&engine), scene_(scene), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+    // Children first, then our own components: the same order as removal callbacks.
+    children_.clear();
+    components_.clear();
+}
+
+void SceneObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    const bool linked = parent_ || scene_;
+    refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : linked);
+}
+
+void SceneObject::refreshActiveInHierarchy(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (now) {
+        engine_->objectBecameActive(*this);
+        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActiveInHierarchy(activeInHierarchy_);
+    } else {
+        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActiveInHierarchy(false);
+        engine_->objectBecameInactive(*this);
+    }
+}
+
+SceneObject* SceneObject::findChild(std::string_view name) const {
+    for (auto& c : children_)
+        if (c->name_ == name) return c.get();
+    return nullptr;
+}
+
+bool SceneObject::isDescendantOf(const SceneObject& other) const {
+    for (const SceneObject* p = parent_; p; p = p->parent_)
+        if (p == &other) return true;
+    return false;
+}
+
+void SceneObject::setSceneRecursive(Scene* scene) {
+    scene_ = scene;
+    for (auto& c : children_) c->setSceneRecursive(scene);
+}
+
+void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
+    if (newParent == parent_ || newParent == this || (newParent && newParent->isDescendantOf(*this))) return;
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+
+    auto& from = engine_->siblingsOf(*this);
+    auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
+    if (it == from.end()) return;
+    std::unique_ptr<SceneObject> self = std::move(*it);
+    from.erase(it);
+
+    parent_ = newParent;
+    if (newParent) {
+        if (newParent->scene_ != scene_) setSceneRecursive(newParent->scene_);
+        newParent->children_.push_back(std::move(self));
+    } else {
+        scene_->roots_.push_back(std::move(self));
+    }
+    if (keepWorldPose) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+        const Vec3 ps = newParent ? newParent->lossyScale() : Vec3{1, 1, 1};
+        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+    }
+    refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
+}
+
+Vec3 SceneObject::transformPoint(Vec3 local) const {
+    Vec3 p = localPosition_ + localRotation_.rotate(Vec3::scale(localScale_, local));
+    return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+    Vec3 r = localRotation_.inverse().rotate(p - localPosition_);
+    return {safeDiv(r.x, localScale_.x), safeDiv(r.y, localScale_.y), safeDiv(r.z, localScale_.z)};
+}
+
+Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+
+void SceneObject::setPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void SceneObject::setRotation(Quat world) {
+    localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+}
+
+Vec3 SceneObject::lossyScale() const {
+    return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void SceneObject::attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.object_ = this;
+    components_.push_back(std::move(component));
+    engine_->registerComponent(c);
+    if (activeInHierarchy_ && !engine_->isBuildingScene()) engine_->runCreationSteps(*this);
+}
+
+} // namespace eng

@@ -1,0 +1,125 @@
+// A scene object: a named, tagged node of a scene with a transform, children and
+// components. Objects are owned by their scene (or their parent); everyone else holds
+// a Handle. Transforms: position in world units, rotation as a quaternion (Euler angles
+// in degrees), scale; local to the parent, with world accessors.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Component;
+class Engine;
+class Scene;
+
+class SceneObject : public Identity {
+public:
+    SceneObject(Engine& engine, Scene* scene, std::string name);
+    ~SceneObject() override;
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activating runs the creation step of components not yet created, then their enabled
+    // steps; deactivating runs their disabled steps and ends their timed sequences.
+    void setActive(bool active);
+
+    SceneObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+    // Direct child by name, active or not.
+    SceneObject* findChild(std::string_view name) const;
+    // Moves this object under newParent (nullptr: a root of its scene). With keepWorldPose the
+    // world position, rotation and scale stay as they were; otherwise the local values do.
+    void setParent(SceneObject* newParent, bool keepWorldPose = true);
+    bool isDescendantOf(const SceneObject& other) const;
+
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 localEulerAngles() const { return localRotation_.euler(); }
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::fromEuler(degrees)); }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 eulerAngles() const { return rotation().euler(); }
+    void setEulerAngles(Vec3 degrees) { setRotation(Quat::fromEuler(degrees)); }
+    // World scale, ignoring any skew from rotated parents.
+    Vec3 lossyScale() const;
+    // The object's y axis in world coordinates (an arrow's shaft points along it).
+    Vec3 up() const { return rotation().rotate({0, 1, 0}); }
+    Vec3 right() const { return rotation().rotate({1, 0, 0}); }
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // On this object or the nearest parent that has one.
+    template <class T>
+    T* getComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (auto* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    // On this object or any descendant, depth first.
+    template <class T>
+    T* getComponentInChildren() const {
+        if (auto* t = getComponent<T>()) return t;
+        for (auto& child : children_)
+            if (auto* t = child->getComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    Engine& engine() const { return *engine_; }
+    Scene* scene() const { return scene_; }
+
+private:
+    friend class Engine;
+    void attach(std::unique_ptr<Component> component);
+    void refreshActiveInHierarchy(bool parentActive);
+    void setSceneRecursive(Scene* scene);
+
+    Engine* engine_;
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool removalPending_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_{1, 1, 1};
+};
+
+} // namespace eng

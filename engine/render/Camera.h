@@ -1,0 +1,27 @@
+// The orthographic camera that looks along the screen axis. Its size is half the view
+// height in world units; the view width follows the screen's aspect. The first camera
+// enabled with the tag "MainCamera" becomes the engine's main camera.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Camera : public ComponentOf<Camera> {
+public:
+    float orthographicSize = 5;
+    Color background{0.53f, 0.81f, 0.92f, 1};
+
+    // Screen pixels (origin bottom-left, z ignored) to world units at z = 0, and back.
+    Vec3 screenToWorld(Vec3 screen) const;
+    Vec3 worldToScreen(Vec3 world) const;
+    // World width and height of the view.
+    float viewHeight() const { return 2 * orthographicSize; }
+    float viewWidth() const;
+
+    void onEnabled() override;
+    void onDisabled() override;
+};
+
+} // namespace eng

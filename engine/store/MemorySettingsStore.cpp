@@ -1,0 +1,18 @@
+#include "engine/store/MemorySettingsStore.h"
+
+namespace eng {
+
+int MemorySettingsStore::getInt(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+void MemorySettingsStore::setInt(const std::string& key, int value) { values_.insert_or_assign(key, value); }
+
+bool MemorySettingsStore::hasKey(const std::string& key) const { return values_.contains(key); }
+
+std::vector<std::pair<std::string, int>> MemorySettingsStore::all() const {
+    return {values_.begin(), values_.end()};
+}
+
+} // namespace eng

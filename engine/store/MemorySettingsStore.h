@@ -1,0 +1,26 @@
+// Settings kept only in memory: for unit tests, and the fallback when no settings file can be
+// used (values are then lost when the game closes).
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/store/SettingsStore.h"
+
+namespace eng {
+
+class MemorySettingsStore final : public SettingsStore {
+public:
+    int getInt(const std::string& key) const override;
+    void setInt(const std::string& key, int value) override;
+    bool hasKey(const std::string& key) const override;
+    void flush() override {}
+    std::vector<std::pair<std::string, int>> all() const override;
+
+private:
+    std::map<std::string, int> values_; // ordered by key, as all() promises
+};
+
+} // namespace eng

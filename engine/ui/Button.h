@@ -1,0 +1,30 @@
+// A pressable UI element. Its canvas clicks it when a press starts and ends on it; the
+// hit area is the unrotated rectangle of the UiRect on the same object.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Button : public ComponentOf<Button> {
+public:
+    bool interactable = true; // false: presses go to the buttons beneath
+
+    // Adds a listener; a copied button keeps the listeners as they are.
+    void addListener(std::function<void()> listener);
+    // Drops every listener.
+    void removeAllListeners() { listeners_.clear(); }
+    // Calls the listeners in the order they were added (ones added meanwhile wait).
+    void click();
+    // Whether screen point p (pixels) is inside this button's rectangle.
+    bool contains(Vec2 p) const;
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+} // namespace eng

@@ -1,0 +1,76 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+
+namespace eng {
+
+namespace {
+
+// Tree order is drawing order, so the last hit is the one on top.
+void findTopmost(const SceneObject& o, Vec2 p, bool isRoot, Button*& top) {
+    if (!o.activeInHierarchy() || (!isRoot && o.getComponent<Canvas>())) return;
+    if (auto* b = o.getComponent<Button>(); b && b->isActiveAndEnabled() && b->interactable && b->contains(p)) top = b;
+    for (auto& child : o.children()) findTopmost(*child, p, false, top);
+}
+
+} // namespace
+
+float Canvas::scaleFactor() const {
+    const Screen& s = engine().screen();
+    if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    const float logW = std::log(static_cast<float>(s.width) / referenceResolution.x);
+    const float logH = std::log(static_cast<float>(s.height) / referenceResolution.y);
+    return std::exp(std::lerp(logW, logH, matchWidthOrHeight));
+}
+
+Rect Canvas::screenRect() const {
+    const Screen& s = engine().screen();
+    return {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+}
+
+Button* Canvas::buttonAt(Vec2 p) const {
+    Button* top = nullptr;
+    findTopmost(object(), p, true, top);
+    return top;
+}
+
+void Canvas::onInputStep() {
+    const Input& in = engine().input();
+    if (in.buttonDown()) press(in.pointer(), false, 0);
+    if (engine().screen().touchPlatform && in.touchCount() > 0 && in.touch(0).phase == TouchPhase::Began)
+        press(in.touch(0).position, true, in.touch(0).fingerId);
+
+    if (!pressing_) return;
+    if (!pressedByTouch_) {
+        if (in.buttonUp()) release(in.pointer());
+        return;
+    }
+    for (const Touch& t : in.touches()) {
+        if (t.fingerId != pressedFinger_) continue;
+        if (t.phase == TouchPhase::Ended) release(t.position);
+        if (t.phase == TouchPhase::Cancelled) pressing_ = false;
+        return;
+    }
+    pressing_ = false; // the finger is gone without an end
+}
+
+void Canvas::onDisabled() { pressing_ = false; }
+
+void Canvas::press(Vec2 p, bool touch, int fingerId) {
+    pressed_ = buttonAt(p);
+    pressing_ = true;
+    pressedByTouch_ = touch;
+    pressedFinger_ = fingerId;
+}
+
+void Canvas::release(Vec2 p) {
+    pressing_ = false;
+    Button* b = pressed_.get();
+    pressed_.reset();
+    if (b && buttonAt(p) == b) b->click();
+}
+
+} // namespace eng

@@ -1,0 +1,46 @@
+// The root of a UI: it covers the whole screen and scales its elements so a layout made
+// for referenceResolution fits other screens. It also turns presses into button clicks.
+//
+// Clicks fire in the engine's input step, before this frame's first-enabled and frame
+// steps, so a click handler sees the state the previous frame left.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/ui/Rect.h"
+
+namespace eng {
+
+class Button;
+
+class Canvas : public ComponentOf<Canvas> {
+public:
+    Vec2 referenceResolution{1920, 1080}; // the screen size the layout was made for
+    float matchWidthOrHeight = 0.5f;       // 0: follow the width, 1: follow the height
+
+    // Screen pixels per canvas unit: the width and height ratios to the reference,
+    // blended in log space by matchWidthOrHeight.
+    float scaleFactor() const;
+    // The whole screen, in pixels.
+    Rect screenRect() const;
+    // The topmost (drawn last) active, interactable button of this canvas under p, or null.
+    // Buttons of a canvas nested inside this one belong to that canvas.
+    Button* buttonAt(Vec2 p) const;
+
+    // A press (primary button down, or the first touch beginning on touch screens) picks
+    // the button under it; releasing over that same button clicks it.
+    void onInputStep() override;
+    void onDisabled() override;
+
+private:
+    void press(Vec2 p, bool touch, int fingerId);
+    void release(Vec2 p);
+
+    Handle<Button> pressed_;
+    bool pressing_ = false;
+    bool pressedByTouch_ = false;
+    int pressedFinger_ = 0;
+};
+
+} // namespace eng

@@ -1,0 +1,31 @@
+// Lays out the active children of a UI rectangle as a grid of equal cells, row by row
+// from a chosen corner (a level-select page, a shop list). It rearranges after every
+// frame step, so added, removed or shown children fall into place before drawing.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class GridLayout : public ComponentOf<GridLayout> {
+public:
+    // The corner the first cell sits in; rows run away from it.
+    enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
+
+    Vec2 cellSize{100, 100};          // canvas units
+    Vec2 spacing;                     // gap between cells, canvas units
+    int constraintCount = 0;          // columns per row; 0: as many as fit the width
+    Corner startCorner = Corner::UpperLeft;
+
+    // Sets the anchors, pivot, size and position of each active child's UiRect (children
+    // without one are skipped and take no cell).
+    void arrange();
+    // Number of columns arrange() uses.
+    int columns() const;
+
+    void onEnabled() override { arrange(); }
+    void onAfterFrame() override { arrange(); }
+};
+
+} // namespace eng

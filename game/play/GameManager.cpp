@@ -1,0 +1,163 @@
+#include "game/play/GameManager.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/store/SettingsStore.h"
+#include "game/play/DataManager.h"
+#include "game/shooting/ArrowHead.h"
+#include "game/shooting/BowController.h"
+#include "game/shooting/Target.h"
+
+namespace game {
+
+namespace {
+
+void setActive(const eng::Handle<eng::SceneObject>& object, bool active) {
+    if (auto* o = object.get()) o->setActive(active);
+}
+
+void showSprite(const eng::Handle<eng::UiImage>& image, const eng::SpriteRef& sprite) {
+    if (auto* i = image.get()) i->sprite = sprite;
+}
+
+} // namespace
+
+void GameManager::onCreate() {
+    if (!instance) instance = this;
+}
+
+void GameManager::onFirstEnabled() {
+    engine().screen().keepAwake = true;
+    lifeCount = totalLifesCount;
+    if (!instance) instance = this;
+    l1 = engine().find("Life1");
+    l2 = engine().find("Life2");
+    l3 = engine().find("Life3");
+    life1 = l1 ? l1->getComponent<eng::UiImage>() : nullptr;
+    life2 = l2 ? l2->getComponent<eng::UiImage>() : nullptr;
+    life3 = l3 ? l3->getComponent<eng::UiImage>() : nullptr;
+    ScorePanelAnim = scorePanel ? scorePanel->getComponent<eng::Animator>() : nullptr;
+    if (ScorePanelAnim) ScorePanelAnim->setEnabled(false);
+    RateUsPanelAnim = rateUsPanel ? rateUsPanel->getComponent<eng::Animator>() : nullptr;
+}
+
+void GameManager::onFrame() {
+    if (engine().input().backDown() && scorePanel && scorePanel->activeInHierarchy() && rateUsPanel &&
+        rateUsPanel->activeInHierarchy())
+        startSequence(AnimRateUsPanelOut());
+}
+
+void GameManager::CheckArrowsNumber() {
+    if (!ArrowHead::ArrowCollided) {
+        --lifeCount;
+        eng::Log::info("Number of count+" + std::to_string(lifeCount));
+        LifeImagesInactive();
+    }
+    if (DataManager::NumberOfArrows() != 0 && lifeCount != 0) return;
+
+    try {
+        DataManager::SaveNewScore();
+    } catch (const std::exception& e) {
+        eng::Log::error(e.what());
+    }
+    if (auto* target = Target::targetInstance.get()) target->SetTargetPositon();
+    if (auto* bow = BowController::bowCtlrInstance.get()) bow->HideBow();
+    for (auto* o : {&menuButton, &ArrowText, &ScoreText, &l1, &l2, &l3}) setActive(*o, false);
+
+    if (lifeCount == 0 && DataManager::NumberOfArrows() >= 1)
+        reviveOptions();
+    else if (DataManager::NumberOfArrows() <= 0)
+        startSequence(AnimScorePanel());
+}
+
+void GameManager::reviveOptions() {
+    eng::Log::info("asdfghjkl");
+    // The video promotion popup, which carries the revive offer, arrives with the ads screens.
+}
+
+void GameManager::ResumeGame() {
+    if (auto* target = Target::targetInstance.get()) target->SetTargetPositonNew();
+    if (auto* bow = BowController::bowCtlrInstance.get()) {
+        bow->UnHideBow();
+        // A game that ended on a shot stuck in the target has no arrow on the bow; without one
+        // the revived game could never shoot again.
+        if (!bow->currentArrow) bow->CreateArrow();
+    }
+    for (auto* o : {&menuButton, &ArrowText, &ScoreText, &l1}) setActive(*o, true);
+    showSprite(life1, activeSprite);
+    engine().store().setInt("ReviveGame", 0);
+}
+
+void GameManager::LifeImagesInactive() {
+    switch (lifeCount) {
+    case 2: showSprite(life3, InActiveLifeSprite); break;
+    case 1: showSprite(life2, InActiveLifeSprite); break;
+    case 0: showSprite(life1, InActiveLifeSprite); break;
+    default: break;
+    }
+}
+
+void GameManager::LifeImagesActive() {
+    switch (lifeCount) {
+    case 3: showSprite(life3, activeSprite); break;
+    case 2: showSprite(life2, activeSprite); break;
+    case 1: showSprite(life1, activeSprite); break;
+    default: break;
+    }
+}
+
+void GameManager::showGameOver() { startSequence(AnimScorePanel()); }
+void GameManager::closeScorePanel() { startSequence(AnimScorePanelOut()); }
+void GameManager::ShowRateUs() { startSequence(AnimRateUsPanelIn()); }
+void GameManager::Menu() { startSequence(AnimMenuPanelOut()); }
+void GameManager::Retry() { startSequence(AnimRetryPanelOut()); }
+
+eng::Sequence GameManager::AnimScorePanel() {
+    if (auto* a = ScorePanelAnim.get()) {
+        a->setEnabled(true);
+        a->play("ScorePanelIn");
+    }
+    setActive(scorePanel, true);
+    co_await eng::WaitSeconds{0};
+}
+
+eng::Sequence GameManager::AnimScorePanelOut() {
+    if (auto* a = ScorePanelAnim.get()) a->play("ScorePanelOut");
+    setActive(scorePanel, false);
+    co_await eng::WaitSeconds{0};
+}
+
+eng::Sequence GameManager::AnimRateUsPanelIn() {
+    if (auto* a = RateUsPanelAnim.get()) {
+        a->setEnabled(true);
+        a->play("ScorePanelIn");
+    }
+    setActive(rateUsPanel, true);
+    co_await eng::WaitSeconds{0};
+}
+
+eng::Sequence GameManager::AnimRateUsPanelOut() {
+    if (auto* a = RateUsPanelAnim.get()) a->play("ScorePanelOut");
+    setActive(rateUsPanel, false);
+    co_await eng::WaitSeconds{0};
+}
+
+eng::Sequence GameManager::AnimMenuPanelOut() {
+    setActive(scorePanel, false);
+    setActive(BlackTransferentBG, false);
+    engine().store().setInt("CameFromGamePlayTarvix", 1);
+    co_await eng::WaitSeconds{0.2};
+    engine().loadScene(0);
+}
+
+eng::Sequence GameManager::AnimRetryPanelOut() {
+    setActive(scorePanel, false);
+    setActive(BlackTransferentBG, false);
+    co_await eng::WaitSeconds{0.5};
+    engine().loadScene(1);
+}
+
+} // namespace game

@@ -1,0 +1,22 @@
+#include "game/screens/ScorePanel.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "game/play/DataManager.h"
+
+namespace game {
+
+void ScorePanel::onEnabled() {
+    if (!previousScoreText || !bestScoreText) return;
+    try {
+        const DataManager::PlayerData data = DataManager::LoadPlayerData();
+        previousScoreText->setText("Current Score : " + std::to_string(data.previousScore));
+        bestScoreText->setText("High Score : " + std::to_string(data.bestScore));
+    } catch (const std::exception& e) {
+        eng::Log::error(e.what());
+    }
+}
+
+} // namespace game

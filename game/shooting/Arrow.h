@@ -1,0 +1,70 @@
+// An arrow. While it lies on the bow it keeps itself in its clamp box and computes its
+// launch power from the pull; after a shot that ended on the target its hide animation
+// calls DestroyArrow, which moves the target for the score, makes the next arrow and
+// removes this one. DirectionManager turns it along its flight and catches it leaving
+// the screen.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace eng {
+class Body;
+}
+
+namespace game {
+
+class BowController;
+class Target;
+
+class Arrow : public eng::ComponentOf<Arrow> {
+public:
+    static inline eng::Handle<Target> target;
+
+    eng::Handle<BowController> bowControllerComponent;
+    eng::Handle<eng::SceneObject> leftClampPoint;
+    eng::Handle<eng::SceneObject> rightClampPoint;
+    eng::Vec3 arrowPosition;
+    bool launched = false;
+    float power = 0;
+    float powerFactor = 2000;
+
+    // Which target motion a shot ending at this score starts (see DestroyArrow).
+    struct Motion {
+        bool random = false; // jump to a random place
+        int pair = 0;        // glide pair 1..5, 0 for none
+        float seconds = 0;   // seconds per glide
+    };
+    static Motion MotionForScore(int score);
+
+    void DestroyArrow();
+    // Moves the arrow under its target's parent when asked to ride along; no shot sets the flag.
+    void ChangeParentofArrow();
+
+    void onFirstEnabled() override;
+    void onFrame() override;
+
+private:
+    bool rideWithTarget_ = false;
+    eng::Handle<eng::SceneObject> rideTarget_;
+};
+
+class DirectionManager : public eng::ComponentOf<DirectionManager> {
+public:
+    float angle = 0;
+    eng::Vec2 velocity;
+    eng::Vec2 topLeftScreenPoint;
+    eng::Vec2 bottomRightScreenPoint;
+    eng::Vec2 arrowPosition;
+    eng::Vec2 offset{8, 8};
+    bool xIn = false, yIn = false;
+    eng::Handle<eng::Body> arrowRigdBody;
+
+    void onFirstEnabled() override;
+    void onFrame() override;
+
+private:
+    void CheckArrowBounds();
+};
+
+} // namespace game

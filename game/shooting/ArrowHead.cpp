@@ -1,0 +1,87 @@
+#include "game/shooting/ArrowHead.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Body.h"
+#include "game/play/DataManager.h"
+#include "game/play/GameManager.h"
+#include "game/screens/CommonUtil.h"
+
+namespace game {
+
+namespace {
+
+struct Ring {
+    const char* name;
+    int points;
+    int arrows;
+    eng::SpriteRef ArrowHead::*sprite;
+};
+
+constexpr Ring kRings[] = {
+    {"50Point-Collider", 50, 2, &ArrowHead::plus50Sprite}, {"40Point-Collider", 40, 0, &ArrowHead::plus40Sprite},
+    {"30Point-Collider", 30, 0, &ArrowHead::plus30Sprite}, {"20Point-Collider", 20, 0, &ArrowHead::plus20Sprite},
+    {"10Point-Collider", 10, 0, &ArrowHead::plus10Sprite},
+};
+
+constexpr float kEffectLifetime = 1.0f;
+
+} // namespace
+
+void ArrowHead::onFirstEnabled() {
+    scoreSR = ScoreUpObject ? ScoreUpObject->getComponent<eng::SpriteDisplay>() : nullptr;
+    if (!arrowTransform) arrowTransform = object().parent();
+    if (!plusArrowEffectObject) plusArrowEffectObject = engine().find("PlusArrowEffect");
+}
+
+void ArrowHead::onFrame() {
+    if (GameManager::lifeCount <= 0 && arrowTransform) engine().remove(*arrowTransform);
+}
+
+void ArrowHead::onContact(const eng::Contact& contact) {
+    if (contact.tag != "TargetCollider" || judged_) return;
+    judged_ = true;
+    eng::SceneObject* arrow = arrowTransform.get();
+    if (arrow && !contact.points.empty()) arrow->setPosition({contact.points[0].x, contact.points[0].y, 0});
+    if (arrow) {
+        if (auto* head = arrow->findChild("ArrowHead")) head->setActive(false);
+        if (auto* body = arrow->getComponent<eng::Body>()) body->setType(eng::BodyType::Static);
+    }
+    collisionName = contact.name;
+    arrowIsHit = 1;
+
+    for (const Ring& ring : kRings) {
+        if (collisionName != ring.name) continue;
+        ArrowCollided = true;
+        if (ring.arrows) DataManager::NumberOfArrows(DataManager::NumberOfArrows() + ring.arrows);
+        DataManager::CurrentScore(DataManager::CurrentScore() + ring.points);
+        if (auto* display = scoreSR.get()) display->sprite = this->*ring.sprite;
+        if (auto* tmpl = ScoreUpObject.get()) {
+            const eng::Vec3 p = object().position();
+            eng::SceneObject& effect = engine().instantiate(*tmpl, {p.x - 1, p.y + 1, 0}, eng::Quat::identity());
+            effect.setActive(true);
+            engine().remove(effect, kEffectLifetime);
+        }
+        if (ring.arrows && ArrowUpObject && plusArrowEffectObject) {
+            eng::SceneObject& effect =
+                engine().instantiate(*ArrowUpObject, plusArrowEffectObject->position(), eng::Quat::identity());
+            effect.setActive(true);
+            engine().remove(effect, kEffectLifetime);
+        }
+        break;
+    }
+
+    if (arrowImpactSFX) CommonUtil::PlayOneShotClipAt(arrowImpactSFX, {0, 0, 0}, 1.0f);
+    if (auto* animator = object().getComponentInParent<eng::Animator>()) animator->setTrigger("Hide");
+    if (auto* gm = GameManager::instance.get()) gm->CheckArrowsNumber();
+}
+
+void MoveupScore::onFrame() {
+    object().setPosition(object().position() + eng::Vec3{0, engine().time().deltaTime, 0});
+}
+
+void GameEffect::Hide() {
+    if (auto* animator = object().getComponent<eng::Animator>()) animator->setBool("Show", false);
+}
+
+} // namespace game

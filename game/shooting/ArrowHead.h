@@ -1,0 +1,54 @@
+// The tip of every arrow: when it strikes an object tagged "TargetCollider" it pins the
+// arrow, scores the ring that was hit (the centre ring also gives two arrows), shows the
+// score-up effect, plays the impact and hands the finished shot to the game flow.
+// Also holds the two static values that describe the shot in flight.
+#pragma once
+
+#include <string>
+
+#include "engine/audio/SoundClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteDisplay.h"
+
+namespace game {
+
+class ArrowHead : public eng::ComponentOf<ArrowHead> {
+public:
+    // The shot now ending struck a scoring ring.
+    static inline bool ArrowCollided = false;
+    // 1 while an arrow is stuck in a "TargetCollider" object; the target's glides halt.
+    static inline int arrowIsHit = 0;
+
+    std::string collisionName;
+    eng::Handle<eng::SceneObject> arrowTransform;
+    eng::SoundClipRef arrowImpactSFX;
+    eng::Handle<eng::SceneObject> plusArrowEffectObject;
+    eng::Handle<eng::SceneObject> ArrowUpObject;
+    eng::Handle<eng::SceneObject> ScoreUpObject;
+    eng::SpriteRef plus50Sprite, plus40Sprite, plus30Sprite, plus20Sprite, plus10Sprite;
+    eng::Handle<eng::SpriteDisplay> scoreSR;
+
+    void onFirstEnabled() override;
+    void onFrame() override;
+    void onContact(const eng::Contact& contact) override;
+
+private:
+    // One arrow is judged once: a second report (two rings touched in one step) changes nothing.
+    bool judged_ = false;
+};
+
+// Lets the score-up effect float upwards at one world unit per second.
+class MoveupScore : public eng::ComponentOf<MoveupScore> {
+public:
+    void onFrame() override;
+};
+
+// Switches off an effect's "Show" state; called by the effect's own animation.
+class GameEffect : public eng::ComponentOf<GameEffect> {
+public:
+    void Hide();
+};
+
+} // namespace game

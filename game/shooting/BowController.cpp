@@ -1,0 +1,150 @@
+#include "game/shooting/BowController.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Body.h"
+#include "engine/render/Camera.h"
+#include "engine/store/SettingsStore.h"
+#include "game/play/DataManager.h"
+#include "game/screens/CommonUtil.h"
+#include "game/shooting/Arrow.h"
+#include "game/shooting/ArrowHead.h"
+#include "game/shooting/BowRope.h"
+
+namespace game {
+
+float BowController::AimAngle(float dx, float dy) { return std::atan2(dx, -dy) * eng::kRadToDeg + kAimOffset; }
+
+void BowController::onFirstEnabled() {
+    if (!bowCtlrInstance) bowCtlrInstance = this;
+    mobilePlatform = engine().screen().touchPlatform;
+    if (!ropeTransform) ropeTransform = object().findChild("Rope");
+    if (!clickLimitPoint) clickLimitPoint = engine().find("ClickLimitPoint");
+    if (!bowRopeComponent && ropeTransform) bowRopeComponent = ropeTransform->getComponent<BowRope>();
+    if (!arrowParent) arrowParent = engine().find("UICanvas");
+    CreateArrow();
+}
+
+eng::Vec3 BowController::toWorld(eng::Vec3 screen) const {
+    const eng::Camera* camera = engine().mainCamera();
+    return camera ? camera->screenToWorld(screen) : screen;
+}
+
+void BowController::onFrame() {
+    const eng::Input& input = engine().input();
+    if (mobilePlatform) {
+        if (input.touchCount() == 0) return;
+        screenTouch = input.touch(0);
+        const eng::Vec3 pos{screenTouch.position.x, screenTouch.position.y, 0};
+        switch (screenTouch.phase) {
+        case eng::TouchPhase::Began: ClickBegan(pos); break;
+        case eng::TouchPhase::Moved:
+            ClickMoved(pos);
+            clickPosMoved = true;
+            break;
+        case eng::TouchPhase::Ended: ClickReleased(pos); break;
+        case eng::TouchPhase::Stationary:
+        case eng::TouchPhase::Cancelled: break;
+        }
+        return;
+    }
+    const eng::Vec3 pointer{input.pointer().x, input.pointer().y, 0};
+    if (input.buttonDown())
+        clickBegan = true;
+    else if (input.buttonUp())
+        ClickReleased(pointer);
+    if (clickBegan) {
+        clickPosMoved = true;
+        ClickMoved(pointer);
+    }
+}
+
+void BowController::ClickBegan(eng::Vec3) { clickBegan = true; }
+
+void BowController::ClickMoved(eng::Vec3 pos) {
+    clickPosition = toWorld(pos);
+    if (!clickLimitPoint || clickPosition.x >= clickLimitPoint->position().x) return;
+    direction = clickPosition - object().position();
+    angle = AimAngle(direction.x, direction.y);
+    if (angle > kMaxAngle || angle < kMinAngle) return;
+    const eng::Vec3 current = object().eulerAngles();
+    tempEulerAngle = {current.x, current.y, angle};
+    object().setEulerAngles(tempEulerAngle);
+
+    eng::SceneObject* arrow = currentArrow.get();
+    Arrow* arrowComp = arrowComponent.get();
+    if (!arrow || !ropeTransform) return;
+    distance = ropeTransform->position() - clickPosition;
+    arrowPosition = arrow->position();
+    if (arrowComp && arrowComp->rightClampPoint) {
+        const eng::Vec3 rest = arrowComp->rightClampPoint->position();
+        arrowPosition.x = rest.x - distance.x;
+        arrowPosition.y = rest.y - distance.y;
+    }
+    arrow->setPosition(arrowPosition);
+    isArrowPull = true;
+}
+
+void BowController::ClickReleased(eng::Vec3 pos) {
+    if (!(clickPosMoved && isArrowPull && clickBegan)) return;
+    clickBegan = false;
+    clickPosMoved = false;
+    clickPosition = toWorld(pos);
+    if (clickLimitPoint && clickPosition.x < clickLimitPoint->position().x) {
+        lanuchTheArrow = true;
+        ArrowHead::ArrowCollided = false;
+    }
+}
+
+void BowController::onPhysicsStep() {
+    if (!lanuchTheArrow) return;
+    lanuchTheArrow = false;
+    LaunchTheArrow();
+}
+
+void BowController::LaunchTheArrow() {
+    eng::SceneObject* arrow = currentArrow.get();
+    Arrow* arrowComp = arrowComponent.get();
+    if (!arrow || !arrowComp || DataManager::NumberOfArrows() == 0) return;
+    const eng::Vec3 force = arrow->up() * arrowComp->power;
+    arrowForce = {force.x, force.y};
+    if (arrowForce.length() <= kMinLaunchForce) return;
+
+    DataManager::NumberOfArrows(DataManager::NumberOfArrows() - 1);
+    if (auto* rope = bowRopeComponent.get()) rope->arrowEndPoint.reset();
+    arrow->setParent(arrowParent.get(), true);
+    if (auto* low = arrow->findChild("ArrowLowPoint"))
+        if (auto* trail = low->findChild("trail")) trail->setActive(true);
+    auto* body = arrow->getComponent<eng::Body>();
+    if (body) body->setType(eng::BodyType::Dynamic);
+    arrowComp->launched = true;
+    if (body) body->addForce(arrowForce);
+    if (arrowSwooshSFX) {
+        CommonUtil::PlayOneShotClipAt(arrowSwooshSFX, {0, 0, 0}, 1.0f);
+        eng::Log::info("ound--------------------------------------------[" +
+                       std::to_string(engine().store().getInt("Volume")));
+    }
+    currentArrow.reset();
+}
+
+void BowController::CreateArrow() {
+    if (DataManager::NumberOfArrows() == 0 || !bowArrowTemplate) return;
+    const eng::SceneObject& tmpl = *bowArrowTemplate;
+    eng::SceneObject& arrow = engine().instantiate(tmpl, tmpl.position(), tmpl.rotation());
+    arrow.setName("Arrow");
+    currentArrow = &arrow;
+    arrow.setParent(&object(), true);
+    arrow.setLocalScale(tmpl.localScale());
+    arrow.setActive(true);
+    if (auto* rope = bowRopeComponent.get()) rope->arrowEndPoint = arrow.findChild("ArrowLowPoint");
+    arrowComponent = arrow.getComponent<Arrow>();
+    isArrowPull = false;
+}
+
+void BowController::HideBow() { object().setActive(false); }
+void BowController::UnHideBow() { object().setActive(true); }
+
+} // namespace game

@@ -1,0 +1,67 @@
+// The player's bow: reads the first touch (or the mouse), turns the bow to aim between
+// -20 and 60 degrees, pulls the arrow against the string, and launches it in the physics
+// step after the release. It also makes every new arrow from the arrow template.
+#pragma once
+
+#include "engine/audio/SoundClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Input.h"
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+class Arrow;
+class BowRope;
+
+class BowController : public eng::ComponentOf<BowController> {
+public:
+    static inline eng::Handle<BowController> bowCtlrInstance;
+
+    static constexpr float kMinAngle = -20;
+    static constexpr float kMaxAngle = 60;
+    static constexpr float kAimOffset = 90;
+    static constexpr float kMinLaunchForce = 150;
+
+    eng::Handle<eng::SceneObject> bowArrowTemplate;
+    eng::Handle<eng::SceneObject> currentArrow;
+    float angle = 0;
+    eng::Vec3 clickPosition;
+    eng::Handle<eng::SceneObject> clickLimitPoint;
+    eng::Vec3 direction;
+    eng::Vec3 tempEulerAngle;
+    eng::Vec2 arrowForce;
+    bool clickBegan = false;
+    bool lanuchTheArrow = false;
+    eng::Vec3 distance;
+    eng::Vec3 arrowPosition;
+    eng::Touch screenTouch;
+    bool mobilePlatform = false;
+    eng::SoundClipRef arrowSwooshSFX;
+    eng::Handle<Arrow> arrowComponent;
+    eng::Handle<BowRope> bowRopeComponent;
+    eng::Handle<eng::SceneObject> arrowParent;
+    eng::Handle<eng::SceneObject> ropeTransform;
+    bool clickPosMoved = false;
+    bool isArrowPull = false;
+
+    // The aim angle for a touch at dx, dy from the bow: 0 straight left, 45 down-left.
+    static float AimAngle(float dx, float dy);
+
+    // Makes the next arrow on the bow if arrows are left.
+    void CreateArrow();
+    void HideBow();
+    void UnHideBow();
+
+    void onFirstEnabled() override;
+    void onFrame() override;
+    void onPhysicsStep() override;
+
+private:
+    void ClickBegan(eng::Vec3 pos);
+    void ClickMoved(eng::Vec3 pos);
+    void ClickReleased(eng::Vec3 pos);
+    void LaunchTheArrow();
+    eng::Vec3 toWorld(eng::Vec3 screen) const;
+};
+
+} // namespace game

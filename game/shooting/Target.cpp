@@ -1,0 +1,102 @@
+#include "game/shooting/Target.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/shooting/ArrowHead.h"
+
+namespace game {
+
+void Target::onFirstEnabled() {
+    if (!targetInstance) targetInstance = this;
+    auto mark = [this](const char* name) {
+        eng::SceneObject* o = engine().find(name);
+        return o ? o->position() : eng::Vec3{};
+    };
+    pointA = mark("TopPos");
+    pointB = mark("BottomPos");
+    pointA1 = mark("TopPos1");
+    pointB1 = mark("BottomPos1");
+    pointA2 = mark("TopPos2");
+    pointB2 = mark("BottomPos2");
+    pointA3 = mark("TopPos3");
+    pointB3 = mark("BottomPos3");
+    pointA4 = mark("TopPos4");
+    pointB4 = mark("BottomPos4");
+    eng::SceneObject* area = engine().find("TargetArea");
+    if (!lp && area) lp = area->findChild("LP");
+    if (!tp && area) tp = area->findChild("TP");
+    SetRandomPosition();
+}
+
+void Target::SetRandomPosition() {
+    if (!lp || !tp) return;
+    minPostion = lp->position();
+    maxPostion = tp->position();
+    tragetPosition = object().position();
+    const float x = engine().random().range(minPostion.x, maxPostion.x);
+    const float y = engine().random().range(minPostion.y, maxPostion.y);
+    object().setPosition({x, y, tragetPosition.z});
+}
+
+eng::Sequence Target::Move_Target(int n, float sp) {
+    const eng::Vec3* pairs[][2] = {{&pointA, &pointB},   {&pointA1, &pointB1}, {&pointA2, &pointB2},
+                                   {&pointA3, &pointB3}, {&pointA4, &pointB4}};
+    const int index = std::clamp(n, 1, 5) - 1;
+    const eng::Vec3 top = *pairs[index][0];
+    const eng::Vec3 bottom = *pairs[index][1];
+    eng::Handle<eng::SceneObject> self(&object());
+    for (;;) {
+        co_await startSequence(Move_Object(self, top, bottom, sp));
+        co_await startSequence(Move_Object(self, bottom, top, sp));
+    }
+}
+
+eng::Sequence Target::Move_Object(eng::Handle<eng::SceneObject> target, eng::Vec3 startPos, eng::Vec3 endPos,
+                                  float time) {
+    float i = 0;
+    const float rate = 1.0f / time;
+    for (;;) {
+        if (ArrowHead::arrowIsHit != 0) co_return;
+        eng::Log::info(" ArrowHead.arrowIsHit " + std::to_string(ArrowHead::arrowIsHit));
+        i += engine().time().deltaTime * rate;
+        if (eng::SceneObject* o = target.get()) {
+            o->setPosition(startPos + (endPos - startPos) * std::min(i, 1.0f));
+            Pos = o->position();
+        }
+        co_await eng::NextFrame{};
+        if (i >= 1) co_return;
+    }
+}
+
+void Target::SetTargetPositon() {
+    object().setPosition(Pos);
+    object().setActive(false);
+}
+
+void Target::SetTargetPositonNew() {
+    object().setPosition(Pos);
+    object().setActive(true);
+}
+
+void MovePendulum::onFirstEnabled() {
+    const eng::Vec3 e = object().eulerAngles();
+    qStart = eng::Quat::fromEuler(e.x, e.y, angle);
+    qEnd = eng::Quat::fromEuler(e.x, e.y, -angle);
+}
+
+void MovePendulum::onFrame() {
+    startTime += engine().time().deltaTime;
+    const float w = (std::sin(startTime * speed + 1.5707964f) + 1.0f) * 0.5f;
+    // Component-wise blend, then normalised; flip qEnd when the two lie in opposite hemispheres.
+    eng::Quat b = qEnd;
+    if (qStart.x * b.x + qStart.y * b.y + qStart.z * b.z + qStart.w * b.w < 0) b = {-b.x, -b.y, -b.z, -b.w};
+    const eng::Quat q{qStart.x + (b.x - qStart.x) * w, qStart.y + (b.y - qStart.y) * w,
+                      qStart.z + (b.z - qStart.z) * w, qStart.w + (b.w - qStart.w) * w};
+    object().setRotation(q.normalized());
+}
+
+} // namespace game

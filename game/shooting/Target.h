@@ -1,0 +1,44 @@
+// The target: jumps to a random point of the target area after shots below 250 points and
+// glides up and down between marked positions from 250 on; every glide halts while an
+// arrow is stuck in it. Remembers the last glide position for the game's end and revive.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+class Target : public eng::ComponentOf<Target> {
+public:
+    static inline eng::Handle<Target> targetInstance;
+
+    eng::Handle<eng::SceneObject> lp;
+    eng::Handle<eng::SceneObject> tp;
+    eng::Vec3 tragetPosition;
+    eng::Vec3 minPostion, maxPostion;
+    eng::Vec3 pointA, pointB, pointA1, pointB1, pointA2, pointB2, pointA3, pointB3, pointA4, pointB4;
+    eng::Vec3 Pos;
+
+    void SetRandomPosition();
+    // Endless glides between mark pair n (1..5), sp seconds each; start it on the target.
+    eng::Sequence Move_Target(int n, float sp);
+    eng::Sequence Move_Object(eng::Handle<eng::SceneObject> target, eng::Vec3 startPos, eng::Vec3 endPos, float time);
+    void SetTargetPositon();
+    void SetTargetPositonNew();
+
+    void onFirstEnabled() override;
+};
+
+// Swings its object to and fro about the screen axis.
+class MovePendulum : public eng::ComponentOf<MovePendulum> {
+public:
+    float speed = 2;   // radians of phase per second
+    float angle = 20;  // degrees each side
+    float startTime = 0;
+    eng::Quat qStart, qEnd;
+
+    void onFirstEnabled() override;
+    void onFrame() override;
+};
+
+} // namespace game

@@ -1,0 +1,61 @@
+#include "scenes/GameAssets.h"
+
+#include <memory>
+
+namespace scenes {
+
+namespace {
+
+eng::SpriteRef sprite(const char* name, float w, float h, eng::Vec2 pivot = {0.5f, 0.5f}) {
+    auto s = std::make_shared<eng::Sprite>();
+    s->name = name;
+    s->width = w;
+    s->height = h;
+    s->pivot = pivot;
+    return s;
+}
+
+eng::SoundClipRef clip(const char* name, float seconds) {
+    return std::make_shared<eng::SoundClip>(eng::SoundClip{name, seconds});
+}
+
+GameAssets make() {
+    GameAssets a;
+    a.background = sprite("background", 19.2f, 10.8f);
+    a.bow = sprite("bow", 0.7f, 2.6f);
+    // The shaft runs from the nock (bottom) to the tip at the arrow's origin (top).
+    a.arrowShaft = sprite("arrow_shaft", 0.12f, 1.6f, {0.5f, 1.0f});
+    a.arrowHead = sprite("arrow_head", 0.22f, 0.3f, {0.5f, 0.8f});
+    a.arrowTrail = sprite("arrow_trail", 0.1f, 1.0f, {0.5f, 1.0f});
+    a.ring50 = sprite("ring_50", 0.3f, 0.4f);
+    a.ring40 = sprite("ring_40", 0.3f, 0.9f);
+    a.ring30 = sprite("ring_30", 0.3f, 1.4f);
+    a.ring20 = sprite("ring_20", 0.3f, 1.9f);
+    a.ring10 = sprite("ring_10", 0.3f, 2.4f);
+    a.targetBack = sprite("target_back", 0.2f, 2.6f);
+    a.lifeHeld = sprite("life_held", 1, 1);
+    a.lifeLost = sprite("life_lost", 1, 1);
+    a.plus50 = sprite("plus_50", 1.2f, 0.6f);
+    a.plus40 = sprite("plus_40", 1.2f, 0.6f);
+    a.plus30 = sprite("plus_30", 1.2f, 0.6f);
+    a.plus20 = sprite("plus_20", 1.2f, 0.6f);
+    a.plus10 = sprite("plus_10", 1.2f, 0.6f);
+    a.plusArrows = sprite("plus_arrows", 1.4f, 0.6f);
+    a.button = sprite("button", 1, 1);
+    a.panel = sprite("panel", 1, 1);
+    a.darkOverlay = sprite("dark_overlay", 1, 1);
+    a.flag = sprite("flag", 0.6f, 1.2f, {0.5f, 1.0f});
+    a.swoosh = clip("swoosh", 0.35f);
+    a.impact = clip("impact", 0.25f);
+    a.click = clip("click", 0.12f);
+    return a;
+}
+
+} // namespace
+
+const GameAssets& GameAssets::get() {
+    static const GameAssets assets = make();
+    return assets;
+}
+
+} // namespace scenes

@@ -1,0 +1,21 @@
+// The sprites and sound clips the scenes refer to, by name and size. The renderer and the
+// audio backend find the art and samples by these names.
+#pragma once
+
+#include "engine/audio/SoundClip.h"
+#include "engine/render/Sprite.h"
+
+namespace scenes {
+
+struct GameAssets {
+    eng::SpriteRef background, bow, arrowShaft, arrowHead, arrowTrail;
+    eng::SpriteRef ring50, ring40, ring30, ring20, ring10, targetBack;
+    eng::SpriteRef lifeHeld, lifeLost;
+    eng::SpriteRef plus50, plus40, plus30, plus20, plus10, plusArrows;
+    eng::SpriteRef button, panel, darkOverlay, flag;
+    eng::SoundClipRef swoosh, impact, click;
+
+    static const GameAssets& get();
+};
+
+} // namespace scenes

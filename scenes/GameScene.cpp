@@ -1,0 +1,406 @@
+#include "scenes/GameScene.h"
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineDrawing.h"
+#include "engine/render/SpriteDisplay.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+#include "game/play/DataManager.h"
+#include "game/play/GameManager.h"
+#include "game/screens/ScorePanel.h"
+#include "game/shooting/Arrow.h"
+#include "game/shooting/ArrowHead.h"
+#include "game/shooting/BowController.h"
+#include "game/shooting/SceneVisuals.h"
+#include "game/shooting/Target.h"
+#include "scenes/GameAssets.h"
+
+namespace scenes {
+
+using eng::SceneObject;
+using eng::Vec2;
+using eng::Vec3;
+
+namespace {
+
+// Layout of the play field (world units; the camera shows 10 units of height).
+constexpr Vec3 kBowPosition{-6.5f, -1.5f, 0};
+constexpr float kStringX = -0.2f;       // the string's rest line, bow local
+constexpr float kArrowLength = 1.6f;    // nock to tip
+constexpr float kMaxPull = 0.8f;        // clamp box length along the shaft
+constexpr float kClickLimitX = -4.0f;   // touches right of this neither aim nor launch
+constexpr float kArrowMass = 1.25f;     // a full pull (1600 N over 0.02 s) flies at about 25 m/s
+
+constexpr float kRingHalfHeights[] = {0.2f, 0.45f, 0.7f, 0.95f, 1.2f}; // 50, 40, 30, 20, 10
+constexpr const char* kRingNames[] = {"50Point-Collider", "40Point-Collider", "30Point-Collider",
+                                      "20Point-Collider", "10Point-Collider"};
+constexpr float kFaceDepth = 0.15f;
+
+SceneObject& child(eng::Engine& e, SceneObject& parent, const char* name, Vec3 local = {}) {
+    SceneObject& o = e.createObject(name, &parent);
+    o.setLocalPosition(local);
+    return o;
+}
+
+eng::SpriteDisplay& show(SceneObject& o, const eng::SpriteRef& sprite, int order) {
+    auto& d = o.addComponent<eng::SpriteDisplay>();
+    d.sprite = sprite;
+    d.sortingOrder = order;
+    return d;
+}
+
+eng::UiRect& rect(SceneObject& o, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
+    auto& r = o.addComponent<eng::UiRect>();
+    r.anchorMin = anchor;
+    r.anchorMax = anchor;
+    r.pivot = pivot;
+    r.anchoredPosition = position;
+    r.sizeDelta = size;
+    return r;
+}
+
+eng::UiRect& stretch(SceneObject& o) {
+    auto& r = o.addComponent<eng::UiRect>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    return r;
+}
+
+eng::UiText& text(SceneObject& o, std::string value, float size) {
+    auto& t = o.addComponent<eng::UiText>();
+    t.setText(std::move(value));
+    t.fontSize = size;
+    return t;
+}
+
+eng::Button& button(eng::Engine& e, SceneObject& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size,
+                    const char* label) {
+    SceneObject& o = child(e, parent, name);
+    rect(o, anchor, {0.5f, 0.5f}, position, size);
+    o.addComponent<eng::UiImage>().sprite = GameAssets::get().button;
+    SceneObject& l = child(e, o, "Label");
+    stretch(l);
+    text(l, label, 40);
+    return o.addComponent<eng::Button>();
+}
+
+// A panel's in and out animation: a quick scale from small to full and back.
+void addPanelAnimator(SceneObject& panel) {
+    auto& animator = panel.addComponent<eng::Animator>();
+    eng::AnimationClip in{"ScorePanelIn", 0.25f};
+    in.tracks.push_back({[](SceneObject& self, float t) {
+        const float s = 0.6f + 0.4f * t;
+        self.setLocalScale({s, s, 1});
+    }});
+    eng::AnimationClip out{"ScorePanelOut", 0.2f};
+    out.tracks.push_back({[](SceneObject& self, float t) {
+        const float s = 1.0f - 0.4f * t;
+        self.setLocalScale({s, s, 1});
+    }});
+    animator.addState(in);
+    animator.addState(out);
+    animator.setDefaultState("ScorePanelIn");
+}
+
+void buildCamera(eng::Engine& e) {
+    SceneObject& cam = e.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.setPosition({0, 0, -10});
+    cam.addComponent<eng::Camera>().orthographicSize = 5;
+
+    SceneObject& bg = e.createObject("Background");
+    show(bg, GameAssets::get().background, -100);
+    bg.addComponent<game::ScaleBG>();
+
+    SceneObject& flag = e.createObject("Flag");
+    flag.setPosition({0.5f, 4.6f, 0});
+    show(flag, GameAssets::get().flag, -50);
+    auto& swing = flag.addComponent<game::MovePendulum>();
+    swing.speed = 1.5f;
+    swing.angle = 12;
+}
+
+struct EffectTemplates {
+    SceneObject* scoreUp;
+    SceneObject* arrowUp;
+};
+
+EffectTemplates buildEffects(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    SceneObject& scoreUp = e.createObject("ScoreUpEffect");
+    show(scoreUp, a.plus10, 40);
+    scoreUp.addComponent<game::MoveupScore>();
+    scoreUp.setActive(false);
+
+    SceneObject& arrowUp = e.createObject("ArrowUpEffect");
+    show(arrowUp, a.plusArrows, 40);
+    arrowUp.addComponent<game::GameEffect>();
+    auto& animator = arrowUp.addComponent<eng::Animator>();
+    eng::AnimationClip showClip{"Show", 1.0f};
+    showClip.tracks.push_back({[](SceneObject& self, float t) {
+        const float s = 0.8f + 0.4f * t;
+        self.setLocalScale({s, s, 1});
+    }});
+    showClip.events.push_back({0.9f, [](SceneObject& self) {
+                                   if (auto* fx = self.getComponent<game::GameEffect>()) fx->Hide();
+                               }});
+    animator.addState(showClip);
+    animator.setDefaultState("Show");
+    animator.setBool("Show", true);
+    arrowUp.setActive(false);
+
+    e.createObject("PlusArrowEffect").setPosition({-6.6f, 3.3f, 0});
+    return {&scoreUp, &arrowUp};
+}
+
+
+// The arrow lying on the bow in its rest pose: inactive, a copy is made for every shot.
+SceneObject& buildArrowTemplate(eng::Engine& e, SceneObject& bow, const EffectTemplates& effects) {
+    const auto& a = GameAssets::get();
+    SceneObject& arrow = child(e, bow, "ArrowTemplate", {kStringX + kArrowLength, 0, 0});
+    // The arrow's up axis is its shaft, pointing at the tip: 270 degrees faces the target.
+    arrow.setLocalEulerAngles({0, 0, 270});
+    arrow.setTag("Arrow");
+
+    auto& body = arrow.addComponent<eng::Body>();
+    body.type = eng::BodyType::Kinematic;
+    body.mass = kArrowMass;
+    body.bullet = true;
+    body.fixedRotation = true;
+    arrow.addComponent<game::Arrow>();
+    arrow.addComponent<game::DirectionManager>();
+
+    SceneObject& shaft = child(e, arrow, "Shaft");
+    show(shaft, a.arrowShaft, 10);
+    SceneObject& low = child(e, arrow, "ArrowLowPoint", {0, -kArrowLength, 0});
+    SceneObject& trail = child(e, low, "trail");
+    show(trail, a.arrowTrail, 9).color = {1, 1, 1, 0.5f};
+    trail.setActive(false);
+    SceneObject& headLook = child(e, arrow, "ArrowHead");
+    show(headLook, a.arrowHead, 11);
+
+    SceneObject& tip = child(e, arrow, "Tip");
+    auto& tipCollider = tip.addComponent<eng::CircleCollider>();
+    tipCollider.radius = 0.06f;
+    auto& head = tip.addComponent<game::ArrowHead>();
+    head.arrowImpactSFX = a.impact;
+    head.plus50Sprite = a.plus50;
+    head.plus40Sprite = a.plus40;
+    head.plus30Sprite = a.plus30;
+    head.plus20Sprite = a.plus20;
+    head.plus10Sprite = a.plus10;
+    head.ScoreUpObject = effects.scoreUp;
+    head.ArrowUpObject = effects.arrowUp;
+
+    // Idle until struck; "Hide" fades the arrow out and ends the shot.
+    auto& animator = arrow.addComponent<eng::Animator>();
+    animator.addState({"Idle", 1.0f, true});
+    eng::AnimationClip hide{"Hide", 0.6f};
+    hide.tracks.push_back({[](SceneObject& self, float t) {
+        const float alpha = t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f;
+        for (auto& c : self.children())
+            if (auto* d = c->getComponent<eng::SpriteDisplay>()) d->color.a = alpha;
+    }});
+    hide.events.push_back({0.6f, [](SceneObject& self) {
+                               if (auto* arrowComp = self.getComponent<game::Arrow>()) arrowComp->DestroyArrow();
+                           }});
+    animator.addState(hide);
+    animator.setDefaultState("Idle");
+    animator.addTransition({"", "Hide", "Hide"});
+
+    arrow.setActive(false);
+    return arrow;
+}
+
+SceneObject& buildBow(eng::Engine& e, const EffectTemplates& effects) {
+    const auto& a = GameAssets::get();
+    SceneObject& bow = e.createObject("Bow");
+    bow.setPosition(kBowPosition);
+    show(bow, a.bow, 5);
+    child(e, bow, "BowTopPoint", {kStringX, 1.2f, 0});
+    child(e, bow, "BowBottomPoint", {kStringX, -1.2f, 0});
+
+    SceneObject& rope = child(e, bow, "Rope", {kStringX, 0, 0});
+    for (const char* name : {"Rope1", "Rope2"}) {
+        auto& line = child(e, rope, name).addComponent<eng::LineDrawing>();
+        line.sortingOrder = 6;
+    }
+    auto& string = rope.addComponent<game::BowRope>();
+    string.color = {0.96f, 0.93f, 0.85f, 1};
+    string.width = {0.03f, 0.03f};
+
+    SceneObject& clamps = child(e, bow, "ArrowClampPoints");
+    child(e, clamps, "RightClampPoint", {kStringX + kArrowLength, 0, 0});
+    child(e, clamps, "LeftClampPoint", {kStringX + kArrowLength - kMaxPull, 0, 0});
+
+    SceneObject& arrowTemplate = buildArrowTemplate(e, bow, effects);
+    auto& controller = bow.addComponent<game::BowController>();
+    controller.bowArrowTemplate = &arrowTemplate;
+    controller.arrowSwooshSFX = a.swoosh;
+    return bow;
+}
+
+void buildTarget(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    SceneObject& target = e.createObject("Target");
+    target.setPosition({5, 0, 0});
+    target.addComponent<game::Target>();
+
+    const eng::SpriteRef ringSprites[] = {a.ring50, a.ring40, a.ring30, a.ring20, a.ring10};
+    for (int i = 0; i < 5; ++i) {
+        SceneObject& ring = child(e, target, kRingNames[i]);
+        ring.setTag("TargetCollider");
+        show(ring, ringSprites[i], 20 - i);
+        const float inner = i == 0 ? 0 : kRingHalfHeights[i - 1];
+        const float outer = kRingHalfHeights[i];
+        // The centre ring is one box; every other ring is a band above and one below it.
+        for (float side : {1.0f, -1.0f}) {
+            auto& box = ring.addComponent<eng::BoxCollider>();
+            box.size = {kFaceDepth, i == 0 ? 2 * outer : outer - inner};
+            box.offset = {-kFaceDepth / 2, i == 0 ? 0 : side * (inner + outer) / 2};
+            if (i == 0) break;
+        }
+    }
+    // The back and the rims of the board: a hit there is no ring and costs a life.
+    SceneObject& back = child(e, target, "TargetCollider");
+    back.setTag("TargetCollider");
+    show(back, a.targetBack, 14);
+    auto& backBox = back.addComponent<eng::BoxCollider>();
+    backBox.size = {0.2f, 2.6f};
+    backBox.offset = {0.1f, 0};
+    for (float side : {1.0f, -1.0f}) {
+        auto& rim = back.addComponent<eng::BoxCollider>();
+        rim.size = {kFaceDepth, 0.1f};
+        rim.offset = {-kFaceDepth / 2, side * 1.25f};
+    }
+
+    // Glide marks: pairs 1..5 from the slow wide glide to the fast ones.
+    const float markX[] = {5.5f, 4.5f, 6.0f, 3.5f, 5.0f};
+    const float markY[] = {2.5f, 2.2f, 2.8f, 2.0f, 2.6f};
+    for (int i = 0; i < 5; ++i) {
+        const std::string suffix = i == 0 ? "" : std::to_string(i);
+        e.createObject("TopPos" + suffix).setPosition({markX[i], markY[i], 0});
+        e.createObject("BottomPos" + suffix).setPosition({markX[i], -markY[i], 0});
+    }
+    SceneObject& area = e.createObject("TargetArea");
+    child(e, area, "LP", {2.5f, -2.8f, 0});
+    child(e, area, "TP", {6.5f, 2.8f, 0});
+
+    e.createObject("ClickLimitPoint").setPosition({kClickLimitX, 0, 0});
+}
+
+struct Hud {
+    SceneObject* canvas;
+    SceneObject* menuButton;
+    SceneObject* scoreText;
+    SceneObject* arrowsText;
+};
+
+Hud buildHud(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    SceneObject& canvas = e.createObject("UICanvas");
+    canvas.addComponent<eng::Canvas>().referenceResolution = {1920, 1080};
+    stretch(canvas);
+
+    SceneObject& score = child(e, canvas, "ScoreText");
+    rect(score, {0, 1}, {0, 1}, {40, -30}, {600, 80});
+    text(score, "Score : 0", 56);
+    SceneObject& arrows = child(e, canvas, "ArrowsText");
+    rect(arrows, {0, 1}, {0, 1}, {40, -110}, {600, 80});
+    text(arrows, "Arrows : 10", 56);
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& life = child(e, canvas, ("Life" + std::to_string(i + 1)).c_str());
+        rect(life, {1, 1}, {1, 1}, {-260.0f + 100.0f * static_cast<float>(i), -30}, {80, 80});
+        life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
+    }
+    eng::Button& menu = button(e, canvas, "MenuButton", {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
+    return {&canvas, &menu.object(), &score, &arrows};
+}
+
+void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm) {
+    const auto& a = GameAssets::get();
+    SceneObject& canvas = *hud.canvas;
+
+    SceneObject& scorePanel = child(e, canvas, "ScorePanel");
+    stretch(scorePanel);
+    // The dark see-through background lies behind the panel and goes with it.
+    SceneObject& dark = child(e, scorePanel, "BlackTransferentBG");
+    stretch(dark);
+    dark.addComponent<eng::UiImage>().sprite = a.darkOverlay;
+    SceneObject& box = child(e, scorePanel, "PanelBox");
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 640});
+    box.addComponent<eng::UiImage>().sprite = a.panel;
+    SceneObject& title = child(e, box, "Title");
+    rect(title, {0.5f, 1}, {0.5f, 1}, {0, -40}, {800, 100});
+    text(title, "Game Over", 72);
+    SceneObject& previous = child(e, box, "PreviousScoreText");
+    rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {800, 80});
+    auto& previousText = text(previous, "Current Score : 0", 52);
+    SceneObject& best = child(e, box, "BestScoreText");
+    rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 80});
+    auto& bestText = text(best, "High Score : 0", 52);
+    auto& panel = scorePanel.addComponent<game::ScorePanel>();
+    panel.previousScoreText = &previousText;
+    panel.bestScoreText = &bestText;
+    addPanelAnimator(scorePanel);
+
+    eng::Handle<game::GameManager> manager(&gm);
+    button(e, box, "RetryButton", {0.5f, 0}, {-250, 110}, {220, 110}, "Retry").addListener([manager] {
+        if (manager) manager->Retry();
+    });
+    button(e, box, "HomeButton", {0.5f, 0}, {0, 110}, {220, 110}, "Home").addListener([manager] {
+        if (manager) manager->Menu();
+    });
+    button(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 110}, {220, 110}, "Rate").addListener([manager] {
+        if (manager) manager->ShowRateUs();
+    });
+    scorePanel.setActive(false);
+
+    SceneObject& rateUs = child(e, canvas, "RateUsPanel");
+    rect(rateUs, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 520});
+    rateUs.addComponent<eng::UiImage>().sprite = a.panel;
+    SceneObject& ask = child(e, rateUs, "Question");
+    rect(ask, {0.5f, 1}, {0.5f, 1}, {0, -60}, {700, 120});
+    text(ask, "Enjoying the game?", 56);
+    addPanelAnimator(rateUs);
+    rateUs.setActive(false);
+
+    gm.menuButton = hud.menuButton;
+    gm.ArrowText = hud.arrowsText;
+    gm.ScoreText = hud.scoreText;
+    gm.BlackTransferentBG = &dark;
+    gm.scorePanel = &scorePanel;
+    gm.rateUsPanel = &rateUs;
+}
+
+} // namespace
+
+void buildGameScene(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    buildCamera(e);
+    const EffectTemplates effects = buildEffects(e);
+    buildBow(e, effects);
+    buildTarget(e);
+    Hud hud = buildHud(e);
+
+    SceneObject& managers = e.createObject("GameManager");
+    managers.addComponent<game::DataManager>();
+    auto& gm = managers.addComponent<game::GameManager>();
+    gm.activeSprite = a.lifeHeld;
+    gm.InActiveLifeSprite = a.lifeLost;
+    buildPanels(e, hud, gm);
+}
+
+void registerScenes(eng::Engine& engine) { engine.registerScene(kGameSceneIndex, "Game", buildGameScene); }
+
+} // namespace scenes

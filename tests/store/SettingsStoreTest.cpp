@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/store/MemorySettingsStore.h"
+#include "engine/store/SqliteSettingsStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::SettingsStore;
+using Entries = std::vector<std::pair<std::string, int>>;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "archery-store-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Records error lines and keeps stderr quiet while a test provokes them.
+class ErrorLog {
+public:
+    ErrorLog()
+        : sinkId_(eng::Log::addSink([this](eng::LogLevel level, std::string_view text) {
+              if (level == eng::LogLevel::Error) lines.emplace_back(text);
+          })) {
+        eng::Log::setStderrEnabled(false);
+    }
+    ~ErrorLog() {
+        eng::Log::removeSink(sinkId_);
+        eng::Log::setStderrEnabled(true);
+    }
+    ErrorLog(const ErrorLog&) = delete;
+    ErrorLog& operator=(const ErrorLog&) = delete;
+
+    bool hasLineWith(std::string_view a, std::string_view b = {}) const {
+        for (const auto& line : lines) {
+            if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> lines;
+
+private:
+    int sinkId_;
+};
+
+// Failure messages name a table case instead of dumping its bytes.
+template <class Case>
+    requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string notKept = "Settings will not be kept after the game closes";
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<fs::path> corruptFiles(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".corrupt-") != std::string::npos) found.push_back(entry.path());
+    }
+    return found;
+}
+
+// A second connection, as another process or a repair tool would have.
+class RawDatabase {
+public:
+    explicit RawDatabase(const fs::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+    }
+    ~RawDatabase() { sqlite3_close_v2(db_); }
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+    void exec(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    // The first column of the first row, or the error message.
+    std::string firstText(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        std::string result = sqlite3_errmsg(db_);
+        if (sqlite3_step(statement) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// ---- The contract every store keeps ----
+
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<SettingsStore>(const fs::path& dataDir)> open;
+    bool onDisk;
+};
+
+class SettingsStoreContract : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override {
+        store = GetParam().open(dir.path() / "data");
+        if (GetParam().onDisk) {
+            ASSERT_NE(dynamic_cast<eng::SqliteSettingsStore*>(store.get()), nullptr);
+        }
+    }
+    void TearDown() override { EXPECT_TRUE(errors.lines.empty()) << errors.lines.front(); }
+
+    TempDir dir;
+    ErrorLog errors;
+    std::unique_ptr<SettingsStore> store;
+};
+
+TEST_P(SettingsStoreContract, MissingKeyReadsZeroAndReadingDoesNotCreateIt) {
+    EXPECT_EQ(store->getInt("bestScore"), 0);
+    EXPECT_FALSE(store->hasKey("bestScore"));
+    EXPECT_TRUE(store->all().empty());
+}
+
+TEST_P(SettingsStoreContract, LatestWriteWinsAndOtherKeysAreUntouched) {
+    store->setInt("sound", 1);
+    for (int value : {5, -5, 0, INT_MAX, INT_MIN, 42}) {
+        store->setInt("bestScore", value);
+        EXPECT_EQ(store->getInt("bestScore"), value);
+        EXPECT_TRUE(store->hasKey("bestScore")) << "a stored 0 must differ from a missing key";
+    }
+    EXPECT_EQ(store->all(), (Entries{{"bestScore", 42}, {"sound", 1}}));
+}
+
+TEST_P(SettingsStoreContract, AllListsKeysInByteOrder) {
+    for (const char* key : {"sound", "\xC3\xA9t\xC3\xA9", "bestScore", "Zeta", "b", "a9", "a10"}) store->setInt(key, 1);
+    store->setInt("b", 2);
+    EXPECT_EQ(store->all(), (Entries{{"Zeta", 1}, {"a10", 1}, {"a9", 1}, {"b", 2}, {"bestScore", 1}, {"sound", 1},
+                                     {"\xC3\xA9t\xC3\xA9", 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothStores, SettingsStoreContract,
+    ::testing::Values(StoreKind{"Memory", [](const fs::path&) { return std::make_unique<eng::MemorySettingsStore>(); }, false},
+                      StoreKind{"Sqlite", [](const fs::path& d) { return eng::SqliteSettingsStore::open(d); }, true}),
+    [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+
+// ---- The settings file ----
+
+class SqliteSettingsStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SettingsStore> openOnDisk(const fs::path& where) {
+        auto store = eng::SqliteSettingsStore::open(where);
+        EXPECT_NE(dynamic_cast<eng::SqliteSettingsStore*>(store.get()), nullptr) << "fell back to memory";
+        return store;
+    }
+
+    TempDir dir;
+    ErrorLog errors;
+    fs::path dataDir = dir.path() / "data";
+    fs::path file = dataDir / "settings.sqlite";
+};
+
+TEST_F(SqliteSettingsStoreTest, ReopenedStoreHasEveryValueEvenForHostileKeys) {
+    const Entries written = {
+        {"bestScore", INT_MAX},
+        {"it's", -1},
+        {"say \"hi\"", 2},
+        {"x'); DROP TABLE settings; --", 3},
+        {"'; DELETE FROM settings WHERE '1'='1", INT_MIN},
+        {"", 4},
+        {std::string("nul\0inside", 10), 5},
+        {"\xD0\xBB\xD1\x83\xD0\xBA", 6},
+    };
+    {
+        auto store = openOnDisk(dataDir);
+        store->setInt("bestScore", 1);
+        for (const auto& [key, value] : written) store->setInt(key, value);
+    }
+    auto reopened = openOnDisk(dataDir);
+    Entries expected = written;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reopened->all(), expected);
+    EXPECT_TRUE(errors.lines.empty());
+}
+
+TEST_F(SqliteSettingsStoreTest, FlushLeavesEveryWriteInTheMainFile) {
+    auto store = openOnDisk(dataDir);
+    store->setInt("bestScore", 77);
+    store->setInt("sound", 0);
+    store->flush();
+
+    // Only the main file is copied: whatever is still in the write-ahead log is lost.
+    fs::path copyDir = dir.path() / "copy";
+    fs::create_directories(copyDir);
+    fs::copy_file(file, copyDir / "settings.sqlite");
+    EXPECT_EQ(openOnDisk(copyDir)->all(), (Entries{{"bestScore", 77}, {"sound", 0}}));
+}
+
+TEST_F(SqliteSettingsStoreTest, FailedWriteIsLoggedKeptForTheSessionAndLaterWritesStillSave) {
+    auto store = openOnDisk(dataDir);
+    {
+        RawDatabase other(file);
+        other.exec("BEGIN IMMEDIATE");
+        EXPECT_NO_THROW(store->setInt("bestScore", 7));
+        EXPECT_EQ(store->getInt("bestScore"), 7);
+        EXPECT_TRUE(errors.hasLineWith("bestScore", file.string()));
+        other.exec("ROLLBACK");
+    }
+    std::size_t errorsSoFar = errors.lines.size();
+    store->setInt("bestScore", 8);
+    EXPECT_EQ(errors.lines.size(), errorsSoFar);
+    store.reset();
+    EXPECT_EQ(openOnDisk(dataDir)->getInt("bestScore"), 8);
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path& file)> apply;
+};
+
+std::string garbage(std::size_t size) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 131 + 7) % 251);
+    return bytes;
+}
+
+class DamagedSettingsFile : public SqliteSettingsStoreTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedSettingsFile, IsLoggedMovedAsideIntactAndReplacedByAWorkingStore) {
+    fs::create_directories(dataDir);
+    GetParam().apply(file);
+    const std::string original = readBytes(file);
+
+    auto store = openOnDisk(dataDir);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(errors.hasLineWith(file.string(), "damaged")) << (errors.lines.empty() ? "" : errors.lines.front());
+    EXPECT_EQ(readBytes(dataDir / "settings.sqlite.corrupt-1"), original);
+    EXPECT_TRUE(store->all().empty());
+
+    store->setInt("bestScore", 12);
+    store.reset();
+    EXPECT_EQ(openOnDisk(dataDir)->getInt("bestScore"), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedSettingsFile,
+    ::testing::Values(
+        Damage{"NotADatabase", [](const fs::path& file) { writeBytes(file, garbage(8192)); }},
+        Damage{"ForeignSchema",
+               [](const fs::path& file) {
+                   RawDatabase db(file);
+                   db.exec("CREATE TABLE settings (name TEXT); INSERT INTO settings VALUES ('bestScore')");
+               }},
+        // Reading the table alone would not notice: only the integrity check looks at the key index.
+        Damage{"OverwrittenKeyIndex",
+               [](const fs::path& file) {
+                   {
+                       auto store = eng::SqliteSettingsStore::open(file.parent_path());
+                       for (int i = 0; i < 300; ++i) store->setInt("achievement.unlocked." + std::to_string(i), i);
+                   }
+                   std::size_t pageSize = 0;
+                   std::size_t indexRoot = 0;
+                   {
+                       RawDatabase db(file);
+                       pageSize = std::stoul(db.firstText("PRAGMA page_size"));
+                       indexRoot = std::stoul(db.firstText("SELECT rootpage FROM sqlite_schema WHERE type = 'index'"));
+                   }
+                   std::string bytes = readBytes(file);
+                   ASSERT_GE(bytes.size(), indexRoot * pageSize);
+                   bytes.replace((indexRoot - 1) * pageSize, pageSize, garbage(pageSize));
+                   writeBytes(file, bytes);
+               }}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteSettingsStoreTest, DamagedFilesNeverOverwriteEarlierOnesAndTakeTheirLogAlong) {
+    fs::create_directories(dataDir);
+    const std::string first = garbage(5000);
+    const std::string second = garbage(6000);
+    const std::string secondLog = garbage(100);
+
+    writeBytes(file, first);
+    openOnDisk(dataDir);
+    writeBytes(file, second);
+    writeBytes(dataDir / "settings.sqlite-wal", secondLog);
+    openOnDisk(dataDir);
+
+    EXPECT_EQ(readBytes(dataDir / "settings.sqlite.corrupt-1"), first);
+    EXPECT_EQ(readBytes(dataDir / "settings.sqlite.corrupt-2"), second);
+    EXPECT_EQ(readBytes(dataDir / "settings.sqlite.corrupt-2-wal"), secondLog);
+}
+
+struct UnusableLocation {
+    const char* name;
+    // Prepares the trouble inside root and returns the data directory to open.
+    std::function<fs::path(const fs::path& root)> prepare;
+};
+
+class UnusableSettingsLocation : public SqliteSettingsStoreTest,
+                                 public ::testing::WithParamInterface<UnusableLocation> {};
+
+TEST_P(UnusableSettingsLocation, FallsBackToMemoryLogsWhyAndMovesNothing) {
+    fs::path where = GetParam().prepare(dir.path());
+
+    auto store = eng::SqliteSettingsStore::open(where);
+    ASSERT_NE(dynamic_cast<eng::MemorySettingsStore*>(store.get()), nullptr);
+    EXPECT_TRUE(errors.hasLineWith(where.string()));
+    EXPECT_TRUE(errors.hasLineWith(notKept));
+    EXPECT_TRUE(corruptFiles(dir.path()).empty());
+    store->setInt("bestScore", 3);
+    EXPECT_EQ(store->getInt("bestScore"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnusableSettingsLocation,
+    ::testing::Values(UnusableLocation{"DirectoryUnderARegularFile",
+                                       [](const fs::path& root) {
+                                           writeBytes(root / "plain-file", "x");
+                                           return root / "plain-file" / "archery";
+                                       }},
+                      UnusableLocation{"SettingsFileIsADirectory",
+                                       [](const fs::path& root) {
+                                           fs::create_directories(root / "archery" / "settings.sqlite");
+                                           return root / "archery";
+                                       }}),
+    [](const ::testing::TestParamInfo<UnusableLocation>& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteSettingsStoreTest, DamagedFileInReadOnlyDirectoryIsLeftInPlace) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    fs::create_directories(dataDir);
+    const std::string original = garbage(4096);
+    writeBytes(file, original);
+    fs::permissions(dataDir, fs::perms::owner_read | fs::perms::owner_exec);
+
+    auto store = eng::SqliteSettingsStore::open(dataDir);
+    fs::permissions(dataDir, fs::perms::owner_all);
+
+    EXPECT_NE(dynamic_cast<eng::MemorySettingsStore*>(store.get()), nullptr);
+    EXPECT_TRUE(errors.hasLineWith(file.string(), "damaged"));
+    EXPECT_TRUE(errors.hasLineWith(notKept));
+    EXPECT_EQ(readBytes(file), original);
+    EXPECT_TRUE(corruptFiles(dir.path()).empty());
+}
+
+// ---- Crash safety ----
+
+bool readAck(int fd, int& value) {
+    char* out = reinterpret_cast<char*>(&value);
+    std::size_t got = 0;
+    while (got < sizeof value) {
+        ssize_t n = read(fd, out + got, sizeof value - got);
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+TEST_F(SqliteSettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
+    constexpr int acksBeforeKill = 150;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        auto store = eng::SqliteSettingsStore::open(dataDir);
+        if (!dynamic_cast<eng::SqliteSettingsStore*>(store.get())) _exit(2);
+        for (int i = 1;; ++i) {
+            store->setInt("bestScore", i);
+            store->setInt("k" + std::to_string(i), i);
+            if (write(pipeFds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
+        }
+    }
+    close(pipeFds[1]);
+    int acked = 0;
+    int ack = 0;
+    while (acked < acksBeforeKill && readAck(pipeFds[0], ack)) acked = ack;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    while (readAck(pipeFds[0], ack)) acked = ack;
+    close(pipeFds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer stopped on its own";
+    ASSERT_GE(acked, acksBeforeKill);
+
+    auto store = openOnDisk(dataDir);
+    EXPECT_GE(store->getInt("bestScore"), acked);
+    for (int i = 1; i <= acked; ++i) ASSERT_EQ(store->getInt("k" + std::to_string(i)), i) << "lost write " << i;
+    EXPECT_EQ(RawDatabase(file).firstText("PRAGMA integrity_check"), "ok");
+    EXPECT_TRUE(corruptFiles(dir.path()).empty());
+    EXPECT_TRUE(errors.lines.empty());
+}
+
+} // namespace
