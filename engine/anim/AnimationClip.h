@@ -13,19 +13,19 @@ class SceneObject;
 
 struct AnimationEvent {
     float time = 0;                              // seconds into the clip
-    std::function<void(SceneObject& self)> call; // runs once each time the clip passes time
+    std::function<void(SceneObject& self)> call{}; // runs once each time the clip passes time
 };
 
 struct AnimationTrack {
-    std::function<void(SceneObject& self, float t)> apply; // t: 0..1 through the clip, each step
+    std::function<void(SceneObject& self, float t)> apply{}; // t: 0..1 through the clip, each step
 };
 
 struct AnimationClip {
-    std::string name;                   // the state's name in its animator
+    std::string name{};                 // the state's name in its animator
     float length = 0;                   // seconds
     bool loop = false;                  // start over at the end instead of holding the last pose
-    std::vector<AnimationEvent> events;
-    std::vector<AnimationTrack> tracks;
+    std::vector<AnimationEvent> events{}; // any order: the animator sorts them by time
+    std::vector<AnimationTrack> tracks{}; // applied in order after the events
 };
 
 } // namespace eng

@@ -19,9 +19,9 @@
 namespace eng {
 
 struct AnimatorTransition {
-    std::string from;      // the state it leaves; "" = any state other than `to`
-    std::string to;        // the state it enters, from its start
-    std::string condition; // a trigger or bool parameter; "" = no condition
+    std::string from{};    // the state it leaves; "" = any state other than `to`
+    std::string to{};      // the state it enters, from its start
+    std::string condition{}; // a trigger or bool parameter; "" = no condition
     bool value = true;     // the bool value needed (a trigger: set); unset parameters read false
     bool atEnd = false;    // only once the clip has played to its end (a looping one: once round)
 };
@@ -51,6 +51,7 @@ public:
     // Seconds into the current state's clip (within the current round of a looping one).
     float stateTime() const { return time_; }
 
+    // One step as described at the top; a disabled animator gets none.
     void onAnimatorStep(float dt) override;
 
 private:

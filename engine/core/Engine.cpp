@@ -15,7 +15,11 @@ namespace eng {
 
 namespace {
 
-Engine* currentEngine = nullptr;
+// Engines alive, oldest first: the newest is the current one.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 
 // Visits an object tree depth first, parents before children.
 template <class Fn>
@@ -42,17 +46,18 @@ Engine::Engine()
     : store_(std::make_unique<MemorySettingsStore>()), audio_(makeNullAudioBackend()),
       physics_(std::make_unique<PhysicsWorld>(*this)), scene_(std::make_unique<Scene>(-1, "")),
       persistent_(std::make_unique<Scene>(-1, "persistent")) {
-    currentEngine = this;
+    liveEngines().push_back(this);
 }
 
 Engine::~Engine() {
     // Objects go before the services their components may still call while being removed.
     unloadScene(*scene_);
     unloadScene(*persistent_);
-    if (currentEngine == this) currentEngine = nullptr;
+    auto& live = liveEngines();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-Engine& Engine::current() { return *currentEngine; }
+Engine& Engine::current() { return *liveEngines().back(); }
 
 void Engine::setStore(std::unique_ptr<SettingsStore> store) { store_ = std::move(store); }
 void Engine::setAudio(std::unique_ptr<AudioBackend> audio) { audio_ = std::move(audio); }
@@ -93,11 +98,14 @@ void Engine::applySceneLoad() {
     entry.builder(*this);
     building_ = false;
 
-    // Every creation step of the new scene, then every enabled step.
+    // Every creation step of the new scene, then every enabled step. The persistent scene is
+    // walked too, for objects the builder moved there (its started objects are left as they are).
     std::vector<SceneObject*> active;
-    walk(scene_->roots(), [&](SceneObject& o) {
+    auto collect = [&](SceneObject& o) {
         if (o.activeInHierarchy()) active.push_back(&o);
-    });
+    };
+    walk(scene_->roots(), collect);
+    walk(persistent_->roots(), collect);
     std::vector<Handle<SceneObject>> handles(active.begin(), active.end());
     for (auto& h : handles) {
         if (!h || !h->activeInHierarchy()) continue;
@@ -115,24 +123,27 @@ void Engine::applySceneLoad() {
 }
 
 void Engine::unloadScene(Scene& scene) {
-    // Detach the roots first so callbacks during removal see the scene already empty.
-    auto roots = std::move(scene.roots_);
-    scene.roots_.clear();
-    for (auto& r : roots)
-        if (r->activeInHierarchy()) r->refreshActiveInHierarchy(false);
-    for (auto& r : roots) {
-        std::vector<SceneObject*> all{r.get()};
-        walk(r->children(), [&](SceneObject& o) { all.push_back(&o); });
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            for (auto& c : (*it)->components_) {
-                sequences_.stopAll(*c);
-                if (c->created_) c->onRemoved();
-                components_[c->registryIndex_] = nullptr;
-                componentsDirty_ = true;
+    // Detach the roots first so callbacks during removal see the scene already empty. Objects
+    // those callbacks make land in this scene again and go with it in the next round.
+    while (!scene.roots_.empty()) {
+        auto roots = std::move(scene.roots_);
+        scene.roots_.clear();
+        for (auto& r : roots)
+            if (r->activeInHierarchy()) r->refreshActiveInHierarchy(false);
+        for (auto& r : roots) {
+            std::vector<SceneObject*> all{r.get()};
+            walk(r->children(), [&](SceneObject& o) { all.push_back(&o); });
+            for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                for (auto& c : (*it)->components_) {
+                    sequences_.stopAll(*c);
+                    if (c->created_) c->onRemoved();
+                    components_[c->registryIndex_] = nullptr;
+                    componentsDirty_ = true;
+                }
             }
         }
+        roots.clear();
     }
-    roots.clear();
     compactComponents();
 }
 

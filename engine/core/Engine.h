@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
@@ -45,7 +46,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine made last (static helpers of the game reach it through this).
+    // The newest engine still alive (static helpers of the game reach it through this).
     static Engine& current();
 
     // --- services (owned by the engine; defaults: in-memory store, silent audio, no drawing)

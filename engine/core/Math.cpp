@@ -49,8 +49,10 @@ Vec3 Quat::euler() const {
     float sinX = 2.0f * (w * x - y * z);
     sinX = clampf(sinX, -1.0f, 1.0f);
     float ex, ey, ez;
-    if (std::fabs(sinX) > 0.99999f) {
-        ex = std::asin(sinX);
+    if (std::fabs(sinX) > 0.999999f) {
+        // Locked straight up or down (within about 0.08 degrees): asin is too coarse this close to 1,
+        // and the y below holds only for exactly +-90, so x is taken as exactly +-90.
+        ex = std::copysign(90.0f, sinX) * kDegToRad;
         ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
         ez = 0;
     } else {

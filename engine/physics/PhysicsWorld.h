@@ -5,17 +5,28 @@
 // deliverContacts(). Contacts that began during the world step are queued and delivered
 // only after it has returned; body type changes, moves and removals asked for while the
 // world is locked are applied after the step.
+//
+// Object poses are the truth, except for what the simulation moves: before the world step
+// every body takes its object's world x, y and z angle when the game changed them; after it,
+// moving bodies write theirs back (the object's z position and x/y angles stay).
+// A contact's normal points from the struck collider toward the receiving one.
 #pragma once
 
-#include <memory>
-
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 
+#include <functional>
+#include <memory>
+
+class b2Body;
 class b2World;
 
 namespace eng {
 
+class Body;
+class Collider;
 class Engine;
+class SceneObject;
 
 class PhysicsWorld {
 public:
@@ -39,8 +50,40 @@ public:
     struct Impl;
     Impl& impl() { return *impl_; }
 
+    // --- for Body and Collider
+
+    // An object's pose as physics last read or wrote it, so only the game's own moves are
+    // copied into the body.
+    struct PoseTrack {
+        Vec2 position;
+        float angle = 0; // degrees, as the object reports it
+        bool known = false;
+    };
+    // Puts the body at its object's world pose if the object moved since the track was taken.
+    static void followObject(b2Body& body, const SceneObject& object, PoseTrack& track);
+    static PoseTrack readPose(const SceneObject& object);
+
+    void addBody(Body& body);
+    void removeBody(Body& body);
+    void addCollider(Collider& collider);
+    void removeCollider(Collider& collider);
+    // Runs fn now, or after the world step when asked from inside it; dropped if owner is gone by then.
+    void whenUnlocked(const Identity& owner, std::function<void()> fn);
+
 private:
+    void runDeferred();
+
     std::unique_ptr<Impl> impl_;
+};
+
+// A link to Box2D objects that a copied component must not share: copies start empty.
+template <class T> struct Unshared {
+    T value{};
+    Unshared() = default;
+    Unshared(const Unshared&) {}
+    Unshared& operator=(const Unshared&) { return *this; }
+    T* operator->() { return &value; }
+    const T* operator->() const { return &value; }
 };
 
 } // namespace eng

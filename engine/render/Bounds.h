@@ -6,8 +6,8 @@
 namespace eng {
 
 struct Bounds {
-    Vec3 center; // middle of the box
-    Vec3 size;   // full extent along each axis
+    Vec3 center{}; // middle of the box
+    Vec3 size{};   // full extent along each axis
     // The lowest corner.
     Vec3 min() const { return center - size * 0.5f; }
     // The highest corner.

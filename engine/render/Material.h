@@ -10,8 +10,8 @@
 namespace eng {
 
 struct Material {
-    std::string shader; // shader name the renderer knows, e.g. "Sprites/Default"
-    Color color;        // multiplied with the drawing's own colour
+    std::string shader{}; // shader name the renderer knows, e.g. "Sprites/Default"
+    Color color{};        // multiplied with the drawing's own colour
 };
 
 // A new material with a white base colour.

@@ -11,8 +11,6 @@ void MemorySettingsStore::setInt(const std::string& key, int value) { values_.in
 
 bool MemorySettingsStore::hasKey(const std::string& key) const { return values_.contains(key); }
 
-std::vector<std::pair<std::string, int>> MemorySettingsStore::all() const {
-    return {values_.begin(), values_.end()};
-}
+std::vector<std::pair<std::string, int>> MemorySettingsStore::all() const { return {values_.begin(), values_.end()}; }
 
 } // namespace eng

@@ -2,12 +2,12 @@
 // used (values are then lost when the game closes).
 #pragma once
 
+#include "engine/store/SettingsStore.h"
+
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/store/SettingsStore.h"
 
 namespace eng {
 

@@ -1,12 +1,11 @@
 #include "engine/store/SqliteSettingsStore.h"
 
-#include <sqlite3.h>
+#include "engine/core/Log.h"
 
 #include <array>
+#include <sqlite3.h>
 #include <string_view>
 #include <system_error>
-
-#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -112,8 +111,8 @@ OpenResult openFile(const fs::path& file) {
                                 SQLITE_PREPARE_PERSISTENT);
 
         if (std::string mode = singleText(db, "PRAGMA journal_mode=WAL"); mode != "wal") {
-            Log::warning("Settings file " + file.string() + " cannot use write-ahead logging (journal mode is " +
-                         mode + "); saving still works but is slower");
+            Log::warning("Settings file " + file.string() + " cannot use write-ahead logging (journal mode is " + mode +
+                         "); saving still works but is slower");
         }
         run(db, "PRAGMA synchronous=FULL");
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -167,9 +166,7 @@ std::unique_ptr<SettingsStore> inMemoryOnly() {
 
 void SqliteSettingsStore::DatabaseCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-void SqliteSettingsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
-    sqlite3_finalize(statement);
-}
+void SqliteSettingsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 SqliteSettingsStore::SqliteSettingsStore(fs::path file, Database db, Statement upsert, MemorySettingsStore cache)
     : file_(std::move(file)), cache_(std::move(cache)), db_(std::move(db)), upsert_(std::move(upsert)) {}
@@ -199,8 +196,8 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::open(const fs::path& dataDir
         Log::error("Could not open settings file " + file.string() + ": " + result.problem);
         return inMemoryOnly();
     }
-    return std::unique_ptr<SettingsStore>(new SqliteSettingsStore(
-        std::move(file), std::move(result.db), std::move(result.upsert), std::move(result.values)));
+    return std::unique_ptr<SettingsStore>(new SqliteSettingsStore(std::move(file), std::move(result.db),
+                                                                  std::move(result.upsert), std::move(result.values)));
 }
 
 int SqliteSettingsStore::getInt(const std::string& key) const { return cache_.getInt(key); }

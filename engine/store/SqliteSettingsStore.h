@@ -2,14 +2,14 @@
 // synced before setInt returns, so a record survives a crash or power cut.
 #pragma once
 
+#include "engine/store/MemorySettingsStore.h"
+#include "engine/store/SettingsStore.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/store/MemorySettingsStore.h"
-#include "engine/store/SettingsStore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,6 +30,7 @@ public:
     void flush() override;
     std::vector<std::pair<std::string, int>> all() const override;
 
+    // Owning SQLite handles; public only so the opening code can build them before the store.
     struct DatabaseCloser {
         void operator()(sqlite3* db) const;
     };

@@ -31,6 +31,7 @@ public:
     // A press (primary button down, or the first touch beginning on touch screens) picks
     // the button under it; releasing over that same button clicks it.
     void onInputStep() override;
+    // Forgets a press in progress.
     void onDisabled() override;
 
 private:

@@ -24,6 +24,7 @@ public:
     // Number of columns arrange() uses.
     int columns() const;
 
+    // Arranged when enabled and after every frame step.
     void onEnabled() override { arrange(); }
     void onAfterFrame() override { arrange(); }
 };

@@ -7,7 +7,7 @@ namespace eng {
 
 struct Rect {
     float x = 0, y = 0;          // bottom-left corner
-    float width = 0, height = 0;
+    float width = 0, height = 0; // pixels
     // The bottom-left corner.
     Vec2 min() const { return {x, y}; }
     // The top-right corner.

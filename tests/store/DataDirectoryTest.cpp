@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "engine/store/DataDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
-
-#include "engine/store/DataDirectory.h"
 
 namespace {
 
@@ -35,8 +34,10 @@ private:
         return value ? std::optional<std::string>(value) : std::nullopt;
     }
     static void set(const char* name, const std::optional<std::string>& value) {
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     std::optional<std::string> savedXdg_ = current("XDG_DATA_HOME");
     std::optional<std::string> savedHome_ = current("HOME");
@@ -48,13 +49,12 @@ TEST_P(DefaultDataDirectory, FollowsTheUsersEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultDataDirectory,
-    ::testing::Values(
-        Environment{"XdgWins", "/srv/data", "/home/ann", "/srv/data/archery"},
-        Environment{"NoXdg", std::nullopt, "/home/ann", "/home/ann/.local/share/archery"},
-        Environment{"EmptyXdg", "", "/home/ann", "/home/ann/.local/share/archery"},
-        Environment{"RelativeXdgIsIgnored", "data", "/home/ann", "/home/ann/.local/share/archery"},
-        Environment{"NoHome", std::nullopt, std::nullopt, "./archery-data"},
-        Environment{"EmptyHome", std::nullopt, "", "./archery-data"}),
+    ::testing::Values(Environment{"XdgWins", "/srv/data", "/home/ann", "/srv/data/archery"},
+                      Environment{"NoXdg", std::nullopt, "/home/ann", "/home/ann/.local/share/archery"},
+                      Environment{"EmptyXdg", "", "/home/ann", "/home/ann/.local/share/archery"},
+                      Environment{"RelativeXdgIsIgnored", "data", "/home/ann", "/home/ann/.local/share/archery"},
+                      Environment{"NoHome", std::nullopt, std::nullopt, "./archery-data"},
+                      Environment{"EmptyHome", std::nullopt, "", "./archery-data"}),
     [](const ::testing::TestParamInfo<Environment>& info) { return std::string(info.param.name); });
 
 } // namespace

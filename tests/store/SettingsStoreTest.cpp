@@ -1,8 +1,6 @@
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "engine/core/Log.h"
+#include "engine/store/MemorySettingsStore.h"
+#include "engine/store/SqliteSettingsStore.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,18 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <signal.h>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-
-#include "engine/core/Log.h"
-#include "engine/store/MemorySettingsStore.h"
-#include "engine/store/SqliteSettingsStore.h"
 
 namespace {
 
@@ -78,10 +77,8 @@ private:
 
 // Failure messages name a table case instead of dumping its bytes.
 template <class Case>
-    requires requires(const Case& c) { std::string_view(c.name); }
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
+requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const std::string notKept = "Settings will not be kept after the game closes";
 
@@ -116,14 +113,16 @@ public:
     RawDatabase& operator=(const RawDatabase&) = delete;
 
     void exec(const char* sql) {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
     }
     // The first column of the first row, or the error message.
     std::string firstText(const char* sql) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
         std::string result = sqlite3_errmsg(db_);
-        if (sqlite3_step(statement) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         sqlite3_finalize(statement);
         return result;
     }
@@ -172,15 +171,19 @@ TEST_P(SettingsStoreContract, LatestWriteWinsAndOtherKeysAreUntouched) {
 }
 
 TEST_P(SettingsStoreContract, AllListsKeysInByteOrder) {
-    for (const char* key : {"sound", "\xC3\xA9t\xC3\xA9", "bestScore", "Zeta", "b", "a9", "a10"}) store->setInt(key, 1);
+    for (const char* key : {"sound", "\xC3\xA9t\xC3\xA9", "bestScore", "Zeta", "b", "a9", "a10"})
+        store->setInt(key, 1);
     store->setInt("b", 2);
-    EXPECT_EQ(store->all(), (Entries{{"Zeta", 1}, {"a10", 1}, {"a9", 1}, {"b", 2}, {"bestScore", 1}, {"sound", 1},
-                                     {"\xC3\xA9t\xC3\xA9", 1}}));
+    EXPECT_EQ(
+        store->all(),
+        (Entries{
+            {"Zeta", 1}, {"a10", 1}, {"a9", 1}, {"b", 2}, {"bestScore", 1}, {"sound", 1}, {"\xC3\xA9t\xC3\xA9", 1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothStores, SettingsStoreContract,
-    ::testing::Values(StoreKind{"Memory", [](const fs::path&) { return std::make_unique<eng::MemorySettingsStore>(); }, false},
+    ::testing::Values(StoreKind{"Memory", [](const fs::path&) { return std::make_unique<eng::MemorySettingsStore>(); },
+                                false},
                       StoreKind{"Sqlite", [](const fs::path& d) { return eng::SqliteSettingsStore::open(d); }, true}),
     [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
@@ -214,7 +217,8 @@ TEST_F(SqliteSettingsStoreTest, ReopenedStoreHasEveryValueEvenForHostileKeys) {
     {
         auto store = openOnDisk(dataDir);
         store->setInt("bestScore", 1);
-        for (const auto& [key, value] : written) store->setInt(key, value);
+        for (const auto& [key, value] : written)
+            store->setInt(key, value);
     }
     auto reopened = openOnDisk(dataDir);
     Entries expected = written;
@@ -260,7 +264,8 @@ struct Damage {
 
 std::string garbage(std::size_t size) {
     std::string bytes;
-    for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 131 + 7) % 251);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes += static_cast<char>((i * 131 + 7) % 251);
     return bytes;
 }
 
@@ -284,32 +289,34 @@ TEST_P(DamagedSettingsFile, IsLoggedMovedAsideIntactAndReplacedByAWorkingStore) 
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DamagedSettingsFile,
-    ::testing::Values(
-        Damage{"NotADatabase", [](const fs::path& file) { writeBytes(file, garbage(8192)); }},
-        Damage{"ForeignSchema",
-               [](const fs::path& file) {
-                   RawDatabase db(file);
-                   db.exec("CREATE TABLE settings (name TEXT); INSERT INTO settings VALUES ('bestScore')");
-               }},
-        // Reading the table alone would not notice: only the integrity check looks at the key index.
-        Damage{"OverwrittenKeyIndex",
-               [](const fs::path& file) {
-                   {
-                       auto store = eng::SqliteSettingsStore::open(file.parent_path());
-                       for (int i = 0; i < 300; ++i) store->setInt("achievement.unlocked." + std::to_string(i), i);
-                   }
-                   std::size_t pageSize = 0;
-                   std::size_t indexRoot = 0;
-                   {
-                       RawDatabase db(file);
-                       pageSize = std::stoul(db.firstText("PRAGMA page_size"));
-                       indexRoot = std::stoul(db.firstText("SELECT rootpage FROM sqlite_schema WHERE type = 'index'"));
-                   }
-                   std::string bytes = readBytes(file);
-                   ASSERT_GE(bytes.size(), indexRoot * pageSize);
-                   bytes.replace((indexRoot - 1) * pageSize, pageSize, garbage(pageSize));
-                   writeBytes(file, bytes);
-               }}),
+    ::testing::Values(Damage{"NotADatabase", [](const fs::path& file) { writeBytes(file, garbage(8192)); }},
+                      Damage{"ForeignSchema",
+                             [](const fs::path& file) {
+                                 RawDatabase db(file);
+                                 db.exec(
+                                     "CREATE TABLE settings (name TEXT); INSERT INTO settings VALUES ('bestScore')");
+                             }},
+                      // Reading the table alone would not notice: only the integrity check looks at the key index.
+                      Damage{"OverwrittenKeyIndex",
+                             [](const fs::path& file) {
+                                 {
+                                     auto store = eng::SqliteSettingsStore::open(file.parent_path());
+                                     for (int i = 0; i < 300; ++i)
+                                         store->setInt("achievement.unlocked." + std::to_string(i), i);
+                                 }
+                                 std::size_t pageSize = 0;
+                                 std::size_t indexRoot = 0;
+                                 {
+                                     RawDatabase db(file);
+                                     pageSize = std::stoul(db.firstText("PRAGMA page_size"));
+                                     indexRoot = std::stoul(
+                                         db.firstText("SELECT rootpage FROM sqlite_schema WHERE type = 'index'"));
+                                 }
+                                 std::string bytes = readBytes(file);
+                                 ASSERT_GE(bytes.size(), indexRoot * pageSize);
+                                 bytes.replace((indexRoot - 1) * pageSize, pageSize, garbage(pageSize));
+                                 writeBytes(file, bytes);
+                             }}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteSettingsStoreTest, DamagedFilesNeverOverwriteEarlierOnesAndTakeTheirLogAlong) {
@@ -350,19 +357,21 @@ TEST_P(UnusableSettingsLocation, FallsBackToMemoryLogsWhyAndMovesNothing) {
     EXPECT_EQ(store->getInt("bestScore"), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, UnusableSettingsLocation,
-    ::testing::Values(UnusableLocation{"DirectoryUnderARegularFile",
-                                       [](const fs::path& root) {
-                                           writeBytes(root / "plain-file", "x");
-                                           return root / "plain-file" / "archery";
-                                       }},
-                      UnusableLocation{"SettingsFileIsADirectory",
-                                       [](const fs::path& root) {
-                                           fs::create_directories(root / "archery" / "settings.sqlite");
-                                           return root / "archery";
-                                       }}),
-    [](const ::testing::TestParamInfo<UnusableLocation>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, UnusableSettingsLocation,
+                         ::testing::Values(UnusableLocation{"DirectoryUnderARegularFile",
+                                                            [](const fs::path& root) {
+                                                                writeBytes(root / "plain-file", "x");
+                                                                return root / "plain-file" / "archery";
+                                                            }},
+                                           UnusableLocation{"SettingsFileIsADirectory",
+                                                            [](const fs::path& root) {
+                                                                fs::create_directories(root / "archery" /
+                                                                                       "settings.sqlite");
+                                                                return root / "archery";
+                                                            }}),
+                         [](const ::testing::TestParamInfo<UnusableLocation>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SqliteSettingsStoreTest, DamagedFileInReadOnlyDirectoryIsLeftInPlace) {
     if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
@@ -413,18 +422,21 @@ TEST_F(SqliteSettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
     close(pipeFds[1]);
     int acked = 0;
     int ack = 0;
-    while (acked < acksBeforeKill && readAck(pipeFds[0], ack)) acked = ack;
+    while (acked < acksBeforeKill && readAck(pipeFds[0], ack))
+        acked = ack;
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    while (readAck(pipeFds[0], ack)) acked = ack;
+    while (readAck(pipeFds[0], ack))
+        acked = ack;
     close(pipeFds[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer stopped on its own";
     ASSERT_GE(acked, acksBeforeKill);
 
     auto store = openOnDisk(dataDir);
     EXPECT_GE(store->getInt("bestScore"), acked);
-    for (int i = 1; i <= acked; ++i) ASSERT_EQ(store->getInt("k" + std::to_string(i)), i) << "lost write " << i;
+    for (int i = 1; i <= acked; ++i)
+        ASSERT_EQ(store->getInt("k" + std::to_string(i)), i) << "lost write " << i;
     EXPECT_EQ(RawDatabase(file).firstText("PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(corruptFiles(dir.path()).empty());
     EXPECT_TRUE(errors.lines.empty());

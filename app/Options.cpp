@@ -1,0 +1,121 @@
+#include "app/Options.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "app/Parse.h"
+
+namespace app {
+
+namespace {
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+template <class T>
+T integerValue(const std::string& option, const std::string& text, T min, T max) {
+    const auto value = parseInteger<T>(text);
+    if (!value || *value < min || *value > max)
+        throw UsageError("bad value " + quoted(text) + " for " + option + " (a whole number from " +
+                         std::to_string(min) + " to " + std::to_string(max) + ")");
+    return *value;
+}
+
+void readSize(const std::string& text, Options& options) {
+    const std::size_t x = text.find('x');
+    const auto w = x == std::string::npos ? std::nullopt : parseInteger<int>(std::string_view(text).substr(0, x));
+    const auto h = x == std::string::npos ? std::nullopt : parseInteger<int>(std::string_view(text).substr(x + 1));
+    constexpr int kMaxSide = 16384;
+    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide)
+        throw UsageError("bad value " + quoted(text) + " for --size (WIDTHxHEIGHT in pixels, e.g. 1280x720)");
+    options.width = *w;
+    options.height = *h;
+}
+
+void readSetting(const std::string& text, Options& options) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) throw UsageError("bad value " + quoted(text) + " for --set (KEY=VALUE)");
+    options.settings[text.substr(0, eq)] = text.substr(eq + 1);
+}
+
+} // namespace
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options options;
+    bool help = false, version = false, headless = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--frames") {
+            options.frames = integerValue<std::uint64_t>(arg, value(), 0, 100'000'000'000ULL);
+        } else if (arg == "--script") {
+            options.scriptPath = value();
+        } else if (arg == "--trace") {
+            options.tracePath = value();
+        } else if (arg == "--data-dir") {
+            options.dataDir = value();
+            if (options.dataDir->empty()) throw UsageError("option --data-dir needs a directory");
+        } else if (arg == "--size") {
+            readSize(value(), options);
+        } else if (arg == "--scene") {
+            options.scene = value();
+            if (options.scene.empty()) throw UsageError("option --scene needs a build index or a name");
+        } else if (arg == "--seed") {
+            options.seed = integerValue<std::uint64_t>(arg, value(), 0, UINT64_MAX);
+        } else if (arg == "--fps") {
+            options.fps = integerValue<int>(arg, value(), 1, 1000);
+        } else if (arg == "--touch") {
+            options.touch = true;
+        } else if (arg == "--set") {
+            readSetting(value(), options);
+        } else {
+            throw UsageError("unknown argument " + quoted(arg));
+        }
+    }
+    options.mode = help      ? Options::Mode::Help
+                   : version ? Options::Mode::Version
+                   : headless ? Options::Mode::Headless
+                              : Options::Mode::Window;
+    return options;
+}
+
+std::string usageText() {
+    return "usage: archery --help | --version\n"
+           "       archery --headless [options]\n"
+           "\n"
+           "Runs the game without a window, on a virtual clock, driven by a script.\n"
+           "\n"
+           "  --frames N          run at least N frames (default: until the script ends, at least 1)\n"
+           "  --script FILE       input events, one a line: FRAME VERB ARGS...\n"
+           "  --trace FILE|-      write log lines, scene loads and state as JSON lines ('-': stdout)\n"
+           "  --data-dir DIR      where the settings store lives (default: the player's data directory)\n"
+           "  --size WxH          screen size in pixels (default 1280x720)\n"
+           "  --scene INDEX|NAME  the scene to start in (default 1)\n"
+           "  --seed N            seed of the game's random source (default 1)\n"
+           "  --fps N             frames per virtual second (default 60)\n"
+           "  --touch             play as on a touch screen\n"
+           "  --set KEY=VALUE     a build setting (repeatable)\n"
+           "\n"
+           "Script verbs (X Y are screen pixels from the bottom-left; 'world X Y' are world units):\n"
+           "  mouse down|up|move [world] X Y\n"
+           "  touch|touch2 began|moved|stationary|ended|cancelled [world] X Y\n"
+           "  key down|up back\n"
+           "  click NAME            press and release on a UI element (or object) by name\n"
+           "  app pause|resume|focus|blur\n"
+           "  net online|offline\n"
+           "  settings set KEY VALUE\n"
+           "  dump [NAME...]        write the state (and the named objects) after the frame\n"
+           "Lines starting with # and blank lines are ignored; frames count from 1 and never go down.\n"
+           "\n"
+           "Exit status: 0 when the run ends, 2 for a bad argument or script line.\n";
+}
+
+} // namespace app

@@ -1,0 +1,48 @@
+// The command line of the archery executable: what to run (help, version, the headless game)
+// and how (frames, script, trace, data directory, screen, scene, seed, frame rate, settings).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Settings fixed for one run (--set KEY=VALUE, and the runner's own such as "net.reachable")
+// that features read by key; keys nothing reads yet are kept all the same.
+using BuildSettings = std::map<std::string, std::string>;
+
+// A bad command line; the message names the argument.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    enum class Mode { Window, Headless, Help, Version };
+    Mode mode = Mode::Window;
+
+    std::uint64_t frames = 0;               // at least this many frames, beyond the script's last
+    std::optional<std::string> scriptPath;
+    std::optional<std::string> tracePath;   // "-" is standard output
+    std::optional<std::string> dataDir;     // none: the player's default data directory
+    int width = 1280;
+    int height = 720;
+    std::string scene = "1";                // build index (digits) or scene name
+    std::uint64_t seed = 1;
+    int fps = 60;
+    bool touch = false;
+    BuildSettings settings;
+};
+
+// Reads the arguments after the program name; throws UsageError on the first bad one.
+// --help and --version win over everything else given with them.
+Options parseOptions(const std::vector<std::string>& args);
+
+// The text --help prints.
+std::string usageText();
+
+} // namespace app

@@ -1,0 +1,181 @@
+#include "app/Script.h"
+
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "app/Parse.h"
+
+namespace app {
+
+namespace {
+
+class LineReader {
+public:
+    LineReader(const std::string& scriptName, int line, std::vector<std::string> words)
+        : scriptName_(scriptName), line_(line), words_(std::move(words)) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw ScriptError(scriptName_ + ":" + std::to_string(line_) + ": " + what);
+    }
+    bool done() const { return next_ >= words_.size(); }
+    const std::string& word(const char* what) {
+        if (done()) fail("missing " + std::string(what));
+        return words_[next_++];
+    }
+    bool take(std::string_view expected) {
+        if (done() || words_[next_] != expected) return false;
+        ++next_;
+        return true;
+    }
+    float number(const char* what) {
+        const std::string& w = word(what);
+        const auto v = parseFloat(w);
+        if (!v) fail("bad number '" + w + "' for " + what);
+        return *v;
+    }
+    void end() const {
+        if (!done()) fail("unexpected '" + words_[next_] + "'");
+    }
+    std::vector<std::string> rest() {
+        std::vector<std::string> out(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
+        next_ = words_.size();
+        return out;
+    }
+
+private:
+    const std::string& scriptName_;
+    int line_;
+    std::vector<std::string> words_;
+    std::size_t next_ = 0;
+};
+
+template <class T, std::size_t N>
+T choose(LineReader& r, const char* what, const std::pair<const char*, T> (&choices)[N]) {
+    const std::string& w = r.word(what);
+    for (const auto& [name, value] : choices)
+        if (w == name) return value;
+    std::string allowed;
+    for (const auto& [name, value] : choices) allowed += (allowed.empty() ? "" : "|") + std::string(name);
+    r.fail("unknown " + std::string(what) + " '" + w + "' (" + allowed + ")");
+}
+
+InputAction position(LineReader& r, eng::InputEvent event) {
+    InputAction a{event, r.take("world")};
+    a.event.position.x = r.number("x");
+    a.event.position.y = r.number("y");
+    r.end();
+    return a;
+}
+
+Action mouseAction(LineReader& r) {
+    using K = eng::InputEvent::Kind;
+    static constexpr std::pair<const char*, K> kinds[] = {{"down", K::MouseDown}, {"up", K::MouseUp}, {"move", K::MouseMove}};
+    eng::InputEvent e;
+    e.kind = choose(r, "mouse action", kinds);
+    return position(r, e);
+}
+
+Action touchAction(LineReader& r, int finger) {
+    using P = eng::TouchPhase;
+    static constexpr std::pair<const char*, P> phases[] = {
+        {"began", P::Began}, {"moved", P::Moved}, {"stationary", P::Stationary}, {"ended", P::Ended}, {"cancelled", P::Cancelled}};
+    eng::InputEvent e;
+    e.kind = eng::InputEvent::Kind::Touch;
+    e.fingerId = finger;
+    e.phase = choose(r, "touch phase", phases);
+    return position(r, e);
+}
+
+Action keyAction(LineReader& r) {
+    using K = eng::InputEvent::Kind;
+    static constexpr std::pair<const char*, bool> edges[] = {{"down", true}, {"up", false}};
+    static constexpr std::pair<const char*, bool> keys[] = {{"back", true}};
+    eng::InputEvent e;
+    e.kind = choose(r, "key action", edges) ? K::BackDown : K::BackUp;
+    choose(r, "key", keys);
+    r.end();
+    return InputAction{e, false};
+}
+
+Action parseAction(LineReader& r) {
+    const std::string& verb = r.word("verb");
+    if (verb == "mouse") return mouseAction(r);
+    if (verb == "touch") return touchAction(r, 0);
+    if (verb == "touch2") return touchAction(r, 1);
+    if (verb == "key") return keyAction(r);
+    if (verb == "click") {
+        ClickAction a{r.word("object name")};
+        r.end();
+        return a;
+    }
+    if (verb == "app") {
+        using E = eng::AppEvent;
+        static constexpr std::pair<const char*, E> events[] = {
+            {"pause", E::Pause}, {"resume", E::Resume}, {"focus", E::Focus}, {"blur", E::Blur}};
+        AppAction a{choose(r, "app event", events)};
+        r.end();
+        return a;
+    }
+    if (verb == "net") {
+        static constexpr std::pair<const char*, bool> states[] = {{"online", true}, {"offline", false}};
+        NetAction a{choose(r, "net state", states)};
+        r.end();
+        return a;
+    }
+    if (verb == "settings") {
+        static constexpr std::pair<const char*, bool> ops[] = {{"set", true}};
+        choose(r, "settings action", ops);
+        SettingAction a{r.word("key"), 0};
+        const std::string& text = r.word("value");
+        const auto v = parseInteger<int>(text);
+        if (!v) r.fail("bad integer '" + text + "' for value");
+        a.value = *v;
+        r.end();
+        return a;
+    }
+    if (verb == "dump") return DumpAction{r.rest()};
+    r.fail("unknown verb '" + verb + "'");
+}
+
+} // namespace
+
+std::uint64_t Script::lastFrame() const {
+    std::uint64_t last = 0;
+    for (const auto& e : events)
+        last = std::max(last, e.frame + (std::holds_alternative<ClickAction>(e.action) ? 1 : 0));
+    return last;
+}
+
+Script parseScript(std::istream& in, const std::string& name) {
+    Script script{name, {}};
+    std::string text;
+    int lineNumber = 0;
+    std::uint64_t previousFrame = 0;
+    while (std::getline(in, text)) {
+        ++lineNumber;
+        if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+        std::istringstream split(text);
+        std::vector<std::string> words;
+        for (std::string w; split >> w;) words.push_back(w);
+        if (words.empty()) continue;
+
+        LineReader r(script.name, lineNumber, std::move(words));
+        const std::string& frameText = r.word("frame");
+        const auto frame = parseInteger<std::uint64_t>(frameText);
+        if (!frame || *frame == 0) r.fail("bad frame '" + frameText + "' (frames count from 1)");
+        if (*frame < previousFrame)
+            r.fail("frame " + frameText + " comes before frame " + std::to_string(previousFrame) + " of an earlier line");
+        previousFrame = *frame;
+        script.events.push_back({*frame, lineNumber, parseAction(r)});
+    }
+    return script;
+}
+
+Script loadScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw ScriptError(path + ": cannot read the script");
+    return parseScript(in, path);
+}
+
+} // namespace app

@@ -1,0 +1,66 @@
+// Headless scripts: one timed event a line ("FRAME VERB ARGS..."), parsed up front so a bad
+// line stops the run before it starts, with the file and line in the message.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+
+namespace app {
+
+// A bad script line or an unreadable script: "NAME:LINE: what is wrong".
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Mouse, touch or back-key input. With `world` the position is in world units and becomes
+// screen pixels through the main camera when the event is applied.
+struct InputAction {
+    eng::InputEvent event;
+    bool world = false;
+};
+// Press and release on the named object (mouse, or touch on a touch platform).
+struct ClickAction {
+    std::string name;
+};
+struct AppAction {
+    eng::AppEvent event;
+};
+struct NetAction {
+    bool online;
+};
+struct SettingAction {
+    std::string key;
+    int value;
+};
+struct DumpAction {
+    std::vector<std::string> names;
+};
+using Action = std::variant<InputAction, ClickAction, AppAction, NetAction, SettingAction, DumpAction>;
+
+struct ScriptEvent {
+    std::uint64_t frame = 0; // applied just before this frame runs (the first frame is 1)
+    int line = 0;
+    Action action;
+};
+
+struct Script {
+    std::string name; // for messages: the file as given
+    std::vector<ScriptEvent> events; // in file order, frames non-decreasing
+
+    // The last frame the script acts in (a click's release is one frame after its press).
+    std::uint64_t lastFrame() const;
+};
+
+// Throws ScriptError on the first bad line.
+Script parseScript(std::istream& in, const std::string& name);
+Script loadScript(const std::string& path);
+
+} // namespace app

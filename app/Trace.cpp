@@ -1,0 +1,110 @@
+#include "app/Trace.h"
+
+#include <cmath>
+
+#include "engine/render/Camera.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/UiRect.h"
+#include "game/play/DataManager.h"
+#include "game/play/GameManager.h"
+
+namespace app {
+
+namespace {
+
+eng::SceneObject* findIn(const std::vector<std::unique_ptr<eng::SceneObject>>& objects, const std::string& name) {
+    for (const auto& o : objects) {
+        if (o->name() == name) return o.get();
+        if (auto* found = findIn(o->children(), name)) return found;
+    }
+    return nullptr;
+}
+
+Json describe(const eng::Engine& engine, const eng::SceneObject& object) {
+    const eng::Vec3 p = object.position();
+    // Angles come in [0, 360); rounding must not turn 359.99999 into a second name for 0.
+    double rot = traceNumber(object.eulerAngles().z);
+    if (rot >= 360) rot -= 360;
+    Json j;
+    j["active"] = object.activeInHierarchy();
+    j["x"] = traceNumber(p.x);
+    j["y"] = traceNumber(p.y);
+    j["rot"] = rot;
+    if (const auto s = screenPoint(engine, object)) {
+        j["sx"] = traceNumber(s->x);
+        j["sy"] = traceNumber(s->y);
+    } else {
+        j["sx"] = nullptr;
+        j["sy"] = nullptr;
+    }
+    return j;
+}
+
+} // namespace
+
+void TraceWriter::write(const Json& line) {
+    // Log text is not always valid UTF-8; a bad byte must not lose the line.
+    out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+void TraceWriter::log(std::uint64_t frame, eng::LogLevel level, std::string_view text) {
+    Json j;
+    j["f"] = frame;
+    j["log"] = text;
+    j["level"] = eng::logLevelName(level);
+    write(j);
+}
+
+void TraceWriter::sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name) {
+    Json j;
+    j["f"] = frame;
+    j["scene"] = buildIndex;
+    j["name"] = name;
+    write(j);
+}
+
+void TraceWriter::state(std::uint64_t frame, Json state) {
+    Json j;
+    j["f"] = frame;
+    j["state"] = std::move(state);
+    write(j);
+}
+
+double traceNumber(float value) {
+    const double r = std::round(static_cast<double>(value) * 10000.0) / 10000.0;
+    return r == 0 ? 0.0 : r;
+}
+
+eng::SceneObject* findAnyObject(eng::Engine& engine, const std::string& name) {
+    if (auto* active = engine.find(name)) return active;
+    if (auto* o = findIn(engine.scene().roots(), name)) return o;
+    return findIn(engine.persistentScene().roots(), name);
+}
+
+std::optional<eng::Vec2> screenPoint(const eng::Engine& engine, const eng::SceneObject& object) {
+    if (const auto* rect = object.getComponent<eng::UiRect>()) return rect->screenCenter();
+    if (const auto* camera = engine.mainCamera()) return camera->worldToScreen(object.position()).xy();
+    return std::nullopt;
+}
+
+Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNames) {
+    Json state;
+    state["scene"] = engine.scene().buildIndex();
+    state["score"] = game::DataManager::CurrentScore();
+    state["arrows"] = game::DataManager::NumberOfArrows();
+    state["lives"] = game::GameManager::lifeCount;
+    Json settings = Json::object();
+    for (const auto& [key, value] : engine.store().all()) settings[key] = value;
+    state["settings"] = std::move(settings);
+    if (!objectNames.empty()) {
+        Json objects = Json::object();
+        for (const auto& name : objectNames) {
+            const eng::SceneObject* o = findAnyObject(engine, name);
+            objects[name] = o ? describe(engine, *o) : Json(nullptr);
+        }
+        state["objects"] = std::move(objects);
+    }
+    return state;
+}
+
+} // namespace app

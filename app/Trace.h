@@ -1,0 +1,49 @@
+// The headless trace: one JSON object a line (log lines, scene loads, state snapshots) with
+// keys in a fixed order and floats rounded, so the same run gives the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace app {
+
+using Json = nlohmann::ordered_json;
+
+class TraceWriter {
+public:
+    explicit TraceWriter(std::ostream& out) : out_(out) {}
+
+    void log(std::uint64_t frame, eng::LogLevel level, std::string_view text);
+    void sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name);
+    void state(std::uint64_t frame, Json state);
+    void flush() { out_.flush(); }
+
+private:
+    void write(const Json& line);
+    std::ostream& out_;
+};
+
+// A float as the trace prints it: 4 decimals, no negative zero.
+double traceNumber(float value);
+
+// The object named `name` in the current or persistent scene: an active one first (as the game
+// finds it), else an inactive one so its state can still be reported. Null when there is none.
+eng::SceneObject* findAnyObject(eng::Engine& engine, const std::string& name);
+
+// Where an object is on screen in pixels: its UI rectangle's centre, else its position seen by
+// the main camera; none without either.
+std::optional<eng::Vec2> screenPoint(const eng::Engine& engine, const eng::SceneObject& object);
+
+// The game's state now: scene, score, arrows, lives, every stored setting, and the named objects.
+Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNames);
+
+} // namespace app

@@ -1,0 +1,18 @@
+// The archery executable: reads the command line and runs what it asks.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+    app::Options options;
+    try {
+        options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const app::UsageError& e) {
+        std::cerr << "archery: " << e.what() << " (see --help)\n";
+        return 2;
+    }
+    return app::run(options, std::cout, std::cerr);
+}

@@ -1,0 +1,183 @@
+// What a frame of the game costs against the physics it stands on, how fast whole games
+// run headless, and how much memory a headless run holds at its peak.
+//
+//   build/bench/bench_game --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Body.h"
+#include "engine/render/Camera.h"
+#include "game/play/DataManager.h"
+#include "game/play/GameManager.h"
+#include "game/shooting/Arrow.h"
+#include "game/shooting/ArrowHead.h"
+#include "game/shooting/BowController.h"
+#include "scenes/GameScene.h"
+
+namespace {
+
+// 50 frames a second: exactly one physics step a frame, so a frame compares to one world step.
+constexpr float kStep = 0.02f;
+
+void queueMouse(eng::Engine& e, eng::InputEvent::Kind kind, eng::Vec3 world) {
+    eng::InputEvent ev;
+    ev.kind = kind;
+    const eng::Vec3 s = e.mainCamera()->worldToScreen(world);
+    ev.position = {s.x, s.y};
+    e.queueInput(ev);
+}
+
+// Drags the bow's string back along `angle` by `pull` and lets go; runs until the launch.
+void shoot(eng::Engine& e, float angleDeg, float pull) {
+    auto* bow = game::BowController::bowCtlrInstance.get();
+    if (!bow || !bow->currentArrow) return;
+    const eng::Vec3 grip = bow->object().position();
+    const eng::Vec3 rope = bow->ropeTransform->position();
+    const float r = angleDeg * eng::kDegToRad;
+    const eng::Vec3 dir{-std::cos(r), -std::sin(r), 0};
+    const eng::Vec3 to = grip + dir * ((rope - grip).length() + pull);
+    queueMouse(e, eng::InputEvent::Kind::MouseDown, rope);
+    e.runFrame(kStep);
+    queueMouse(e, eng::InputEvent::Kind::MouseMove, to);
+    e.runFrame(kStep);
+    queueMouse(e, eng::InputEvent::Kind::MouseUp, to);
+    e.runFrame(kStep);
+    e.runFrame(kStep);
+}
+
+struct GameWorld {
+    eng::Engine engine;
+    GameWorld() {
+        eng::Log::setStderrEnabled(false);
+        scenes::registerScenes(engine);
+        engine.loadScene(scenes::kGameSceneIndex);
+        engine.runFrame(kStep);
+    }
+};
+
+// Makes `count` arrows: the first flies slowly without gravity (it stays in flight), the
+// others stuck on the target's face.
+std::vector<eng::Body*> arrowsInPlay(GameWorld& w, int count) {
+    std::vector<eng::Body*> bodies;
+    w.engine.physics().setGravity({0, 0});
+    game::DataManager::NumberOfArrows(1000);
+    for (int i = 0; i < count; ++i) {
+        shoot(w.engine, 5, 0.8f);
+        auto* arrow = game::BowController::bowCtlrInstance->arrowComponent.get();
+        if (!arrow) break;
+        auto* body = arrow->object().getComponent<eng::Body>();
+        arrow->object().setPosition({-3.0f, -4.0f + 0.5f * static_cast<float>(i), 0});
+        body->setVelocity({0.0f, 1e-4f});
+        bodies.push_back(body);
+    }
+    return bodies;
+}
+
+void BM_GameFrame(benchmark::State& state) {
+    GameWorld w;
+    const int arrows = static_cast<int>(state.range(0));
+    auto bodies = arrowsInPlay(w, arrows);
+    if (static_cast<int>(bodies.size()) != arrows) state.SkipWithError("could not launch the arrows");
+    game::GameManager::lifeCount = 3;
+    for (auto _ : state) w.engine.runFrame(kStep);
+    state.SetLabel(std::to_string(arrows) + " arrows in flight, target, HUD");
+}
+BENCHMARK(BM_GameFrame)->Arg(1)->Arg(10);
+
+// The same bodies in a bare Box2D world, stepped alone: one bullet circle per arrow, the
+// ring and rim boxes on static bodies, the world settings of the game.
+void BM_BareBox2DWorld(benchmark::State& state) {
+    b2World world({0, -9.81f});
+    auto staticBox = [&](float x, float y, float hw, float hh) {
+        b2BodyDef def;
+        def.position = {x, y};
+        b2Body* b = world.CreateBody(&def);
+        b2PolygonShape shape;
+        shape.SetAsBox(hw, hh);
+        b->CreateFixture(&shape, 1);
+    };
+    const float ringHalf[] = {0.2f, 0.45f, 0.7f, 0.95f, 1.2f};
+    for (int i = 0; i < 5; ++i) {
+        const float inner = i == 0 ? 0 : ringHalf[i - 1];
+        const float h = i == 0 ? 0.2f : (ringHalf[i] - inner) / 2;
+        staticBox(4.925f, i == 0 ? 0 : inner + h, 0.075f, h);
+        if (i > 0) staticBox(4.925f, -(inner + h), 0.075f, h);
+    }
+    staticBox(5.1f, 0, 0.1f, 1.3f);
+    staticBox(4.925f, 1.25f, 0.075f, 0.05f);
+    staticBox(4.925f, -1.25f, 0.075f, 0.05f);
+    const int arrows = static_cast<int>(state.range(0));
+    for (int i = 0; i < arrows; ++i) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.bullet = true;
+        def.fixedRotation = true;
+        def.gravityScale = 0;
+        def.position = {-3.0f, -4.0f + 0.5f * static_cast<float>(i)};
+        def.linearVelocity = {0, 1e-4f};
+        b2Body* b = world.CreateBody(&def);
+        b2CircleShape c;
+        c.m_radius = 0.06f;
+        b->CreateFixture(&c, 1);
+    }
+    for (auto _ : state) world.Step(kStep, 8, 3);
+}
+BENCHMARK(BM_BareBox2DWorld)->Arg(1)->Arg(10);
+
+// Whole games: every shot at a fixed spread of angles, until the game ends; frames per second.
+void BM_WholeGame(benchmark::State& state) {
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        GameWorld w;
+        const float angles[] = {2, 6, 10, 4, 8, 0, 12, 3, 7, 5, 9, 1};
+        int shot = 0;
+        auto* bow = game::BowController::bowCtlrInstance.get();
+        while (bow && bow->object().activeInHierarchy() && shot < 40) {
+            shoot(w.engine, angles[shot % 12], 0.8f);
+            ++shot;
+            for (int i = 0; i < 200 && !bow->currentArrow && bow->object().activeInHierarchy(); ++i)
+                w.engine.runFrame(kStep);
+        }
+        for (int i = 0; i < 30; ++i) w.engine.runFrame(kStep);
+        frames += static_cast<std::int64_t>(w.engine.time().frameCount);
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeGame)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of a headless game of one minute, measured in a child process so the
+// benchmark library's own memory is not counted.
+void BM_HeadlessPeakMemory(benchmark::State& state) {
+    long peakKb = 0;
+    for (auto _ : state) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            {
+                GameWorld w;
+                for (int i = 0; i < 3000; ++i) {
+                    if (i % 100 == 0) shoot(w.engine, static_cast<float>(i % 12), 0.8f);
+                    w.engine.runFrame(kStep);
+                }
+            }
+            _exit(0);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        peakKb = usage.ru_maxrss;
+    }
+    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+}
+BENCHMARK(BM_HeadlessPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

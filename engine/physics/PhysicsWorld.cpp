@@ -1,0 +1,176 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Contact.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/Collider.h"
+
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+Collider* colliderOf(b2Fixture* fixture) { return reinterpret_cast<Collider*>(fixture->GetUserData().pointer); }
+
+struct QueuedContact {
+    Handle<Collider> a, b;
+    std::vector<Vec2> points;
+    Vec2 normal; // from a toward b
+};
+
+// Box2D reports touches from inside the step, where nothing may be changed: keep them for later.
+class ContactQueue : public b2ContactListener {
+public:
+    void BeginContact(b2Contact* contact) override {
+        Collider* a = colliderOf(contact->GetFixtureA());
+        Collider* b = colliderOf(contact->GetFixtureB());
+        if (!a || !b) return;
+        b2WorldManifold manifold;
+        contact->GetWorldManifold(&manifold);
+        QueuedContact q{a, b, {}, {manifold.normal.x, manifold.normal.y}};
+        for (int i = 0; i < contact->GetManifold()->pointCount; ++i)
+            q.points.emplace_back(manifold.points[i].x, manifold.points[i].y);
+        queue.push_back(std::move(q));
+    }
+
+    std::vector<QueuedContact> queue;
+};
+
+struct Deferred {
+    HandleId owner;
+    std::function<void()> fn;
+};
+
+struct StepStart {
+    Body* body;
+    b2Vec2 position;
+    float angle;
+};
+
+bool live(const Collider* c) { return c && c->isActiveAndEnabled(); }
+
+// Every active component of the object hears of the contact; ones added meanwhile wait.
+void tellObject(SceneObject& object, const Contact& contact) {
+    std::vector<Handle<Component>> listeners(object.components().size());
+    std::transform(object.components().begin(), object.components().end(), listeners.begin(),
+                   [](const std::unique_ptr<Component>& c) { return Handle<Component>(c.get()); });
+    for (auto& h : listeners)
+        if (h && h->isActiveAndEnabled()) h->onContact(contact);
+}
+
+void deliverSide(Collider& own, Collider& other, const QueuedContact& q, Vec2 normal) {
+    Body* otherBody = other.attachedBody();
+    SceneObject& struck = otherBody ? otherBody->object() : other.object();
+    Contact contact{&struck, struck.tag(), struck.name(), q.points, normal, &own, &other};
+    Handle<SceneObject> bodyObject(own.attachedBody() ? &own.attachedBody()->object() : nullptr);
+    tellObject(own.object(), contact);
+    if (bodyObject && bodyObject.get() != &own.object() && bodyObject->activeInHierarchy())
+        tellObject(*bodyObject, contact);
+}
+
+} // namespace
+
+struct PhysicsWorld::Impl {
+    Impl() : world(b2Vec2(0, -9.81f)) { world.SetContactListener(&contacts); }
+
+    b2World world;
+    ContactQueue contacts;
+    std::vector<Body*> bodies;
+    std::vector<Collider*> colliders;
+    std::vector<Deferred> deferred;
+    std::vector<StepStart> moving;
+};
+
+PhysicsWorld::PhysicsWorld(Engine&) : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+bool PhysicsWorld::locked() const { return impl_->world.IsLocked(); }
+Vec2 PhysicsWorld::gravity() const {
+    const b2Vec2 g = impl_->world.GetGravity();
+    return {g.x, g.y};
+}
+void PhysicsWorld::setGravity(Vec2 g) { impl_->world.SetGravity({g.x, g.y}); }
+b2World& PhysicsWorld::world() { return impl_->world; }
+
+PhysicsWorld::PoseTrack PhysicsWorld::readPose(const SceneObject& object) {
+    return {object.position().xy(), object.eulerAngles().z, true};
+}
+
+void PhysicsWorld::followObject(b2Body& body, const SceneObject& object, PoseTrack& track) {
+    const PoseTrack now = readPose(object);
+    if (track.known && now.position == track.position && now.angle == track.angle) return;
+    body.SetTransform({now.position.x, now.position.y}, now.angle * kDegToRad);
+    if (body.GetType() == b2_dynamicBody) body.SetAwake(true);
+    track = now;
+}
+
+void PhysicsWorld::addBody(Body& body) { impl_->bodies.push_back(&body); }
+void PhysicsWorld::removeBody(Body& body) { std::erase(impl_->bodies, &body); }
+void PhysicsWorld::addCollider(Collider& collider) { impl_->colliders.push_back(&collider); }
+void PhysicsWorld::removeCollider(Collider& collider) { std::erase(impl_->colliders, &collider); }
+
+void PhysicsWorld::whenUnlocked(const Identity& owner, std::function<void()> fn) {
+    if (locked())
+        impl_->deferred.push_back({owner.handleId(), std::move(fn)});
+    else
+        fn();
+}
+
+void PhysicsWorld::runDeferred() {
+    while (!impl_->deferred.empty()) {
+        auto pending = std::move(impl_->deferred);
+        impl_->deferred.clear();
+        for (auto& d : pending)
+            if (Identity::isLive(d.owner)) d.fn();
+    }
+}
+
+void PhysicsWorld::step(float dt) {
+    Impl& m = *impl_;
+    runDeferred();
+    for (Body* body : m.bodies)
+        if (b2Body* b = body->b2(); b && b->IsEnabled()) followObject(*b, body->object(), body->link_->track);
+    for (std::size_t i = 0; i < m.colliders.size(); ++i)
+        m.colliders[i]->refresh();
+
+    m.moving.clear();
+    for (Body* body : m.bodies)
+        if (b2Body* b = body->b2(); b && b->IsEnabled() && b->IsAwake() && b->GetType() != b2_staticBody)
+            m.moving.push_back({body, b->GetPosition(), b->GetAngle()});
+
+    m.world.Step(dt, kVelocityIterations, kPositionIterations);
+    runDeferred();
+
+    // Kinematic bodies given a velocity move too; ones the game positions leave their objects alone.
+    for (const StepStart& s : m.moving) {
+        b2Body* b = s.body->b2();
+        SceneObject& object = s.body->object();
+        const b2Vec2 p = b->GetPosition();
+        if (p != s.position) object.setPosition({p.x, p.y, object.position().z});
+        if (b->GetAngle() != s.angle) {
+            const Vec3 e = object.eulerAngles();
+            object.setRotation(Quat::fromEuler(e.x, e.y, b->GetAngle() * kRadToDeg));
+        }
+        s.body->link_->track = readPose(object);
+    }
+}
+
+void PhysicsWorld::deliverContacts() {
+    auto queue = std::move(impl_->contacts.queue);
+    impl_->contacts.queue.clear();
+    // Each side is checked again: an earlier callback may have deactivated either object.
+    for (const QueuedContact& q : queue) {
+        if (live(q.a.get()) && live(q.b.get())) deliverSide(*q.a, *q.b, q, q.normal * -1.0f);
+        if (live(q.a.get()) && live(q.b.get())) deliverSide(*q.b, *q.a, q, q.normal);
+    }
+    runDeferred();
+}
+
+} // namespace eng

@@ -1,0 +1,97 @@
+// Headless runs for the runner tests: a fresh data directory per test, a script given as text,
+// and the trace read back as JSON lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+#include "app/Script.h"
+#include "engine/core/Log.h"
+
+namespace testing_app {
+
+// A directory of its own, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("archery-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::uint64_t frames = 0;
+    app::BuildSettings settings;
+    std::string text;                   // the trace as written
+    std::vector<std::string> raw;       // its lines
+    std::vector<nlohmann::json> lines;  // the same, parsed
+
+    // Lines that have `key` (e.g. "state", "log", "scene").
+    std::vector<nlohmann::json> with(const char* key) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& l : lines)
+            if (l.contains(key)) out.push_back(l);
+        return out;
+    }
+    bool hasLog(std::uint64_t frame, const std::string& text) const {
+        for (const auto& l : with("log"))
+            if (l["f"] == frame && l["log"] == text) return true;
+        return false;
+    }
+};
+
+class RunnerFixture : public ::testing::Test {
+protected:
+    TempDir dataDir;
+    app::Options options;
+
+    void SetUp() override {
+        eng::Log::setStderrEnabled(false);
+        options.mode = app::Options::Mode::Headless;
+        options.dataDir = dataDir.path().string();
+    }
+
+    RunResult run(const std::string& script,
+                  app::HeadlessRunner::SceneRegistration scenes = &scenes::registerScenes) {
+        std::istringstream in(script);
+        std::ostringstream trace;
+        app::HeadlessRunner runner(options, app::parseScript(in, "s.txt"), &trace, std::move(scenes));
+        RunResult r;
+        r.exitCode = runner.run();
+        r.frames = runner.framesRun();
+        r.settings = runner.buildSettings();
+        r.text = trace.str();
+        std::istringstream lines(r.text);
+        for (std::string line; std::getline(lines, line);) {
+            r.raw.push_back(line);
+            r.lines.push_back(nlohmann::json::parse(line));
+        }
+        return r;
+    }
+};
+
+} // namespace testing_app

@@ -1,0 +1,91 @@
+// Presses on a canvas click the topmost active, interactable button under both the
+// press and the release.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiRect.h"
+
+namespace {
+
+using eng::InputEvent;
+using eng::TouchPhase;
+using eng::Vec2;
+
+struct TwoButtons {
+    eng::Engine engine;
+    eng::Button* under = nullptr;
+    eng::Button* over = nullptr; // later in the tree, so drawn on top
+    int underClicks = 0, overClicks = 0;
+
+    TwoButtons() {
+        engine.screen().width = 1920;
+        engine.screen().height = 1080;
+        auto& root = engine.createObject("UICanvas");
+        root.addComponent<eng::Canvas>();
+        under = &addButton(root, {0, 0}, underClicks);   // x 860..1060
+        over = &addButton(root, {150, 0}, overClicks);   // x 1010..1210
+    }
+    eng::Button& addButton(eng::SceneObject& root, Vec2 position, int& clicks) {
+        auto& o = engine.createObject("button", &root);
+        auto& rect = o.addComponent<eng::UiRect>();
+        rect.anchoredPosition = position;
+        rect.sizeDelta = {200, 100};
+        auto& b = o.addComponent<eng::Button>();
+        b.addListener([&clicks] { ++clicks; });
+        return b;
+    }
+    void press(Vec2 down, Vec2 up, bool touch) {
+        if (touch) {
+            engine.queueInput({InputEvent::Kind::Touch, down, 3, TouchPhase::Began});
+            engine.runFrame(1 / 60.f);
+            engine.queueInput({InputEvent::Kind::Touch, up, 3, TouchPhase::Ended});
+        } else {
+            engine.queueInput({InputEvent::Kind::MouseDown, down});
+            engine.runFrame(1 / 60.f);
+            engine.queueInput({InputEvent::Kind::MouseUp, up});
+        }
+        engine.runFrame(1 / 60.f);
+    }
+};
+
+TEST(Button, ClickNeedsPressAndReleaseOnTheTopmostLiveButton) {
+    const Vec2 underOnly{900, 540}, both{1030, 540}, outside{100, 100};
+    struct Case {
+        const char* name;
+        bool overActive, overInteractable, touch;
+        Vec2 down, up;
+        int underClicks, overClicks;
+    };
+    const Case cases[] = {
+        {"press and release inside", true, true, false, underOnly, underOnly, 1, 0},
+        {"topmost wins", true, true, false, both, both, 0, 1},
+        {"released outside", true, true, false, underOnly, outside, 0, 0},
+        {"pressed outside", true, true, false, outside, underOnly, 0, 0},
+        {"top one inactive", false, true, false, both, both, 1, 0},
+        {"top one not interactable", true, false, false, both, both, 1, 0},
+        {"touch", true, true, true, both, both, 0, 1},
+        {"touch released outside", true, true, true, both, outside, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TwoButtons ui;
+        ui.engine.screen().touchPlatform = c.touch;
+        ui.over->object().setActive(c.overActive);
+        ui.over->interactable = c.overInteractable;
+        ui.press(c.down, c.up, c.touch);
+        EXPECT_EQ(ui.underClicks, c.underClicks) << c.name;
+        EXPECT_EQ(ui.overClicks, c.overClicks) << c.name;
+    }
+}
+
+TEST(Button, PressAndReleaseInOneFrameClicksOnce) {
+    TwoButtons ui;
+    ui.engine.queueInput({InputEvent::Kind::MouseDown, {900, 540}});
+    ui.engine.queueInput({InputEvent::Kind::MouseUp, {900, 540}});
+    ui.engine.runFrame(1 / 60.f);
+    ui.engine.runFrame(1 / 60.f);
+    EXPECT_EQ(ui.underClicks, 1);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// Canvas scaling, UI rectangles in screen pixels, and grid layouts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/UiRect.h"
+
+namespace {
+
+using eng::Rect;
+using eng::Vec2;
+
+void expectRect(const Rect& actual, const Rect& expected, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+    EXPECT_NEAR(actual.width, expected.width, 1e-3f) << what;
+    EXPECT_NEAR(actual.height, expected.height, 1e-3f) << what;
+}
+
+TEST(Canvas, ScaleFactorBlendsWidthAndHeightRatios) {
+    struct Case {
+        int width, height;
+        float match, scale;
+    };
+    const Case cases[] = {
+        {1920, 1080, 0.5f, 1}, {3840, 2160, 0.5f, 2}, {960, 2160, 0.5f, 1}, {960, 2160, 0, 0.5f}, {960, 2160, 1, 2},
+    };
+    eng::Engine engine;
+    auto& canvas = engine.createObject("UICanvas").addComponent<eng::Canvas>();
+    for (const auto& c : cases) {
+        engine.screen().width = c.width;
+        engine.screen().height = c.height;
+        canvas.matchWidthOrHeight = c.match;
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f) << c.width << "x" << c.height << " match " << c.match;
+    }
+}
+
+eng::UiRect& addRect(eng::Engine& engine, eng::SceneObject& parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
+                     Vec2 pivot, Vec2 position, Vec2 size) {
+    auto& r = engine.createObject(name, &parent).addComponent<eng::UiRect>();
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.pivot = pivot;
+    r.anchoredPosition = position;
+    r.sizeDelta = size;
+    return r;
+}
+
+TEST(UiRect, ScreenRectFollowsAnchorsPivotAndCanvasScale) {
+    eng::Engine engine;
+    auto& root = engine.createObject("UICanvas");
+    root.addComponent<eng::Canvas>();
+    const Vec2 mid{0.5f, 0.5f};
+    addRect(engine, root, "centered", mid, mid, mid, {100, 50}, {200, 100});
+    auto& stretched = addRect(engine, root, "stretched", {0, 0}, {1, 1}, mid, {}, {-100, -100});
+    addRect(engine, stretched.object(), "in parent's corner", {1, 0}, {1, 0}, {1, 0}, {}, {50, 50});
+    addRect(engine, root, "top-left", {0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 40});
+    auto& scaled = addRect(engine, root, "half scale", mid, mid, mid, {100, 50}, {200, 100});
+    scaled.object().setLocalScale({0.5f, 0.5f, 1});
+    addRect(engine, scaled.object(), "in scaled parent", {1, 1}, {1, 1}, {0, 0}, {}, {20, 20});
+    auto& rotated = addRect(engine, root, "rotated", mid, mid, mid, {100, 50}, {200, 100});
+    rotated.object().setLocalEulerAngles({0, 0, 45});
+
+    struct Case {
+        const char* name;
+        Rect at1920, at3840; // 1920 x 1080 (scale 1) and 3840 x 2160 (scale 2)
+    };
+    const Case cases[] = {
+        {"centered", {960, 540, 200, 100}, {1920, 1080, 400, 200}},
+        {"stretched", {50, 50, 1820, 980}, {100, 100, 3640, 1960}},
+        {"in parent's corner", {1820, 50, 50, 50}, {3640, 100, 100, 100}},
+        {"top-left", {10, 1020, 100, 40}, {20, 2040, 200, 80}},
+        {"half scale", {1010, 565, 100, 50}, {2020, 1130, 200, 100}},
+        {"in scaled parent", {1110, 615, 10, 10}, {2220, 1230, 20, 20}},
+        {"rotated", {960, 540, 200, 100}, {1920, 1080, 400, 200}},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        engine.screen().width = pass == 0 ? 1920 : 3840;
+        engine.screen().height = pass == 0 ? 1080 : 2160;
+        for (const auto& c : cases) {
+            const eng::SceneObject* o = engine.find(c.name);
+            ASSERT_NE(o, nullptr) << c.name;
+            expectRect(o->getComponent<eng::UiRect>()->screenRect(), pass == 0 ? c.at1920 : c.at3840,
+                       std::string(c.name) + " at " + std::to_string(engine.screen().width));
+        }
+    }
+}
+
+TEST(GridLayout, PlacesActiveChildrenInRowsFromTheStartCorner) {
+    struct Case {
+        const char* name;
+        eng::GridLayout::Corner corner;
+        int constraintCount;
+        Vec2 centers[4]; // of the four active children, in order
+    };
+    // A 330 x 300 grid centred on a 1920 x 1080 screen: x 795..1125, y 390..690.
+    const Case cases[] = {
+        {"upper-left, as many columns as fit (3)", eng::GridLayout::Corner::UpperLeft, 0,
+         {{845, 640}, {955, 640}, {1065, 640}, {845, 530}}},
+        {"lower-right, two columns", eng::GridLayout::Corner::LowerRight, 2,
+         {{1075, 440}, {965, 440}, {1075, 550}, {965, 550}}},
+    };
+    for (const auto& c : cases) {
+        eng::Engine engine;
+        engine.screen().width = 1920;
+        engine.screen().height = 1080;
+        auto& root = engine.createObject("UICanvas");
+        root.addComponent<eng::Canvas>();
+        const Vec2 mid{0.5f, 0.5f};
+        auto& gridRect = addRect(engine, root, "grid", mid, mid, mid, {}, {330, 300});
+        auto& grid = gridRect.object().addComponent<eng::GridLayout>();
+        grid.spacing = {10, 10};
+        grid.startCorner = c.corner;
+        grid.constraintCount = c.constraintCount;
+        std::vector<eng::UiRect*> active;
+        for (int i = 0; i < 5; ++i) {
+            auto& cell = addRect(engine, gridRect.object(), "cell", mid, mid, mid, {}, {1, 1});
+            if (i == 1)
+                cell.object().setActive(false); // takes no cell
+            else
+                active.push_back(&cell);
+        }
+        engine.runFrame(1 / 60.f);
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            const Vec2 p = active[i]->screenCenter();
+            EXPECT_NEAR(p.x, c.centers[i].x, 1e-3f) << c.name << ", child " << i;
+            EXPECT_NEAR(p.y, c.centers[i].y, 1e-3f) << c.name << ", child " << i;
+            EXPECT_NEAR(active[i]->screenRect().width, 100, 1e-3f) << c.name;
+        }
+    }
+}
+
+} // namespace
