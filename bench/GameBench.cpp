@@ -69,10 +69,12 @@ std::vector<eng::Body*> arrowsInPlay(GameWorld& w, int count) {
     std::vector<eng::Body*> bodies;
     w.engine.physics().setGravity({0, 0});
     game::DataManager::NumberOfArrows(1000);
+    auto* bow = game::BowController::bowCtlrInstance.get();
     for (int i = 0; i < count; ++i) {
+        if (!bow->currentArrow) bow->CreateArrow();
         shoot(w.engine, 5, 0.8f);
-        auto* arrow = game::BowController::bowCtlrInstance->arrowComponent.get();
-        if (!arrow) break;
+        auto* arrow = bow->arrowComponent.get();
+        if (!arrow || bow->currentArrow) break;
         auto* body = arrow->object().getComponent<eng::Body>();
         arrow->object().setPosition({-3.0f, -4.0f + 0.5f * static_cast<float>(i), 0});
         body->setVelocity({0.0f, 1e-4f});
@@ -85,7 +87,10 @@ void BM_GameFrame(benchmark::State& state) {
     GameWorld w;
     const int arrows = static_cast<int>(state.range(0));
     auto bodies = arrowsInPlay(w, arrows);
-    if (static_cast<int>(bodies.size()) != arrows) state.SkipWithError("could not launch the arrows");
+    if (static_cast<int>(bodies.size()) != arrows) {
+        state.SkipWithError("could not launch the arrows");
+        return;
+    }
     game::GameManager::lifeCount = 3;
     for (auto _ : state) w.engine.runFrame(kStep);
     state.SetLabel(std::to_string(arrows) + " arrows in flight, target, HUD");

@@ -15,11 +15,13 @@
 // removal stage of the frame.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
 #include "engine/core/Contact.h"
 #include "engine/core/Handle.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Sequence.h"
 
 namespace eng {
@@ -55,7 +57,7 @@ public:
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
     bool created() const { return created_; }
     bool hadFirstEnabled() const { return firstEnabledDone_; }
 
@@ -72,9 +74,11 @@ public:
     virtual void onCreate() {}
     virtual void onEnabled() {}
     virtual void onFirstEnabled() {}
-    virtual void onFrame() {}
-    virtual void onAfterFrame() {}
-    virtual void onPhysicsStep() {}
+    // The per-frame steps below mark themselves unused when the base version runs, so the
+    // engine stops calling them on components that do not override them.
+    virtual void onFrame() { idleStages_ |= kFrameStage; }
+    virtual void onAfterFrame() { idleStages_ |= kAfterFrameStage; }
+    virtual void onPhysicsStep() { idleStages_ |= kPhysicsStage; }
     virtual void onContact(const Contact&) {}
     virtual void onPause(bool) {}
     virtual void onFocus(bool) {}
@@ -82,8 +86,18 @@ public:
     virtual void onRemoved() {}
     // Engine stages: UI controls read this frame's input right after it is folded in;
     // animators advance after the sequences step.
-    virtual void onInputStep() {}
-    virtual void onAnimatorStep(float) {}
+    virtual void onInputStep() { idleStages_ |= kInputStage; }
+    virtual void onAnimatorStep(float) { idleStages_ |= kAnimatorStage; }
+
+    enum Stage : std::uint8_t {
+        kFrameStage = 1,
+        kAfterFrameStage = 2,
+        kPhysicsStage = 4,
+        kInputStage = 8,
+        kAnimatorStage = 16,
+    };
+    // True once the component has shown it does nothing in that stage.
+    bool idleIn(Stage stage) const { return (idleStages_ & stage) != 0; }
 
 private:
     friend class SceneObject;
@@ -94,6 +108,7 @@ private:
     bool firstEnabledDone_ = false;
     bool enabledStepDone_ = false; // onEnabled ran and onDisabled has not yet
     std::size_t registryIndex_ = 0;
+    std::uint8_t idleStages_ = 0;
 };
 
 // Base for concrete components: supplies clone() through the copy constructor.

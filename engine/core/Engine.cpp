@@ -157,6 +157,7 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     Scene* scene = parent ? parent->scene_ : scene_.get();
     auto obj = std::make_unique<SceneObject>(*this, scene, std::move(name));
     SceneObject& ref = *obj;
+    structureChanged();
     ref.parent_ = parent;
     (parent ? parent->children_ : scene->roots_).push_back(std::move(obj));
     ref.activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
@@ -204,6 +205,7 @@ SceneObject& Engine::instantiate(const SceneObject& original, Vec3 position, Qua
             registerComponent(*c);
             c->remapLinks(map);
         }
+    structureChanged();
     SceneObject& ref = *root;
     root->setPosition(position);
     root->setRotation(rotation);
@@ -260,6 +262,7 @@ void Engine::destroyObject(SceneObject& object) {
             components_[c->registryIndex_] = nullptr;
             componentsDirty_ = true;
         }
+    structureChanged();
     auto& siblings = siblingsOf(object);
     auto pos = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &object; });
     if (pos != siblings.end()) siblings.erase(pos);
@@ -357,7 +360,20 @@ void Engine::compactComponents() {
 namespace {
 
 // Calls step on every live component of the registry as it stands when the stage begins;
-// components made during the stage wait for the next one.
+// components made during the stage wait for the next one. Components known to do nothing in
+// the stage are passed over.
+template <class Fn>
+void eachLive(std::vector<Component*>& list, int& iterating, Component::Stage stage, Fn&& step) {
+    ++iterating;
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c && !c->idleIn(stage) && c->isActiveAndEnabled()) step(*c);
+    }
+    --iterating;
+}
+
+// The same for the steps every component may answer (pause, focus).
 template <class Fn>
 void eachLive(std::vector<Component*>& list, int& iterating, Fn&& step) {
     ++iterating;
@@ -403,7 +419,7 @@ void Engine::runFrame(float dt) {
                 c.onFocus(on);
         });
     }
-    eachLive(components_, iterating_, [](Component& c) { c.onInputStep(); });
+    eachLive(components_, iterating_, Component::kInputStage, [](Component& c) { c.onInputStep(); });
 
     // 3. First-enabled steps of components that have not had theirs.
     runFirstEnabledSteps();
@@ -413,7 +429,7 @@ void Engine::runFrame(float dt) {
     while (physicsAccumulator_ + 1e-9 >= Time::kPhysicsStep) {
         physicsAccumulator_ -= Time::kPhysicsStep;
         time_.deltaTime = Time::kPhysicsStep;
-        eachLive(components_, iterating_, [](Component& c) {
+        eachLive(components_, iterating_, Component::kPhysicsStage, [](Component& c) {
             if (c.firstEnabledDone_) c.onPhysicsStep();
         });
         physics_->step(Time::kPhysicsStep);
@@ -423,7 +439,7 @@ void Engine::runFrame(float dt) {
     }
 
     // 5. Frame steps.
-    eachLive(components_, iterating_, [](Component& c) {
+    eachLive(components_, iterating_, Component::kFrameStage, [](Component& c) {
         if (c.firstEnabledDone_) c.onFrame();
     });
 
@@ -431,10 +447,10 @@ void Engine::runFrame(float dt) {
     sequences_.resumeFrameWaits(time_.time, time_.frameCount);
 
     // 7. Animators advance and fire their events.
-    eachLive(components_, iterating_, [dt](Component& c) { c.onAnimatorStep(dt); });
+    eachLive(components_, iterating_, Component::kAnimatorStage, [dt](Component& c) { c.onAnimatorStep(dt); });
 
     // 8. After all frame steps.
-    eachLive(components_, iterating_, [](Component& c) {
+    eachLive(components_, iterating_, Component::kAfterFrameStage, [](Component& c) {
         if (c.firstEnabledDone_) c.onAfterFrame();
     });
 

@@ -109,6 +109,11 @@ public:
     bool paused() const { return paused_; }
     bool focused() const { return focused_; }
 
+    // Grows whenever objects are made, removed or reparented, or components added: caches of
+    // what hangs where compare it instead of searching the tree every frame.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
+
     // --- for the parts of the engine that hang off components
     void registerComponent(Component& component);
     void forEachComponent(const std::function<void(Component&)>& fn) const;
@@ -165,6 +170,7 @@ private:
     bool paused_ = false;
     bool focused_ = true;
     int iterating_ = 0;
+    std::uint64_t structureVersion_ = 1;
     bool componentsDirty_ = false;
 };
 

@@ -72,6 +72,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     from.erase(it);
 
     parent_ = newParent;
+    engine_->structureChanged();
     if (newParent) {
         if (newParent->scene_ != scene_) setSceneRecursive(newParent->scene_);
         newParent->children_.push_back(std::move(self));
@@ -82,7 +83,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
         setPosition(worldPos);
         setRotation(worldRot);
         const Vec3 ps = newParent ? newParent->lossyScale() : Vec3{1, 1, 1};
-        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        setLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
     }
     refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
 }
@@ -101,13 +102,13 @@ Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
 Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
 void SceneObject::setPosition(Vec3 world) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
 Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void SceneObject::setRotation(Quat world) {
-    localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+    setLocalRotation(parent_ ? parent_->rotation().inverse() * world : world);
 }
 
 Vec3 SceneObject::lossyScale() const {
@@ -118,6 +119,7 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
+    engine_->structureChanged();
     engine_->registerComponent(c);
     if (activeInHierarchy_ && !engine_->isBuildingScene()) engine_->runCreationSteps(*this);
 }

@@ -4,6 +4,7 @@
 // in degrees), scale; local to the parent, with world accessors.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,11 +47,20 @@ public:
     bool isDescendantOf(const SceneObject& other) const;
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        ++poseVersion_;
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q.normalized();
+        ++poseVersion_;
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        ++poseVersion_;
+    }
     Vec3 localEulerAngles() const { return localRotation_.euler(); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::fromEuler(degrees)); }
 
@@ -67,6 +77,13 @@ public:
     Vec3 right() const { return rotation().rotate({1, 0, 0}); }
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
+    // Grows whenever this object's or a parent's local pose is set: while it and the engine's
+    // structure version stay the same, the world pose has not changed (no need to recompute).
+    std::uint64_t poseStamp() const {
+        std::uint64_t stamp = 0;
+        for (const SceneObject* o = this; o; o = o->parent_) stamp += o->poseVersion_;
+        return stamp;
+    }
 
     template <class T, class... Args>
     T& addComponent(Args&&... args) {
@@ -113,7 +130,7 @@ private:
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool removalPending_ = false;
+    std::uint64_t poseVersion_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -74,15 +74,25 @@ void Collider::onRemoved() { onDisabled(); }
 
 void Collider::refresh() {
     if (!isActiveAndEnabled()) return;
-    Body* target = object().getComponentInParent<Body>();
+    if (link_->parentBodyVersion != engine().structureVersion()) {
+        link_->parentBody = object().getComponentInParent<Body>();
+        link_->parentBodyVersion = engine().structureVersion();
+    }
+    Body* target = link_->parentBody.get();
     if (target && !target->b2()) {
         // Its body is not made yet; it picks this collider up when it is.
         detach();
         return;
     }
+    const bool sameBody = link_->built && link_->body.get() == target;
+    if (sameBody && link_->checked.current(object())) {
+        if (link_->ownBody) PhysicsWorld::followObject(*link_->ownBody, object(), link_->track);
+        return;
+    }
     const SceneObject& frame = target ? target->object() : object();
     const LocalToBody toBody = localToBody(object(), frame);
-    if (link_->built && link_->body.get() == target && link_->toBody == toBody) {
+    link_->checked = {{}, 0, true, object().poseStamp(), engine().structureVersion()};
+    if (sameBody && link_->toBody == toBody) {
         if (link_->ownBody) PhysicsWorld::followObject(*link_->ownBody, object(), link_->track);
         return;
     }

@@ -2,6 +2,8 @@
 // scale. Each hangs on the nearest Body up its parents, else on a static body of its own.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -59,6 +61,11 @@ private:
         bool built = false; // made for `body` and `toBody` (the shape may have failed)
         PhysicsWorld::PoseTrack track;
         bool registered = false;
+        // The collider object's pose when the fixture was last checked against its body.
+        PhysicsWorld::PoseTrack checked;
+        // The body found in the parents, looked up again only when the scene's structure changed.
+        Handle<Body> parentBody;
+        std::uint64_t parentBodyVersion = 0;
     };
 
     // Hangs the collider on the right body, remaking its fixture when the body or the

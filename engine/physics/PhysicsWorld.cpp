@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Contact.h"
 #include "engine/core/SceneObject.h"
@@ -99,13 +101,22 @@ Vec2 PhysicsWorld::gravity() const {
 void PhysicsWorld::setGravity(Vec2 g) { impl_->world.SetGravity({g.x, g.y}); }
 b2World& PhysicsWorld::world() { return impl_->world; }
 
+bool PhysicsWorld::PoseTrack::current(const SceneObject& object) const {
+    return known && stamp == object.poseStamp() && structure == object.engine().structureVersion();
+}
+
 PhysicsWorld::PoseTrack PhysicsWorld::readPose(const SceneObject& object) {
-    return {object.position().xy(), object.eulerAngles().z, true};
+    return {object.position().xy(), object.eulerAngles().z, true, object.poseStamp(),
+            object.engine().structureVersion()};
 }
 
 void PhysicsWorld::followObject(b2Body& body, const SceneObject& object, PoseTrack& track) {
+    if (track.current(object)) return;
     const PoseTrack now = readPose(object);
-    if (track.known && now.position == track.position && now.angle == track.angle) return;
+    if (track.known && now.position == track.position && now.angle == track.angle) {
+        track = now;
+        return;
+    }
     body.SetTransform({now.position.x, now.position.y}, now.angle * kDegToRad);
     if (body.GetType() == b2_dynamicBody) body.SetAwake(true);
     track = now;

@@ -16,6 +16,7 @@
 #include "engine/core/Math.h"
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 
 class b2Body;
@@ -58,6 +59,11 @@ public:
         Vec2 position;
         float angle = 0; // degrees, as the object reports it
         bool known = false;
+        // The object's pose stamp and the engine's structure version when it was read: while
+        // both hold, the object has not moved and nothing needs reading.
+        std::uint64_t stamp = 0;
+        std::uint64_t structure = 0;
+        bool current(const SceneObject& object) const;
     };
     // Puts the body at its object's world pose if the object moved since the track was taken.
     static void followObject(b2Body& body, const SceneObject& object, PoseTrack& track);

@@ -88,7 +88,6 @@ struct TestWorld {
     void runFrames(int count, float dt = kFrame) {
         for (int i = 0; i < count; ++i) engine.runFrame(dt);
     }
-    std::uint64_t frameCount() const { return engine.time().frameCount; }
     StepLog take() { return std::exchange(log, {}); }
 };
 

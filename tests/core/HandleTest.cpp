@@ -144,8 +144,8 @@ TEST_F(Copies, ActiveCopyStartsAtOnceWithItsOwnState) {
     take();
     auto& copy = engine.instantiate(original);
     EXPECT_EQ(take(), (StepLog{"r.create", "r.enabled"}));
-    ++recorderOf(copy).counter;
-    EXPECT_EQ(recorderOf(copy).counter, 4);
+    EXPECT_EQ(recorderOf(copy).counter, 3);
+    recorderOf(copy).counter = 4;
     EXPECT_EQ(recorderOf(original).counter, 3);
     EXPECT_TRUE(recorderOf(copy).created());
     EXPECT_FALSE(recorderOf(copy).hadFirstEnabled());

@@ -95,6 +95,7 @@ TEST(SceneLoading, UnknownSceneIsLoggedAndIgnored) {
     EXPECT_EQ(w.engine.scene().name(), "two");
 }
 
+// A component that leaves something behind when removed, here while its scene unloads.
 TEST(SceneLoading, ObjectsMadeAsASceneUnloadsGoWithIt) {
     TwoScenes w;
     w.recorderOf(*w.engine.find("first")).on("removed", [&](Recorder&) { w.recorded("leftover"); });
@@ -105,6 +106,7 @@ TEST(SceneLoading, ObjectsMadeAsASceneUnloadsGoWithIt) {
               (StepLog{"first.create", "first.removed", "leftover.create", "leftover.removed", "second.create"}));
 }
 
+// A scene builder that sets up a long-lived object (music) and keeps it.
 TEST(SceneLoading, ObjectKeptAcrossScenesWhileBuildingStillStarts) {
     TestWorld w;
     w.engine.registerScene(0, "zero", [&](eng::Engine& e) {

@@ -37,14 +37,14 @@ eng::Sequence awaitChild(Recorder& host, StepLog& log, int childFrames) {
 eng::Sequence nextFrameThenEndOfFrame(StepLog& log, eng::Engine& engine) {
     co_await eng::NextFrame{};
     co_await eng::EndOfFrame{};
-    log.push_back(at(engine, "first started"));
+    log.push_back(at(engine, "started first"));
 }
 
 eng::Sequence endOfFrameTwice(StepLog& log, eng::Engine& engine) {
     co_await eng::EndOfFrame{};
-    log.push_back(at(engine, "second started"));
+    log.push_back(at(engine, "started second"));
     co_await eng::EndOfFrame{};
-    log.push_back(at(engine, "second started, again"));
+    log.push_back(at(engine, "started second, again"));
 }
 
 eng::Sequence guardedForever(bool& ended, bool& resumed) {
@@ -78,9 +78,9 @@ TEST_F(Sequences, EachWaitResumesOnItsFrame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestWorld world;
         Resumed resumed;
         bool firstStepAtOnce = false;
+        TestWorld world;
         world.recorderOf(world.recorded("host")).on("frame", [&](Recorder& r) {
             if (r.frameCount() != 1) return;
             r.startSequence(c.make(r.engine(), resumed));
@@ -100,14 +100,14 @@ TEST_F(Sequences, EndOfFrameFollowsRemovalsInTheOrderWaitsBegan) {
     recorderOf(host).on("frame", [&](Recorder& r) {
         if (r.frameCount() == 1) engine.remove(victim);
     });
-    // The first starts first but begins its end-of-frame wait later, in frame 1.
+    // The one started first begins its end-of-frame wait later, in frame 1.
     recorderOf(host).startSequence(nextFrameThenEndOfFrame(order, engine));
     recorderOf(host).startSequence(endOfFrameTwice(order, engine));
 
     runFrames(1);
-    EXPECT_EQ(order, (StepLog{"victim removed @1", "second started @1", "first started @1"}));
+    EXPECT_EQ(order, (StepLog{"victim removed @1", "started second @1", "started first @1"}));
     runFrames(1);
-    EXPECT_EQ(order.back(), "second started, again @2");
+    EXPECT_EQ(order.back(), "started second, again @2");
 }
 
 TEST_F(Sequences, AwaitingAChildGoesOnWhenItEnds) {
@@ -123,8 +123,8 @@ TEST_F(Sequences, AwaitingAChildGoesOnWhenItEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestWorld world;
         StepLog order;
+        TestWorld world;
         auto& host = world.recorderOf(world.recorded("host"));
         host.startSequence(awaitChild(host, order, c.childFrames));
         host.startSequence(nextFrames(order, world.engine, 2, "bystander"));
