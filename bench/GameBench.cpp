@@ -4,11 +4,13 @@
 //   build/bench/bench_game --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -158,27 +160,32 @@ void BM_WholeGame(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeGame)->Unit(benchmark::kMillisecond);
 
-// Peak resident memory of a headless game of one minute, measured in a child process so the
-// benchmark library's own memory is not counted.
+// Peak resident memory of a headless run of the executable: the demo script, then frames to
+// a minute of game time, with its own settings store in a fresh directory.
 void BM_HeadlessPeakMemory(benchmark::State& state) {
     long peakKb = 0;
+    char dir[] = "/tmp/archery-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
     for (auto _ : state) {
         const pid_t pid = fork();
         if (pid == 0) {
-            {
-                GameWorld w;
-                for (int i = 0; i < 3000; ++i) {
-                    if (i % 100 == 0) shoot(w.engine, static_cast<float>(i % 12), 0.8f);
-                    w.engine.runFrame(kStep);
-                }
-            }
-            _exit(0);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl(ARCHERY_BINARY, ARCHERY_BINARY, "--headless", "--frames", "3600", "--script", ARCHERY_DEMO_SCRIPT,
+                  "--trace", "-", "--data-dir", dir, static_cast<char*>(nullptr));
+            _exit(127);
         }
         int status = 0;
         rusage usage{};
         wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the headless run failed");
         peakKb = usage.ru_maxrss;
     }
+    std::filesystem::remove_all(dir);
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
 }
 BENCHMARK(BM_HeadlessPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-dejavu-core
+  xvfb xauth xdotool desktop-file-utils appstream
 )
 
 missing=()
