@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -135,34 +136,47 @@ struct EffectTemplates {
     SceneObject* arrowUp;
 };
 
+// An effect's animation: "Show" pops it in and, near its end, switches itself off through
+// GameEffect.Hide; with the bool "Show" false it fades away in "Hidden".
+void addEffectAnimator(SceneObject& effect, float popFrom) {
+    effect.addComponent<game::GameEffect>();
+    auto& animator = effect.addComponent<eng::Animator>();
+    eng::AnimationClip showClip{"Show", 0.8f};
+    showClip.tracks.push_back({[popFrom](SceneObject& self, float t) {
+        const float grow = std::min(1.0f, t * 4);
+        const float s = popFrom + (1.0f - popFrom) * grow;
+        self.setLocalScale({s, s, 1});
+    }});
+    showClip.events.push_back({0.8f, [](SceneObject& self) {
+                                   if (auto* fx = self.getComponent<game::GameEffect>()) fx->Hide();
+                               }});
+    eng::AnimationClip hidden{"Hidden", 0.2f};
+    hidden.tracks.push_back({[](SceneObject& self, float t) {
+        if (auto* d = self.getComponent<eng::SpriteDisplay>()) d->color.a = 1.0f - t;
+    }});
+    animator.addState(showClip);
+    animator.addState(hidden);
+    animator.setDefaultState("Show");
+    animator.setBool("Show", true);
+    animator.addTransition({"Show", "Hidden", "Show", false});
+}
+
 EffectTemplates buildEffects(eng::Engine& e) {
     const auto& a = GameAssets::get();
     SceneObject& scoreUp = e.createObject("ScoreUpEffect");
     show(scoreUp, a.plus10, 40);
     scoreUp.addComponent<game::MoveupScore>();
+    addEffectAnimator(scoreUp, 0.6f);
     scoreUp.setActive(false);
 
     SceneObject& arrowUp = e.createObject("ArrowUpEffect");
     show(arrowUp, a.plusArrows, 40);
-    arrowUp.addComponent<game::GameEffect>();
-    auto& animator = arrowUp.addComponent<eng::Animator>();
-    eng::AnimationClip showClip{"Show", 1.0f};
-    showClip.tracks.push_back({[](SceneObject& self, float t) {
-        const float s = 0.8f + 0.4f * t;
-        self.setLocalScale({s, s, 1});
-    }});
-    showClip.events.push_back({0.9f, [](SceneObject& self) {
-                                   if (auto* fx = self.getComponent<game::GameEffect>()) fx->Hide();
-                               }});
-    animator.addState(showClip);
-    animator.setDefaultState("Show");
-    animator.setBool("Show", true);
+    addEffectAnimator(arrowUp, 0.8f);
     arrowUp.setActive(false);
 
     e.createObject("PlusArrowEffect").setPosition({-6.6f, 3.3f, 0});
     return {&scoreUp, &arrowUp};
 }
-
 
 // The arrow lying on the bow in its rest pose: inactive, a copy is made for every shot.
 SceneObject& buildArrowTemplate(eng::Engine& e, SceneObject& bow, const EffectTemplates& effects) {
