@@ -124,7 +124,7 @@ void buildCamera(eng::Engine& e) {
     bg.addComponent<game::ScaleBG>();
 
     SceneObject& flag = e.createObject("Flag");
-    flag.setPosition({0.5f, 4.6f, 0});
+    flag.setPosition({2.4f, 5.0f, 0});
     show(flag, GameAssets::get().flag, -50);
     auto& swing = flag.addComponent<game::MovePendulum>();
     swing.speed = 1.5f;
@@ -174,7 +174,7 @@ EffectTemplates buildEffects(eng::Engine& e) {
     addEffectAnimator(arrowUp, 0.8f);
     arrowUp.setActive(false);
 
-    e.createObject("PlusArrowEffect").setPosition({-6.6f, 3.3f, 0});
+    e.createObject("PlusArrowEffect").setPosition({-6.6f, 2.6f, 0});
     return {&scoreUp, &arrowUp};
 }
 
