@@ -76,6 +76,15 @@ Options parseOptions(const std::vector<std::string>& args) {
             options.touch = true;
         } else if (arg == "--set") {
             readSetting(value(), options);
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--render") {
+            options.render = true;
+        } else if (arg == "--screenshot") {
+            options.screenshotPath = value();
+            if (options.screenshotPath->empty()) throw UsageError("option --screenshot needs a file name");
+        } else if (arg == "--screenshot-frame") {
+            options.screenshotFrame = integerValue<std::uint64_t>(arg, value(), 1, 100'000'000'000ULL);
         } else {
             throw UsageError("unknown argument " + quoted(arg));
         }
@@ -84,25 +93,38 @@ Options parseOptions(const std::vector<std::string>& args) {
                    : version ? Options::Mode::Version
                    : headless ? Options::Mode::Headless
                               : Options::Mode::Window;
+    if (options.mode == Options::Mode::Headless && options.fullscreen)
+        throw UsageError("option --fullscreen needs the window (leave out --headless)");
+    if (options.mode == Options::Mode::Window && options.render)
+        throw UsageError("option --render is for --headless runs (the window always draws)");
+    if (options.screenshotFrame && !options.screenshotPath)
+        throw UsageError("option --screenshot-frame needs --screenshot FILE");
     return options;
 }
 
 std::string usageText() {
-    return "usage: archery --help | --version\n"
-           "       archery --headless [options]\n"
+    return "usage: archery [options]              play in a window\n"
+           "       archery --headless [options]   play without a window, on a virtual clock\n"
+           "       archery --help | --version\n"
            "\n"
-           "Runs the game without a window, on a virtual clock, driven by a script.\n"
-           "\n"
-           "  --frames N          run at least N frames (default: until the script ends, at least 1)\n"
+           "  --frames N          run N frames (default: headless until the script ends, at least 1;\n"
+           "                      the window until it is closed)\n"
            "  --script FILE       input events, one a line: FRAME VERB ARGS...\n"
            "  --trace FILE|-      write log lines, scene loads and state as JSON lines ('-': stdout)\n"
            "  --data-dir DIR      where the settings store lives (default: the player's data directory)\n"
-           "  --size WxH          screen size in pixels (default 1280x720)\n"
+           "  --size WxH          window or screen size in pixels (default 1280x720)\n"
+           "  --fullscreen        start the window fullscreen (F11 or Alt+Enter switches)\n"
            "  --scene INDEX|NAME  the scene to start in (default 1)\n"
            "  --seed N            seed of the game's random source (default 1)\n"
-           "  --fps N             frames per virtual second (default 60)\n"
-           "  --touch             play as on a touch screen\n"
+           "  --fps N             headless frames per virtual second (default 60)\n"
+           "  --touch             play as on a touch screen (in the window the mouse acts as a finger)\n"
            "  --set KEY=VALUE     a build setting (repeatable)\n"
+           "  --render            headless: draw every frame offscreen, as the window would\n"
+           "  --screenshot FILE   save a PNG of frame N (see --screenshot-frame); headless needs no display\n"
+           "  --screenshot-frame N  the frame to save (default: the run's last frame)\n"
+           "\n"
+           "In the window: Escape is the back key, F11 or Alt+Enter toggles fullscreen. A run with\n"
+           "--frames, --script or --screenshot ends where the same headless run would.\n"
            "\n"
            "Script verbs (X Y are screen pixels from the bottom-left; 'world X Y' are world units):\n"
            "  mouse down|up|move [world] X Y\n"
@@ -115,7 +137,8 @@ std::string usageText() {
            "  dump [NAME...]        write the state (and the named objects) after the frame\n"
            "Lines starting with # and blank lines are ignored; frames count from 1 and never go down.\n"
            "\n"
-           "Exit status: 0 when the run ends, 2 for a bad argument or script line.\n";
+           "Exit status: 0 when the run ends, 2 for a bad argument, script line or output file,\n"
+           "1 when the game or its window fails, 128 + N after signal N.\n";
 }
 
 } // namespace app

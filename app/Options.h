@@ -1,5 +1,6 @@
-// The command line of the archery executable: what to run (help, version, the headless game)
-// and how (frames, script, trace, data directory, screen, scene, seed, frame rate, settings).
+// The command line of the archery executable: what to run (help, version, the game in a window
+// or headless) and how (frames, script, trace, data directory, screen, scene, seed, frame rate,
+// settings, screenshots).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,10 @@ struct Options {
     int fps = 60;
     bool touch = false;
     BuildSettings settings;
+    bool fullscreen = false;                 // the window starts fullscreen on its display
+    bool render = false;                     // headless: draw every frame into an offscreen picture
+    std::optional<std::string> screenshotPath;   // a PNG of the frame below
+    std::optional<std::uint64_t> screenshotFrame; // none: the run's last frame
 };
 
 // Reads the arguments after the program name; throws UsageError on the first bad one.

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadlessRunner.h"
 #include "app/Options.h"
+#include "app/Run.h"
 
 int main(int argc, char** argv) {
     app::Options options;

@@ -328,10 +328,10 @@ Hud buildHud(eng::Engine& e) {
 
     SceneObject& score = child(e, canvas, "ScoreText");
     rect(score, {0, 1}, {0, 1}, {40, -30}, {600, 80});
-    text(score, "Score : 0", 56);
+    text(score, "Score : 0", 56).alignment = eng::Align::Left;
     SceneObject& arrows = child(e, canvas, "ArrowsText");
     rect(arrows, {0, 1}, {0, 1}, {40, -110}, {600, 80});
-    text(arrows, "Arrows : 10", 56);
+    text(arrows, "Arrows : 10", 56).alignment = eng::Align::Left;
     for (int i = 0; i < 3; ++i) {
         SceneObject& life = child(e, canvas, ("Life" + std::to_string(i + 1)).c_str());
         rect(life, {1, 1}, {1, 1}, {-260.0f + 100.0f * static_cast<float>(i), -30}, {80, 80});

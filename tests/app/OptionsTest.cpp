@@ -5,8 +5,8 @@
 #include <functional>
 #include <sstream>
 
-#include "app/HeadlessRunner.h"
 #include "app/Options.h"
+#include "app/Run.h"
 
 namespace {
 
@@ -30,6 +30,7 @@ TEST(OptionsTest, GoodArgumentsFillTheirFields) {
              EXPECT_EQ(o.fps, 60);
              EXPECT_FALSE(o.touch);
              EXPECT_FALSE(o.scriptPath || o.tracePath || o.dataDir);
+             EXPECT_FALSE(o.render || o.fullscreen || o.screenshotPath || o.screenshotFrame);
          }},
         {{"--headless", "--frames", "120", "--script", "a.txt", "--trace", "-", "--data-dir", "/tmp/d"},
          [](const Options& o) {
@@ -51,10 +52,24 @@ TEST(OptionsTest, GoodArgumentsFillTheirFields) {
          [](const Options& o) {
              EXPECT_EQ(o.settings, (app::BuildSettings{{"ads", "off"}, {"url", "a=b"}, {"empty", ""}}));
          }},
+        {{"--headless", "--render", "--screenshot", "a.png", "--screenshot-frame", "30"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.render);
+             EXPECT_EQ(o.screenshotPath, "a.png");
+             EXPECT_EQ(o.screenshotFrame, 30u);
+         }},
+        {{"--fullscreen", "--screenshot", "b.png"},
+         [](const Options& o) {
+             EXPECT_EQ(o.mode, Options::Mode::Window);
+             EXPECT_TRUE(o.fullscreen);
+             EXPECT_EQ(o.screenshotPath, "b.png");
+             EXPECT_FALSE(o.screenshotFrame) << "the run's last frame, known only when it starts";
+         }},
         {{}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Window); }},
         {{"--frames", "5"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Window); }},
         {{"--headless", "--version"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Version); }},
         {{"--version", "--help"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Help); }},
+        {{"--render", "--help"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Help); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -83,6 +98,11 @@ TEST(OptionsTest, BadArgumentsAreNamed) {
         {{"--headless", "--set", "=1"}, "bad value '=1' for --set"},
         {{"--headless", "--scene", ""}, "--scene needs"},
         {{"--help", "--bogus"}, "unknown argument '--bogus'"},
+        {{"--headless", "--screenshot-frame", "0", "--screenshot", "a.png"}, "bad value '0' for --screenshot-frame"},
+        {{"--headless", "--screenshot-frame", "5"}, "--screenshot-frame needs --screenshot"},
+        {{"--headless", "--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--headless", "--fullscreen"}, "--fullscreen needs the window"},
+        {{"--render"}, "--render is for --headless"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -105,7 +125,6 @@ TEST(OptionsTest, ModesWithoutAGameGiveTheirOutputAndExitCode) {
     const Case cases[] = {
         {Options::Mode::Version, 0, "archery " ARCHERY_VERSION "\n", ""},
         {Options::Mode::Help, 0, "--headless", ""},
-        {Options::Mode::Window, 2, "", "only --headless is available"},
     };
     for (const auto& c : cases) {
         Options o;

@@ -1,0 +1,178 @@
+#include "app/GameRun.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/Parse.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/store/DataDirectory.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/store/SqliteSettingsStore.h"
+
+namespace app {
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int signal) { stopSignal = signal; }
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+bool sceneIsLoaded(const eng::Scene& scene, const std::string& asked) {
+    if (const auto index = parseInteger<int>(asked)) return scene.buildIndex() == *index;
+    return scene.name() == asked;
+}
+
+} // namespace
+
+StopSignals::StopSignals() {
+    stopSignal = 0;
+    previousInt_ = std::signal(SIGINT, onStopSignal);
+    previousTerm_ = std::signal(SIGTERM, onStopSignal);
+}
+
+StopSignals::~StopSignals() {
+    std::signal(SIGINT, previousInt_);
+    std::signal(SIGTERM, previousTerm_);
+}
+
+int StopSignals::received() { return static_cast<int>(stopSignal); }
+
+int StopSignals::exitCode() { return stopSignal ? 128 + static_cast<int>(stopSignal) : 0; }
+
+// Applies one frame's script events to the engine, and carries click releases to the next frame.
+class EventPlayer {
+public:
+    EventPlayer(eng::Engine& engine, const Script& script, BuildSettings& settings)
+        : engine_(engine), script_(script), settings_(settings) {}
+
+    // Queues everything due before `frame` runs; returns the names lists of its dumps.
+    std::vector<std::vector<std::string>> apply(std::uint64_t frame) {
+        for (const auto& e : releases_) engine_.queueInput(e);
+        releases_.clear();
+        std::vector<std::vector<std::string>> dumps;
+        for (; next_ < script_.events.size() && script_.events[next_].frame == frame; ++next_) {
+            const ScriptEvent& event = script_.events[next_];
+            std::visit(Overloaded{
+                           [&](const InputAction& a) { input(event, a); },
+                           [&](const ClickAction& a) { click(event, a); },
+                           [&](const AppAction& a) { engine_.queueAppEvent(a.event); },
+                           [&](const NetAction& a) { settings_["net.reachable"] = a.online ? "1" : "0"; },
+                           [&](const SettingAction& a) { engine_.store().setInt(a.key, a.value); },
+                           [&](const DumpAction& a) { dumps.push_back(a.names); },
+                       },
+                       event.action);
+        }
+        return dumps;
+    }
+
+private:
+    std::string where(const ScriptEvent& event) const { return script_.name + ":" + std::to_string(event.line) + ": "; }
+
+    void input(const ScriptEvent& event, const InputAction& a) {
+        eng::InputEvent e = a.event;
+        if (a.world) {
+            const eng::Camera* camera = engine_.mainCamera();
+            if (!camera) {
+                eng::Log::warning(where(event) + "no main camera to place a world position; the event is skipped");
+                return;
+            }
+            e.position = camera->worldToScreen(e.position).xy();
+        }
+        engine_.queueInput(e);
+    }
+
+    void click(const ScriptEvent& event, const ClickAction& a) {
+        const eng::SceneObject* target = engine_.find(a.name);
+        const auto point = target ? screenPoint(engine_, *target) : std::nullopt;
+        if (!point) {
+            eng::Log::warning(where(event) + "no active object '" + a.name + "' on screen to click; skipped");
+            return;
+        }
+        eng::InputEvent press, release;
+        press.position = release.position = *point;
+        if (engine_.screen().touchPlatform) {
+            press.kind = release.kind = eng::InputEvent::Kind::Touch;
+            press.phase = eng::TouchPhase::Began;
+            release.phase = eng::TouchPhase::Ended;
+        } else {
+            press.kind = eng::InputEvent::Kind::MouseDown;
+            release.kind = eng::InputEvent::Kind::MouseUp;
+        }
+        engine_.queueInput(press);
+        releases_.push_back(release);
+    }
+
+    eng::Engine& engine_;
+    const Script& script_;
+    BuildSettings& settings_;
+    std::size_t next_ = 0;
+    std::vector<eng::InputEvent> releases_;
+};
+
+GameRun::GameRun(const Options& options, const Script& script, std::ostream* trace,
+                 const SceneRegistration& registerScenes)
+    : options_(options), script_(script), settings_(options.settings) {
+    if (trace) trace_.emplace(*trace);
+    logSink_ = eng::Log::addSink([this](eng::LogLevel level, std::string_view text) {
+        if (trace_) trace_->log(engine_.time().frameCount, level, text);
+    });
+    engine_.onSceneLoaded = [this](const eng::Scene& scene) {
+        if (trace_) trace_->sceneLoaded(engine_.time().frameCount, scene.buildIndex(), scene.name());
+    };
+    engine_.screen().width = options_.width;
+    engine_.screen().height = options_.height;
+    engine_.screen().touchPlatform = options_.touch;
+    engine_.random().setSeed(options_.seed);
+    engine_.setStore(eng::SqliteSettingsStore::open(options_.dataDir ? std::filesystem::path(*options_.dataDir)
+                                                                     : eng::defaultDataDirectory("archery")));
+    player_ = std::make_unique<EventPlayer>(engine_, script_, settings_);
+
+    registerScenes(engine_);
+    if (const auto index = parseInteger<int>(options_.scene))
+        engine_.loadScene(*index);
+    else
+        engine_.loadScene(options_.scene);
+}
+
+// The trace sink goes before the engine: what its teardown logs comes after the final state.
+GameRun::~GameRun() { eng::Log::removeSink(logSink_); }
+
+std::uint64_t GameRun::lastFrame() const {
+    return std::max({script_.lastFrame(), options_.frames, options_.screenshotFrame.value_or(0), std::uint64_t{1}});
+}
+
+std::optional<std::uint64_t> GameRun::screenshotFrame() const {
+    if (!options_.screenshotPath) return std::nullopt;
+    return options_.screenshotFrame.value_or(lastFrame());
+}
+
+void GameRun::runFrame(float dt) {
+    const std::uint64_t frame = framesRun_ + 1;
+    const auto dumps = player_->apply(frame);
+    engine_.runFrame(dt);
+    framesRun_ = frame;
+    if (frame == 1 && !sceneIsLoaded(engine_.scene(), options_.scene))
+        throw RunError("unknown scene '" + options_.scene + "' (--scene)");
+    if (trace_)
+        for (const auto& names : dumps) trace_->state(engine_.time().frameCount, captureState(engine_, names));
+}
+
+void GameRun::finish() {
+    if (trace_) trace_->state(engine_.time().frameCount, captureState(engine_, {}));
+    engine_.store().flush();
+    if (trace_) trace_->flush();
+}
+
+} // namespace app

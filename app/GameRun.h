@@ -1,0 +1,88 @@
+// What the headless runner and the window share: the engine set up from the command line, the
+// script's events fed in their frames, the trace of what happened, and the orderly end (final
+// state, flushed store) however the run stops.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "app/Options.h"
+#include "app/Script.h"
+#include "app/Trace.h"
+#include "engine/core/Engine.h"
+
+namespace app {
+
+// A run that cannot go on as asked (unknown start scene, unwritable trace or screenshot).
+class RunError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Puts the scenes a run can load into the engine.
+using SceneRegistration = std::function<void(eng::Engine&)>;
+
+// While one lives, SIGINT and SIGTERM only mark the run to stop between frames, so the final
+// state and the store still get written.
+class StopSignals {
+public:
+    StopSignals();
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // 0, or the number of the signal that arrived.
+    static int received();
+    // The exit code of a run: 0, or 128 + the signal's number.
+    static int exitCode();
+
+private:
+    void (*previousInt_)(int);
+    void (*previousTerm_)(int);
+};
+
+class EventPlayer;
+
+class GameRun {
+public:
+    // Opens the store, seeds the game, registers the scenes and asks for the start scene.
+    // trace may be null: no trace is written.
+    GameRun(const Options& options, const Script& script, std::ostream* trace, const SceneRegistration& registerScenes);
+    ~GameRun();
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    eng::Engine& engine() { return engine_; }
+    const BuildSettings& settings() const { return settings_; }
+
+    // The frame a run of set length ends after: the script's end, --frames and the screenshot
+    // frame, whichever is last, and at least the first.
+    std::uint64_t lastFrame() const;
+    // The frame whose picture --screenshot saves; none without --screenshot.
+    std::optional<std::uint64_t> screenshotFrame() const;
+    std::uint64_t framesRun() const { return framesRun_; }
+
+    // Queues the script events due, runs one frame of dt seconds and writes its dumps. Throws
+    // RunError when the first frame did not load the asked start scene.
+    void runFrame(float dt);
+
+    // Writes the final state and flushes the store and the trace.
+    void finish();
+
+private:
+    Options options_;
+    const Script& script_;
+    BuildSettings settings_;
+    std::optional<TraceWriter> trace_;
+    eng::Engine engine_;
+    int logSink_ = 0;
+    std::unique_ptr<EventPlayer> player_;
+    std::uint64_t framesRun_ = 0;
+};
+
+} // namespace app

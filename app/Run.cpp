@@ -1,0 +1,70 @@
+#include "app/Run.h"
+
+#include <fstream>
+#include <utility>
+
+#include "app/GameRun.h"
+#include "app/HeadlessRunner.h"
+#include "app/Script.h"
+#include "app/WindowRunner.h"
+#include "engine/core/Log.h"
+
+namespace app {
+
+namespace {
+
+// Log lines belong in the trace; the terminal stays quiet while one is written.
+class QuietStderr {
+public:
+    explicit QuietStderr(bool quiet) : quiet_(quiet) {
+        if (quiet_) eng::Log::setStderrEnabled(false);
+    }
+    ~QuietStderr() {
+        if (quiet_) eng::Log::setStderrEnabled(true);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    bool quiet_;
+};
+
+} // namespace
+
+int run(const Options& options, std::ostream& out, std::ostream& err) {
+    switch (options.mode) {
+    case Options::Mode::Help: out << usageText(); return 0;
+    case Options::Mode::Version: out << "archery " << ARCHERY_VERSION << "\n"; return 0;
+    case Options::Mode::Window:
+    case Options::Mode::Headless: break;
+    }
+    try {
+        Script script = options.scriptPath ? loadScript(*options.scriptPath) : Script{};
+        std::ofstream file;
+        std::ostream* trace = nullptr;
+        if (options.tracePath && *options.tracePath == "-") {
+            trace = &out;
+        } else if (options.tracePath) {
+            file.open(*options.tracePath, std::ios::out | std::ios::trunc);
+            if (!file) throw RunError("cannot write the trace file '" + *options.tracePath + "'");
+            trace = &file;
+        }
+        QuietStderr quiet(trace != nullptr);
+        if (options.mode == Options::Mode::Window) return WindowRunner(options, std::move(script), trace).run();
+        return HeadlessRunner(options, std::move(script), trace).run();
+    } catch (const ScriptError& e) {
+        err << "archery: " << e.what() << "\n";
+    } catch (const RunError& e) {
+        err << "archery: " << e.what() << "\n";
+    } catch (const WindowError& e) {
+        err << "archery: " << e.what() << " (--headless plays without a window)\n";
+        return 1;
+    } catch (const std::exception& e) {
+        // Not the caller's mistake: a fault of the game itself.
+        err << "archery: the run failed: " << e.what() << "\n";
+        return 1;
+    }
+    return 2;
+}
+
+} // namespace app

@@ -1,0 +1,118 @@
+#include "app/WindowEvents.h"
+
+#include <SDL_mouse.h>
+#include <SDL_touch.h>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+using Kind = eng::InputEvent::Kind;
+
+// The centre of the window unit under the pointer, in backbuffer pixels from the bottom-left.
+eng::Vec2 pointerPixels(int x, int y, const WindowGeometry& g) {
+    const float sx = static_cast<float>(g.pixelWidth) / static_cast<float>(std::max(g.windowWidth, 1));
+    const float sy = static_cast<float>(g.pixelHeight) / static_cast<float>(std::max(g.windowHeight, 1));
+    return {(static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(g.windowHeight - y) - 0.5f) * sy};
+}
+
+eng::Vec2 touchPixels(float x, float y, const WindowGeometry& g) {
+    return {x * static_cast<float>(g.pixelWidth), (1.0f - y) * static_cast<float>(g.pixelHeight)};
+}
+
+eng::InputEvent inputAt(Kind kind, eng::Vec2 position) {
+    eng::InputEvent e;
+    e.kind = kind;
+    e.position = position;
+    return e;
+}
+
+bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_AC_BACK; }
+
+} // namespace
+
+int WindowEvents::fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim) {
+    const std::pair id{device, finger};
+    for (std::size_t i = 0; i < fingers_.size(); ++i)
+        if (fingers_[i] == id) return static_cast<int>(i);
+    if (!claim) return -1;
+    auto free = std::find(fingers_.begin(), fingers_.end(), std::nullopt);
+    if (free == fingers_.end()) free = fingers_.insert(fingers_.end(), std::nullopt);
+    *free = id;
+    return static_cast<int>(free - fingers_.begin());
+}
+
+WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometry& geometry) {
+    WindowAction action;
+    switch (event.type) {
+    case SDL_QUIT: action.quit = true; break;
+
+    // The mouse that SDL makes up from a finger would press twice: the finger itself comes as touch.
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+            action.input = inputAt(event.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseDown : Kind::MouseUp,
+                                   pointerPixels(event.button.x, event.button.y, geometry));
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID)
+            action.input = inputAt(Kind::MouseMove, pointerPixels(event.motion.x, event.motion.y, geometry));
+        break;
+
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const SDL_TouchFingerEvent& t = event.tfinger;
+        const int slot = fingerSlot(t.touchId, t.fingerId, event.type == SDL_FINGERDOWN);
+        if (slot < 0) break; // a finger that went down before the window saw it
+        eng::InputEvent e = inputAt(Kind::Touch, touchPixels(t.x, t.y, geometry));
+        e.fingerId = slot;
+        e.phase = event.type == SDL_FINGERDOWN   ? eng::TouchPhase::Began
+                  : event.type == SDL_FINGERUP ? eng::TouchPhase::Ended
+                                               : eng::TouchPhase::Moved;
+        if (event.type == SDL_FINGERUP) fingers_[static_cast<std::size_t>(slot)].reset();
+        action.input = e;
+        break;
+    }
+
+    // Held keys repeat; the back key and the fullscreen switch act once a press.
+    case SDL_KEYDOWN: {
+        if (event.key.repeat) break;
+        const SDL_Keycode key = event.key.keysym.sym;
+        const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+        if (isBackKey(key))
+            action.input = inputAt(Kind::BackDown, {});
+        else if (key == SDLK_F11 || (enter && (event.key.keysym.mod & KMOD_ALT)))
+            action.toggleFullscreen = true;
+        break;
+    }
+    case SDL_KEYUP:
+        if (isBackKey(event.key.keysym.sym)) action.input = inputAt(Kind::BackUp, {});
+        break;
+
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: action.app = eng::AppEvent::Focus; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: action.app = eng::AppEvent::Blur; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            if (!suspended_) action.app = eng::AppEvent::Pause;
+            suspended_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            if (suspended_) action.app = eng::AppEvent::Resume;
+            suspended_ = false;
+            break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    return action;
+}
+
+} // namespace app

@@ -1,0 +1,49 @@
+// What the window's SDL events mean to the game: mouse, touch and back-key input in the
+// engine's screen pixels (origin bottom-left, backbuffer pixels), focus and pause changes, and
+// the window's own jobs (fullscreen, quit). Kept apart from the window so it can be checked
+// with made-up events and no display.
+#pragma once
+
+#include <SDL_events.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+
+namespace app {
+
+// The window's size in SDL's window units and its backbuffer's size in pixels; they differ on
+// high-density displays.
+struct WindowGeometry {
+    int windowWidth = 1;
+    int windowHeight = 1;
+    int pixelWidth = 1;
+    int pixelHeight = 1;
+};
+
+struct WindowAction {
+    std::optional<eng::InputEvent> input;
+    std::optional<eng::AppEvent> app;
+    bool toggleFullscreen = false;
+    bool quit = false;
+};
+
+class WindowEvents {
+public:
+    WindowAction translate(const SDL_Event& event, const WindowGeometry& geometry);
+
+    // Minimised or hidden: the game is paused and no frames should run.
+    bool suspended() const { return suspended_; }
+
+private:
+    // Fingers get the lowest free number, so the first finger down is finger 0 as in a script.
+    int fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim);
+
+    std::vector<std::optional<std::pair<SDL_TouchID, SDL_FingerID>>> fingers_;
+    bool suspended_ = false;
+};
+
+} // namespace app

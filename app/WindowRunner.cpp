@@ -1,0 +1,212 @@
+#include "app/WindowRunner.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "app/OffscreenCanvas.h"
+#include "app/WindowEvents.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/SdlMixerAudioBackend.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/os/AssetRoot.h"
+#include "engine/render/SdlRenderer.h"
+
+namespace app {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kFallbackRefresh = 120; // frames a second when the display does not say
+constexpr Uint32 kSuspendedWaitMs = 100; // how often a minimised window looks for a signal
+
+// SDL's video for the length of a run.
+class SdlVideo {
+public:
+    explicit SdlVideo(bool mouseActsAsFinger) {
+        // Our own signal handling ends the run between frames with the final state written.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_APP_NAME, "Archery");
+        // The game says when the display must stay awake (Screen::keepAwake).
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, mouseActsAsFinger ? "1" : "0");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+        // SDL 2.26 unloads libdbus at SDL_Quit without shutting it down, which leak checkers
+        // report as leaks of its still-open connection; keeping it mapped to the end avoids that.
+        dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    ~SdlVideo() { SDL_Quit(); }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+};
+
+struct WindowCloser {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererCloser {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+// Vsync on an accelerated renderer where there is one; the software one otherwise.
+std::unique_ptr<SDL_Renderer, RendererCloser> makeRenderer(SDL_Window* window) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) {
+        eng::Log::warning(std::string("no accelerated drawing (") + SDL_GetError() + "); drawing in software");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) throw WindowError(std::string("the window cannot be drawn in: ") + SDL_GetError());
+    return std::unique_ptr<SDL_Renderer, RendererCloser>(r);
+}
+
+// The shortest time a frame may take: one refresh of the window's display, so a window whose
+// vsync does not hold it back (hidden, remote, virtual display) still does not spin a core.
+Steady::duration frameInterval(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : kFallbackRefresh;
+    return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1.0 / hz));
+}
+
+WindowGeometry geometryOf(SDL_Window* window, SDL_Renderer* renderer) {
+    WindowGeometry g;
+    SDL_GetWindowSize(window, &g.windowWidth, &g.windowHeight);
+    if (SDL_GetRendererOutputSize(renderer, &g.pixelWidth, &g.pixelHeight) != 0) {
+        g.pixelWidth = g.windowWidth;
+        g.pixelHeight = g.windowHeight;
+    }
+    return g;
+}
+
+void toggleFullscreen(SDL_Window* window) {
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        eng::Log::warning(std::string("cannot switch fullscreen: ") + SDL_GetError());
+}
+
+// The launcher's icon on the title bar and in the task switcher: beside the sprites in the
+// source tree, or where the install put the desktop's icons (share/icons, next to share/archery).
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
+    const std::filesystem::path icon = "icons/hicolor/64x64/apps/archery.png";
+    for (const auto& file : {assets / icon, assets / ".." / ".." / icon}) {
+        std::error_code ec;
+        if (assets.empty() || !std::filesystem::is_regular_file(file, ec)) continue;
+        if (SDL_Surface* picture = IMG_Load(file.c_str())) {
+            SDL_SetWindowIcon(window, picture);
+            SDL_FreeSurface(picture);
+            return;
+        }
+    }
+}
+
+std::unique_ptr<eng::AudioBackend> openAudio(const std::filesystem::path& assets) {
+    if (auto mixer = eng::SdlMixerAudioBackend::open(assets)) return mixer;
+    return eng::makeNullAudioBackend();
+}
+
+} // namespace
+
+WindowRunner::WindowRunner(const Options& options, Script script, std::ostream* trace,
+                           SceneRegistration registerScenes)
+    : options_(options), script_(std::move(script)), trace_(trace), registerScenes_(std::move(registerScenes)) {}
+
+int WindowRunner::run() {
+    StopSignals signals;
+    SdlVideo video(options_.touch);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
+        "Archery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height, flags));
+    if (!window) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+
+    // From here the run's log sink is in place, so what the window finds goes into the trace.
+    // Both renderers are declared after the run, so they go before the engine, the game's first.
+    GameRun game(options_, script_, trace_, registerScenes_);
+    eng::Engine& engine = game.engine();
+    const auto sdlRenderer = makeRenderer(window.get());
+    const auto assets = eng::findAssetRoot();
+    if (!assets.empty()) eng::Log::info("assets from " + assets.string());
+    setWindowIcon(window.get(), assets);
+    const auto renderer = std::make_unique<eng::SdlRenderer>(sdlRenderer.get(), assets);
+    engine.setRenderer(renderer.get());
+    engine.setAudio(openAudio(assets));
+
+    const bool lengthSet = options_.frames > 0 || options_.scriptPath || options_.screenshotPath;
+    const auto shotFrame = game.screenshotFrame();
+    WindowEvents events;
+    Steady::duration interval = frameInterval(window.get());
+    eng::RealClock clock;
+    bool keepAwake = false;
+    bool quit = false;
+
+    // One frame of the game, drawn; `show` puts it on screen (not while minimised).
+    auto frame = [&](float dt, bool show) {
+        const WindowGeometry g = geometryOf(window.get(), sdlRenderer.get());
+        engine.screen().width = g.pixelWidth;
+        engine.screen().height = g.pixelHeight;
+        game.runFrame(dt);
+        if (shotFrame && game.framesRun() == *shotFrame) saveFrame(sdlRenderer.get(), *options_.screenshotPath);
+        if (show) SDL_RenderPresent(sdlRenderer.get());
+        if (engine.screen().keepAwake != keepAwake) {
+            keepAwake = engine.screen().keepAwake;
+            if (keepAwake)
+                SDL_DisableScreenSaver();
+            else
+                SDL_EnableScreenSaver();
+        }
+        if (engine.quitRequested() || (lengthSet && game.framesRun() >= game.lastFrame())) quit = true;
+    };
+
+    while (!quit && !StopSignals::received()) {
+        const Steady::time_point start = Steady::now();
+        WindowGeometry g = geometryOf(window.get(), sdlRenderer.get());
+        const bool wasSuspended = events.suspended();
+        for (SDL_Event e; SDL_PollEvent(&e);) {
+            const WindowAction a = events.translate(e, g);
+            if (a.input) engine.queueInput(*a.input);
+            if (a.app) engine.queueAppEvent(*a.app);
+            if (a.toggleFullscreen) toggleFullscreen(window.get());
+            quit = quit || a.quit;
+            if (e.type == SDL_WINDOWEVENT) {
+                g = geometryOf(window.get(), sdlRenderer.get());
+                if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) interval = frameInterval(window.get());
+            }
+        }
+        if (quit) break;
+
+        if (events.suspended()) {
+            // One still frame lets the game hear the pause (its sound stops there); then none
+            // run until the window is back.
+            if (!wasSuspended) {
+                eng::Log::info("the window is minimised or hidden: the game pauses");
+                frame(0, false);
+            } else {
+                SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
+            }
+            continue;
+        }
+        if (wasSuspended) {
+            eng::Log::info("the window is back: the game resumes");
+            // The time spent away is not game time.
+            clock.nextFrameTime();
+        }
+
+        frame(clock.nextFrameTime(), true);
+        std::this_thread::sleep_until(start + interval);
+    }
+
+    engine.setRenderer(nullptr);
+    game.finish();
+    return StopSignals::exitCode();
+}
+
+} // namespace app

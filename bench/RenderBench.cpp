@@ -1,0 +1,138 @@
+// What drawing the game costs on the software renderer, beside a bare SDL2 program doing the
+// same kind of work (clear, a full-screen background, 30 rotated sprites, 10 texts, 2 quads),
+// at 1280x720 and 1920x1080. Each frame is timed on its own: median and 99th percentile.
+//
+//   build/bench/bench_render --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "RenderFloor.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/os/AssetRoot.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/TextRenderer.h"
+#include "game/shooting/BowController.h"
+#include "scenes/GameScene.h"
+
+namespace {
+
+// A minute of play at 60 frames a second.
+constexpr int kFrames = 3600;
+
+struct Percentiles {
+    double median, p99, first, maxAfterFirst;
+};
+
+Percentiles summarise(std::vector<double> ms) {
+    const double first = ms.front();
+    const double maxAfterFirst = *std::max_element(ms.begin() + 1, ms.end());
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+    return {at(0.5), at(0.99), first, maxAfterFirst};
+}
+
+void report(benchmark::State& state, const Percentiles& p) {
+    state.counters["median_ms"] = p.median;
+    state.counters["p99_ms"] = p.p99;
+    state.counters["first_ms"] = p.first;
+    state.counters["max_after_first_ms"] = p.maxAfterFirst;
+}
+
+struct SdlLibraries {
+    SdlLibraries() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_Init(SDL_INIT_VIDEO);
+        IMG_Init(IMG_INIT_PNG);
+        TTF_Init();
+    }
+    ~SdlLibraries() {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+};
+
+void queueMouse(eng::Engine& e, eng::InputEvent::Kind kind, eng::Vec3 world) {
+    eng::InputEvent ev;
+    ev.kind = kind;
+    const eng::Vec3 s = e.mainCamera()->worldToScreen(world);
+    ev.position = {s.x, s.y};
+    e.queueInput(ev);
+}
+
+// The game scene at the given size drawn each frame, with the player shooting every 90 frames.
+void BM_GameFrameSoftware(benchmark::State& state) {
+    SdlLibraries sdl;
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdlRenderer = SDL_CreateSoftwareRenderer(surface);
+    eng::Log::setStderrEnabled(false);
+    std::vector<double> times;
+    std::size_t textRenders = 0;
+    {
+        eng::SdlRenderer renderer(sdlRenderer, eng::findAssetRoot());
+        eng::Engine engine;
+        engine.screen().width = w;
+        engine.screen().height = h;
+        engine.setRenderer(&renderer);
+        scenes::registerScenes(engine);
+        engine.loadScene(scenes::kGameSceneIndex);
+        for (auto _ : state) {
+            times.clear();
+            for (int f = 0; f < kFrames; ++f) {
+                auto* bow = game::BowController::bowCtlrInstance.get();
+                if (bow && bow->currentArrow && f % 90 == 10) {
+                    const eng::Vec3 rope = bow->ropeTransform->position();
+                    queueMouse(engine, eng::InputEvent::Kind::MouseDown, rope);
+                    queueMouse(engine, eng::InputEvent::Kind::MouseMove, rope + eng::Vec3{-0.8f, -0.1f, 0});
+                }
+                if (f % 90 == 14 && bow) queueMouse(engine, eng::InputEvent::Kind::MouseUp, bow->object().position() + eng::Vec3{-1.0f, -0.1f, 0});
+                const auto t0 = std::chrono::steady_clock::now();
+                engine.runFrame(1.0f / 60);
+                SDL_RenderPresent(sdlRenderer);
+                times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+        }
+        textRenders = renderer.textRenders();
+    }
+    SDL_DestroyRenderer(sdlRenderer);
+    SDL_FreeSurface(surface);
+    report(state, summarise(times));
+    state.counters["text_renders"] = static_cast<double>(textRenders);
+}
+BENCHMARK(BM_GameFrameSoftware)->Args({1280, 720})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FloorFrameSoftware(benchmark::State& state) {
+    SdlLibraries sdl;
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    benchfloor::Floor floor(w, h, eng::findAssetRoot() / "sprites" / "background.svg", eng::TextRenderer::findFont());
+    if (!floor.ok) {
+        state.SkipWithError("the floor program could not load its picture or font");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        for (int f = 0; f < kFrames; ++f) {
+            const auto t0 = std::chrono::steady_clock::now();
+            floor.frame(static_cast<float>(f) / 60.0f);
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    report(state, summarise(times));
+}
+BENCHMARK(BM_FloorFrameSoftware)->Args({1280, 720})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

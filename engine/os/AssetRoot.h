@@ -1,0 +1,18 @@
+// Where the game's pictures and sounds are at run time: beside the installed executable, else
+// the source tree the build came from. Never the working directory, so the game starts the
+// same from any folder and a stray "assets" folder there is not picked up.
+#pragma once
+
+#include <filesystem>
+
+namespace eng {
+
+// The first of <executable's folder>/../share/archery/assets and the source tree's assets
+// folder that holds a sprites/ folder. Empty, with one log line naming where it looked, when
+// neither does.
+std::filesystem::path findAssetRoot();
+
+// The same search from a given executable folder and source assets folder (empty: none).
+std::filesystem::path findAssetRoot(const std::filesystem::path& executableDir, const std::filesystem::path& sourceAssets);
+
+} // namespace eng

@@ -1,0 +1,293 @@
+#include "engine/render/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineDrawing.h"
+#include "engine/render/SpriteDisplay.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+
+namespace eng {
+
+namespace {
+
+constexpr Color kPlaceholder{1, 0, 1, 1}; // magenta: a sprite whose picture is missing
+
+Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(clampf(v, 0, 1) * 255)); }
+
+SDL_Color toSdl(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
+Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Degrees folded into [0, 360).
+float wrap360(float degrees) {
+    const float d = std::fmod(degrees, 360.0f);
+    return d < 0 ? d + 360 : d;
+}
+
+bool isStraight(float degrees, int flip) {
+    const float d = wrap360(degrees);
+    return flip == SDL_FLIP_NONE && (d < 0.01f || d > 359.99f);
+}
+
+// A rectangle with its edges on whole pixels, so an unturned picture is copied pixel for pixel.
+SDL_FRect snapped(const SDL_FRect& r) {
+    const float x0 = std::round(r.x), y0 = std::round(r.y);
+    return {x0, y0, std::round(r.x + r.w) - x0, std::round(r.y + r.h) - y0};
+}
+
+int pixels(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+
+} // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot)
+    : renderer_(renderer), sprites_(renderer, assetRoot / "sprites"), text_(renderer) {
+    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (white_) {
+        const Uint32 pixel = 0xFFFFFFFF;
+        SDL_UpdateTexture(white_, nullptr, &pixel, sizeof pixel);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    if (white_) SDL_DestroyTexture(white_);
+}
+
+void SdlRenderer::setRawTexture(std::string name, SDL_Texture* texture) {
+    if (texture)
+        rawTextures_[std::move(name)] = texture;
+    else
+        rawTextures_.erase(name);
+}
+
+void SdlRenderer::collect(const SceneObject& object, const Canvas* canvas) {
+    if (!object.activeInHierarchy()) return;
+    // A disabled canvas hides its UI, nested canvases included.
+    if (const auto* c = object.getComponent<Canvas>()) canvas = c->enabled() ? c : nullptr;
+    for (const auto& component : object.components()) {
+        if (!component->enabled()) continue;
+        const Component* c = component.get();
+        if (const auto* d = dynamic_cast<const SpriteDisplay*>(c)) {
+            if (d->sprite) world_.push_back({d->sortingOrder, d, nullptr});
+        } else if (const auto* l = dynamic_cast<const LineDrawing*>(c)) {
+            world_.push_back({l->sortingOrder, nullptr, l});
+        } else if (canvas && (dynamic_cast<const UiImage*>(c) || dynamic_cast<const RawImage*>(c) ||
+                              dynamic_cast<const UiText*>(c))) {
+            ui_.push_back({c, canvas});
+        }
+    }
+    for (const auto& child : object.children()) collect(*child, canvas);
+}
+
+void SdlRenderer::draw(Engine& engine) {
+    if (SDL_GetRendererOutputSize(renderer_, &outWidth_, &outHeight_) != 0 || outWidth_ <= 0 || outHeight_ <= 0)
+        return;
+    const Screen& screen = engine.screen();
+    pixelScaleX_ = screen.width > 0 ? static_cast<float>(outWidth_) / static_cast<float>(screen.width) : 1;
+    pixelScaleY_ = screen.height > 0 ? static_cast<float>(outHeight_) / static_cast<float>(screen.height) : 1;
+
+    const Camera* camera = engine.mainCamera();
+    const SDL_Color bg = toSdl(camera ? camera->background : Color{0, 0, 0, 1});
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+    world_.clear();
+    ui_.clear();
+    for (const Scene* scene : {&engine.scene(), &engine.persistentScene()})
+        for (const auto& root : scene->roots()) collect(*root, nullptr);
+
+    if (camera && camera->orthographicSize > 0) {
+        // Stable: equal orders keep tree order.
+        std::stable_sort(world_.begin(), world_.end(),
+                         [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+        for (const WorldItem& item : world_) {
+            if (item.sprite)
+                drawSprite(*item.sprite, *camera);
+            else
+                drawLine(*item.line, *camera);
+        }
+    }
+    for (const UiItem& item : ui_) drawUi(item);
+
+    sprites_.endFrame();
+    text_.endFrame();
+}
+
+void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees,
+                       SDL_FPoint center, int flip) {
+    if (!texture) texture = white_;
+    if (!texture || tint.a <= 0) return;
+    const SDL_Color c = toSdl(tint);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    if (isStraight(degrees, flip))
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    else // SDL turns clockwise on its downward y axis; ours are counter-clockwise with y up.
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -degrees, &center, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera) {
+    const Sprite& sprite = *display.sprite;
+    const SceneObject& o = display.object();
+    const float ppu = static_cast<float>(outHeight_) / camera.viewHeight();
+    const Vec3 eye = camera.object().position();
+
+    // The object's world axes on screen give its turn, size and any mirroring (a negative
+    // scale), through every parent.
+    const Vec3 origin = o.transformPoint({});
+    const Vec3 ax = o.transformPoint({1, 0, 0}) - origin;
+    const Vec3 ay = o.transformPoint({0, 1, 0}) - origin;
+    const float w = sprite.width * std::hypot(ax.x, ax.y) * ppu;
+    const float h = sprite.height * std::hypot(ay.x, ay.y) * ppu;
+    if (!(w > 0.01f && h > 0.01f)) return;
+    const float degrees = std::atan2(ax.y, ax.x) * kRadToDeg;
+    const bool mirrored = ax.x * ay.y - ax.y * ay.x < 0;
+    const bool flipX = display.flipX;
+    const bool flipY = display.flipY != mirrored;
+    // Flipping mirrors the picture across the pivot.
+    const float px = flipX ? 1 - sprite.pivot.x : sprite.pivot.x;
+    const float py = flipY ? 1 - sprite.pivot.y : sprite.pivot.y;
+
+    const SDL_FPoint at{outWidth_ * 0.5f + (origin.x - eye.x) * ppu, outHeight_ * 0.5f - (origin.y - eye.y) * ppu};
+    // No corner is further from the pivot than this.
+    const float reach = std::max(std::abs(px), std::abs(1 - px)) * w + std::max(std::abs(py), std::abs(1 - py)) * h;
+    if (at.x + reach < 0 || at.x - reach > static_cast<float>(outWidth_) || at.y + reach < 0 ||
+        at.y - reach > static_cast<float>(outHeight_))
+        return;
+
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_FRect dst{at.x - px * w, at.y - (1 - py) * h, w, h};
+    if (isStraight(degrees, flip)) dst = snapped(dst);
+    SDL_Texture* texture = sprites_.get(sprite.name, pixels(dst.w), pixels(dst.h));
+    const Color tint = texture ? display.color : Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, display.color.a};
+    copy(texture, dst, tint, degrees, {px * w, (1 - py) * h}, flip);
+}
+
+void SdlRenderer::drawLine(const LineDrawing& line, const Camera& camera) {
+    const int count = line.positionCount();
+    if (count < 2) return;
+    const float ppu = static_cast<float>(outHeight_) / camera.viewHeight();
+    const Vec3 eye = camera.object().position();
+    const Color color = line.material ? times(line.color, line.material->color) : line.color;
+    if (color.a <= 0) return;
+
+    // Screen points, dropping repeats (a string with no arrow on it folds to one point).
+    struct Point {
+        float x, y, along;
+    };
+    std::vector<Point> points;
+    points.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Vec3 p = line.worldPosition(i);
+        const Point s{outWidth_ * 0.5f + (p.x - eye.x) * ppu, outHeight_ * 0.5f - (p.y - eye.y) * ppu, 0};
+        if (!points.empty() && std::hypot(s.x - points.back().x, s.y - points.back().y) < 0.01f) continue;
+        const float along =
+            points.empty() ? 0 : points.back().along + std::hypot(s.x - points.back().x, s.y - points.back().y);
+        points.push_back({s.x, s.y, along});
+    }
+    const std::size_t n = points.size();
+    if (n < 2) return;
+    const float total = points.back().along;
+
+    const SDL_Color c = toSdl(color);
+    vertices_.clear();
+    indices_.clear();
+    // Unit normal of the segment from a to b.
+    const auto normal = [](const Point& a, const Point& b) {
+        const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        return SDL_FPoint{-dy / len, dx / len};
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& p = points[i];
+        // Half the width here, at least half a pixel so a thin line still shows.
+        const float half = std::max(0.5f, std::lerp(line.startWidth, line.endWidth, p.along / total) * ppu * 0.5f);
+        SDL_FPoint offset;
+        if (i == 0 || i + 1 == n) {
+            const SDL_FPoint nm = i == 0 ? normal(points[0], points[1]) : normal(points[n - 2], points[n - 1]);
+            offset = {nm.x * half, nm.y * half};
+        } else {
+            // A mitred corner, its length limited so a sharp turn does not spike.
+            const SDL_FPoint a = normal(points[i - 1], p), b = normal(p, points[i + 1]);
+            SDL_FPoint m{a.x + b.x, a.y + b.y};
+            const float len = std::hypot(m.x, m.y);
+            m = len > 1e-4f ? SDL_FPoint{m.x / len, m.y / len} : b;
+            const float scale = half / std::max(m.x * b.x + m.y * b.y, 0.25f);
+            offset = {m.x * scale, m.y * scale};
+        }
+        vertices_.push_back({{p.x + offset.x, p.y + offset.y}, c, {0, 0}});
+        vertices_.push_back({{p.x - offset.x, p.y - offset.y}, c, {0, 0}});
+        if (i + 1 < n) {
+            const int k = static_cast<int>(2 * i);
+            indices_.insert(indices_.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
+        }
+    }
+    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+}
+
+void SdlRenderer::drawUi(const UiItem& item) {
+    const Component& component = *item.component;
+    const SceneObject& o = component.object();
+    const auto* rect = o.getComponent<UiRect>();
+    const Rect r = rect ? rect->screenRect() : item.canvas->screenRect();
+    const Vec2 pivot = rect ? rect->pivot : Vec2{0.5f, 0.5f};
+    // Our rectangles start at the bottom-left; SDL's at the top-left.
+    const SDL_FRect box{r.x * pixelScaleX_, static_cast<float>(outHeight_) - (r.y + r.height) * pixelScaleY_,
+                        r.width * pixelScaleX_, r.height * pixelScaleY_};
+    if (box.w <= 0 || box.h <= 0) return;
+    const SDL_FPoint turnAt{box.x + pivot.x * box.w, box.y + (1 - pivot.y) * box.h};
+    const float degrees = o.localEulerAngles().z;
+    const auto place = [&](SDL_FRect dst) {
+        if (isStraight(degrees, SDL_FLIP_NONE)) dst = snapped(dst);
+        return dst;
+    };
+    const auto centerIn = [&](const SDL_FRect& dst) { return SDL_FPoint{turnAt.x - dst.x, turnAt.y - dst.y}; };
+
+    if (const auto* image = dynamic_cast<const UiImage*>(&component)) {
+        SDL_FRect dst = box;
+        if (image->preserveAspect && image->sprite && image->sprite->width > 0 && image->sprite->height > 0) {
+            const float aspect = image->sprite->width / image->sprite->height;
+            if (box.w > box.h * aspect) {
+                dst.w = box.h * aspect;
+                dst.x = box.x + (box.w - dst.w) * 0.5f;
+            } else {
+                dst.h = box.w / aspect;
+                dst.y = box.y + (box.h - dst.h) * 0.5f;
+            }
+        }
+        dst = place(dst);
+        SDL_Texture* texture = image->sprite ? sprites_.get(image->sprite->name, pixels(dst.w), pixels(dst.h)) : nullptr;
+        const Color tint = image->sprite && !texture ? Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, image->color.a}
+                                                     : image->color;
+        copy(texture, dst, tint, degrees, centerIn(dst), SDL_FLIP_NONE);
+    } else if (const auto* raw = dynamic_cast<const RawImage*>(&component)) {
+        const auto it = rawTextures_.find(raw->texture);
+        if (raw->texture.empty() || it == rawTextures_.end()) return;
+        const SDL_FRect dst = place(box);
+        copy(it->second, dst, raw->color, degrees, centerIn(dst), SDL_FLIP_NONE);
+    } else if (const auto* text = dynamic_cast<const UiText*>(&component)) {
+        const int size = static_cast<int>(std::lround(text->fontSize * item.canvas->scaleFactor() * pixelScaleY_));
+        const int a = static_cast<int>(text->alignment);
+        const int column = a % 3, row = a / 3; // Align runs left to right, top to bottom
+        const auto lines = column == 0   ? TextRenderer::LineAlign::Left
+                           : column == 2 ? TextRenderer::LineAlign::Right
+                                         : TextRenderer::LineAlign::Center;
+        const TextRenderer::Drawn drawn = text_.render(*text, size, toSdl(text->color), lines);
+        if (!drawn.texture) return;
+        const float w = static_cast<float>(drawn.width), h = static_cast<float>(drawn.height);
+        const float x = column == 0 ? box.x : column == 2 ? box.x + box.w - w : box.x + (box.w - w) * 0.5f;
+        const float y = row == 0 ? box.y : row == 2 ? box.y + box.h - h : box.y + (box.h - h) * 0.5f;
+        const SDL_FRect dst = place({x, y, w, h});
+        copy(drawn.texture, dst, {1, 1, 1, text->color.a}, degrees, centerIn(dst), SDL_FLIP_NONE);
+    }
+}
+
+} // namespace eng

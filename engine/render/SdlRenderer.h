@@ -1,0 +1,84 @@
+// Draws the engine's frame with SDL2: the world through the main camera, then every canvas's UI.
+// It clears but does not present (a screenshot can follow); destroy it before its SDL renderer.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteTextures.h"
+#include "engine/render/TextRenderer.h"
+
+namespace eng {
+
+class Camera;
+class Canvas;
+class Component;
+class LineDrawing;
+class RawImage;
+class SceneObject;
+class SpriteDisplay;
+class UiImage;
+class UiText;
+struct Color;
+
+class SdlRenderer : public Renderer {
+public:
+    // Sprites are read from assetRoot/sprites/<name>.svg.
+    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void draw(Engine& engine) override;
+
+    // Names a texture for RawImage components (not owned; null forgets the name).
+    void setRawTexture(std::string name, SDL_Texture* texture);
+
+    // Strings rendered with the font so far, and SVG rasterisations (cache misses).
+    std::size_t textRenders() const { return text_.textRenders(); }
+    std::size_t svgRasterisations() const { return sprites_.rasterisations(); }
+
+private:
+    // One world drawing, in tree order until sorted.
+    struct WorldItem {
+        int order;
+        const SpriteDisplay* sprite;
+        const LineDrawing* line;
+    };
+    // One UI drawing with the canvas it belongs to.
+    struct UiItem {
+        const Component* component;
+        const Canvas* canvas;
+    };
+
+    void collect(const SceneObject& object, const Canvas* canvas);
+    void drawSprite(const SpriteDisplay& display, const Camera& camera);
+    void drawLine(const LineDrawing& line, const Camera& camera);
+    void drawUi(const UiItem& item);
+    // Draws texture (null: the plain colour) over dst, turned counter-clockwise by
+    // degrees about center (relative to dst's top-left corner).
+    void copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center,
+              int flip);
+
+    SDL_Renderer* renderer_;
+    SpriteTextures sprites_;
+    TextRenderer text_;
+    SDL_Texture* white_ = nullptr; // one white pixel: plain rectangles and the missing-picture placeholder
+    std::unordered_map<std::string, SDL_Texture*> rawTextures_;
+    std::vector<WorldItem> world_;
+    std::vector<UiItem> ui_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+
+    // This frame's output in pixels, and output pixels per engine screen pixel.
+    int outWidth_ = 0, outHeight_ = 0;
+    float pixelScaleX_ = 1, pixelScaleY_ = 1;
+};
+
+} // namespace eng

@@ -1,0 +1,62 @@
+// Sprite pictures as textures: each SVG rasterised at the size it is drawn and kept while that
+// size holds; a size that keeps changing (an animation, a resize) gets stepped sizes instead.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class SpriteTextures {
+public:
+    // Pictures are read from spriteDir/<name>.svg.
+    SpriteTextures(SDL_Renderer* renderer, std::filesystem::path spriteDir);
+    ~SpriteTextures();
+    SpriteTextures(const SpriteTextures&) = delete;
+    SpriteTextures& operator=(const SpriteTextures&) = delete;
+
+    // A texture of the named sprite to draw at width x height pixels, or null when its SVG
+    // is missing or unreadable (one warning per name).
+    SDL_Texture* get(const std::string& name, int width, int height);
+    // Ends a frame: frees textures that have not been drawn for a while.
+    void endFrame();
+
+    // How many times an SVG has been rasterised.
+    std::size_t rasterisations() const { return rasterisations_; }
+
+    // The stepped size for a changing drawn size: multiples of 8 up to 64, then steps of an
+    // eighth of the power of two below (at most 12.5% larger than asked).
+    static int bucket(int pixels);
+
+private:
+    struct Made {
+        SDL_Texture* texture;
+        int width, height; // the size asked for (the picture's own aspect may leave it smaller)
+        std::uint64_t lastUsed;
+    };
+    struct Picture {
+        std::string svg; // file contents, read once
+        bool missing = false;
+        std::vector<Made> sizes;
+        int lastWidth = 0, lastHeight = 0; // the size asked for most recently
+        std::uint64_t sizeSince = 0;       // the frame that size was first asked for
+    };
+
+    Picture& picture(const std::string& name);
+    SDL_Texture* make(Picture& picture, const std::string& name, int width, int height);
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path dir_;
+    std::unordered_map<std::string, Picture> pictures_;
+    std::uint64_t frame_ = 1;
+    std::size_t rasterisations_ = 0;
+    int maxSize_ = 8192;
+};
+
+} // namespace eng

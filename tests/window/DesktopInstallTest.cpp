@@ -1,0 +1,99 @@
+// The game as a desktop installs it: the launcher entry and app metadata pass the desktop's
+// own validators, and `cmake --install` into a staging folder gives a game that finds its
+// installed assets from any working directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+
+namespace testing_window {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = ARCHERY_SOURCE_DIR;
+const fs::path kDesktopFile = kSource / "assets/desktop/archery.desktop";
+const fs::path kMetainfo = kSource / "assets/desktop/io.github.archery.Archery.metainfo.xml";
+
+struct Validator {
+    const char* tool;
+    std::vector<std::string> args; // before the file
+    fs::path file;
+};
+
+class DesktopFileTest : public ::testing::TestWithParam<Validator> {};
+
+TEST_P(DesktopFileTest, PassesItsValidator) {
+    const Validator& v = GetParam();
+    const fs::path tool = onPath(v.tool);
+    if (tool.empty()) GTEST_SKIP() << v.tool << " is not installed (tools/setup.sh installs it)";
+    if (!fs::exists(v.file)) GTEST_SKIP() << v.file << " is not there yet";
+    TempDir scratch;
+    ChildSpec spec{{tool.string()}, {}, {}, scratch.path() / "out.txt"};
+    spec.args.insert(spec.args.end(), v.args.begin(), v.args.end());
+    spec.args.push_back(v.file.string());
+    EXPECT_EQ(runToEnd(spec), 0) << readFile(spec.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DesktopFileTest,
+                         ::testing::Values(Validator{"desktop-file-validate", {}, kDesktopFile},
+                                           Validator{"appstreamcli", {"validate", "--no-net"}, kMetainfo}),
+                         [](const auto& info) { return info.index == 0 ? "LauncherEntry" : "AppMetadata"; });
+
+// Every file of a source folder, as the install should have copied it.
+std::vector<fs::path> filesUnder(const fs::path& dir) {
+    std::vector<fs::path> out;
+    if (!fs::is_directory(dir)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir));
+    return out;
+}
+
+TEST(InstallTest, TheInstalledGameFindsItsOwnAssetsFromAnyFolder) {
+    TempDir stage;
+    const fs::path prefix = stage.path() / "usr";
+    ChildSpec install{{ARCHERY_CMAKE, "--install", ARCHERY_BUILD_DIR, "--prefix", "/usr"},
+                      {{"DESTDIR", stage.path().string()}},
+                      {},
+                      stage.path() / "install.txt"};
+    ASSERT_EQ(runToEnd(install), 0) << readFile(install.output);
+
+    EXPECT_TRUE(fs::exists(prefix / "bin/archery"));
+    const std::pair<fs::path, fs::path> copies[] = {
+        {kSource / "assets/sprites", prefix / "share/archery/assets/sprites"},
+        {kSource / "assets/sounds", prefix / "share/archery/assets/sounds"},
+        {kSource / "assets/icons/hicolor", prefix / "share/icons/hicolor"},
+    };
+    for (const auto& [from, to] : copies)
+        for (const auto& file : filesUnder(from)) EXPECT_TRUE(fs::exists(to / file)) << to / file;
+    const std::pair<fs::path, fs::path> singles[] = {
+        {kDesktopFile, prefix / "share/applications/archery.desktop"},
+        {kMetainfo, prefix / "share/metainfo/io.github.archery.Archery.metainfo.xml"},
+        {kSource / "assets/icons/archery.svg", prefix / "share/icons/hicolor/scalable/apps/archery.svg"},
+    };
+    for (const auto& [from, to] : singles) {
+        if (fs::exists(from)) {
+            EXPECT_TRUE(fs::exists(to)) << to;
+        }
+    }
+
+    // Run from a folder of its own, far from both the install and the source tree.
+    const fs::path elsewhere = stage.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    ChildSpec run{{(prefix / "bin/archery").string(), "--headless", "--size", "640x360", "--screenshot", "shot.png",
+                   "--screenshot-frame", "5", "--trace", "trace.jsonl", "--data-dir", "data"},
+                  {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                  elsewhere,
+                  stage.path() / "run.txt"};
+    ASSERT_EQ(runToEnd(run), 0) << readFile(run.output);
+    EXPECT_GT(fs::file_size(elsewhere / "shot.png"), 0u);
+    const std::string trace = readFile(elsewhere / "trace.jsonl");
+    const std::string installedAssets = fs::weakly_canonical(prefix / "share/archery/assets").string();
+    EXPECT_NE(trace.find("\"log\":\"assets from " + installedAssets + "\""), std::string::npos) << trace;
+}
+
+} // namespace
+} // namespace testing_window

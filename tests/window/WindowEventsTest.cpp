@@ -1,0 +1,211 @@
+// The window's SDL events as the game gets them: mouse positions turned into backbuffer pixels
+// from the bottom-left (also on high-density displays), mice made up from fingers dropped,
+// fingers numbered from 0 with freed numbers reused, key repeats ignored, the fullscreen keys,
+// and focus, minimise and restore as app events with the suspended state.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/WindowEvents.h"
+
+namespace {
+
+using app::WindowAction;
+using app::WindowEvents;
+using app::WindowGeometry;
+using Kind = eng::InputEvent::Kind;
+using Phase = eng::TouchPhase;
+
+SDL_Event button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT, Uint32 mouse = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = which;
+    e.button.which = mouse;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event motion(int x, int y, Uint32 mouse = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = mouse;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 3;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+}
+
+SDL_Event window(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    return e;
+}
+
+// What an event should give: nothing, an input event, an app event or a window job.
+struct Expected {
+    std::optional<Kind> kind;
+    eng::Vec2 position;
+    int finger = 0;
+    Phase phase = Phase::Began;
+    std::optional<eng::AppEvent> app;
+    bool toggleFullscreen = false;
+    bool quit = false;
+    bool suspendedAfter = false;
+};
+
+struct Step {
+    const char* what;
+    SDL_Event event;
+    Expected expected;
+};
+
+void play(const std::vector<Step>& steps, const WindowGeometry& geometry) {
+    WindowEvents events;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const WindowAction a = events.translate(s.event, geometry);
+        const Expected& x = s.expected;
+        ASSERT_EQ(a.input.has_value(), x.kind.has_value());
+        if (a.input) {
+            EXPECT_EQ(a.input->kind, *x.kind);
+            EXPECT_FLOAT_EQ(a.input->position.x, x.position.x);
+            EXPECT_FLOAT_EQ(a.input->position.y, x.position.y);
+            if (a.input->kind == Kind::Touch) {
+                EXPECT_EQ(a.input->fingerId, x.finger);
+                EXPECT_EQ(a.input->phase, x.phase);
+            }
+        }
+        EXPECT_EQ(a.app, x.app);
+        EXPECT_EQ(a.toggleFullscreen, x.toggleFullscreen);
+        EXPECT_EQ(a.quit, x.quit);
+        EXPECT_EQ(events.suspended(), x.suspendedAfter);
+    }
+}
+
+Expected input(Kind kind, float x, float y) {
+    Expected e;
+    e.kind = kind;
+    e.position = {x, y};
+    return e;
+}
+
+Expected touch(int finger, Phase phase, float x, float y) {
+    Expected e = input(Kind::Touch, x, y);
+    e.finger = finger;
+    e.phase = phase;
+    return e;
+}
+
+TEST(WindowEventsTest, MouseLandsOnBackbufferPixelsFromTheBottomLeft) {
+    const struct {
+        const char* name;
+        WindowGeometry geometry;
+        eng::Vec2 at130x468;
+    } displays[] = {
+        {"one pixel a unit", {1280, 720, 1280, 720}, {130.5f, 251.5f}},
+        {"two pixels a unit", {1280, 720, 2560, 1440}, {261, 503}},
+        {"stretched", {1000, 500, 1500, 1000}, {195.75f, 63}},
+    };
+    for (const auto& d : displays) {
+        SCOPED_TRACE(d.name);
+        const eng::Vec2 p = d.at130x468;
+        const float sx = static_cast<float>(d.geometry.pixelWidth) / static_cast<float>(d.geometry.windowWidth);
+        const float sy = static_cast<float>(d.geometry.pixelHeight) / static_cast<float>(d.geometry.windowHeight);
+        play({
+                 {"press", button(SDL_MOUSEBUTTONDOWN, 130, 468), input(Kind::MouseDown, p.x, p.y)},
+                 {"drag", motion(131, 467), input(Kind::MouseMove, p.x + sx, p.y + sy)},
+                 {"release at the top-left", button(SDL_MOUSEBUTTONUP, 0, 0),
+                  input(Kind::MouseUp, 0.5f * sx, (static_cast<float>(d.geometry.windowHeight) - 0.5f) * sy)},
+                 {"right button", button(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT), {}},
+                 {"press made from a finger", button(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), {}},
+                 {"motion made from a finger", motion(10, 10, SDL_TOUCH_MOUSEID), {}},
+             },
+             d.geometry);
+    }
+}
+
+TEST(WindowEventsTest, FingersAreNumberedFromZeroAndFreedNumbersReused) {
+    play({
+             {"A down", finger(SDL_FINGERDOWN, 71, 0.25f, 0.25f), touch(0, Phase::Began, 320, 540)},
+             {"B down", finger(SDL_FINGERDOWN, 72, 0.5f, 0.5f), touch(1, Phase::Began, 640, 360)},
+             {"A moves", finger(SDL_FINGERMOTION, 71, 0.0f, 1.0f), touch(0, Phase::Moved, 0, 0)},
+             {"A up", finger(SDL_FINGERUP, 71, 0.0f, 1.0f), touch(0, Phase::Ended, 0, 0)},
+             {"C down takes A's number", finger(SDL_FINGERDOWN, 73, 1.0f, 0.0f), touch(0, Phase::Began, 1280, 720)},
+             {"B still 1", finger(SDL_FINGERMOTION, 72, 0.5f, 0.75f), touch(1, Phase::Moved, 640, 180)},
+             {"a finger never seen down", finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f), {}},
+             {"A again, up twice", finger(SDL_FINGERUP, 71, 0.5f, 0.5f), {}},
+         },
+         {1280, 720, 1280, 720});
+}
+
+TEST(WindowEventsTest, KeysActOncePerPress) {
+    Expected toggle;
+    toggle.toggleFullscreen = true;
+    play({
+             {"Escape", key(SDL_KEYDOWN, SDLK_ESCAPE), input(Kind::BackDown, 0, 0)},
+             {"Escape held", key(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, 1), {}},
+             {"Escape let go", key(SDL_KEYUP, SDLK_ESCAPE), input(Kind::BackUp, 0, 0)},
+             {"F11", key(SDL_KEYDOWN, SDLK_F11), toggle},
+             {"F11 held", key(SDL_KEYDOWN, SDLK_F11, KMOD_NONE, 1), {}},
+             {"F11 let go", key(SDL_KEYUP, SDLK_F11), {}},
+             {"Alt+Enter", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), toggle},
+             {"Alt+Enter held", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, 1), {}},
+             {"AltGr+keypad Enter", key(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_RALT), toggle},
+             {"Enter alone", key(SDL_KEYDOWN, SDLK_RETURN), {}},
+             {"Ctrl+Enter", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LCTRL), {}},
+             {"a letter", key(SDL_KEYDOWN, SDLK_a), {}},
+         },
+         {1280, 720, 1280, 720});
+}
+
+TEST(WindowEventsTest, FocusMinimiseAndRestoreBecomeAppEvents) {
+    Expected blur, focus, pause, stillPaused, resume, quit;
+    blur.app = eng::AppEvent::Blur;
+    focus.app = eng::AppEvent::Focus;
+    pause.app = eng::AppEvent::Pause;
+    pause.suspendedAfter = stillPaused.suspendedAfter = true;
+    resume.app = eng::AppEvent::Resume;
+    quit.quit = true;
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    play({
+             {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), blur},
+             {"focus back", window(SDL_WINDOWEVENT_FOCUS_GAINED), focus},
+             {"shown while running", window(SDL_WINDOWEVENT_SHOWN), {}},
+             {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), pause},
+             {"hidden as well", window(SDL_WINDOWEVENT_HIDDEN), stillPaused},
+             {"shown again", window(SDL_WINDOWEVENT_SHOWN), resume},
+             {"restored as well", window(SDL_WINDOWEVENT_RESTORED), {}},
+             {"hidden", window(SDL_WINDOWEVENT_HIDDEN), pause},
+             {"maximised from the taskbar", window(SDL_WINDOWEVENT_MAXIMIZED), resume},
+             {"resized", window(SDL_WINDOWEVENT_SIZE_CHANGED), {}},
+             {"closed", close, quit},
+         },
+         {1280, 720, 1280, 720});
+}
+
+} // namespace

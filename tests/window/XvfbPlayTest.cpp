@@ -1,0 +1,175 @@
+// The game in a real window on a virtual X display, played with a real pointer: a drag on the
+// bow's string launches an arrow, a hidden window runs no frames until it is shown again, a
+// screenshot comes from the window, and SIGTERM ends the run with its final state written.
+// Needs Xvfb and xdotool (tools/setup.sh installs them); skipped without them.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "WindowFixture.h"
+
+namespace testing_window {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+// xdotool words that move the pointer to where a world point shows in the 1280x720 window:
+// 10 world units of height centred on 0, 72 pixels a unit, y counted from the top.
+void moveTo(std::vector<std::string>& words, const std::string& window, float x, float y) {
+    words.insert(words.end(), {"mousemove", "--window", window, std::to_string(static_cast<int>(640 + x * 72)),
+                               std::to_string(static_cast<int>(360 - y * 72))});
+}
+
+std::vector<nlohmann::json> traceLines(const fs::path& file) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(readFile(file));
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+const nlohmann::json* logLine(const std::vector<nlohmann::json>& lines, const std::string& start) {
+    for (const auto& l : lines)
+        if (l.contains("log") && l["log"].get<std::string>().rfind(start, 0) == 0) return &l;
+    return nullptr;
+}
+
+class XvfbPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xvfb_ = onPath("Xvfb");
+        xdotool_ = onPath("xdotool");
+        if (xvfb_.empty() || xdotool_.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+        if (!fs::exists(archeryBinary())) GTEST_SKIP() << "archery is not built at " << archeryBinary();
+        startDisplay();
+    }
+
+    // Xvfb picks a free display itself and says which once it takes connections.
+    void startDisplay() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        display_ = std::make_unique<Child>(ChildSpec{
+            {xvfb_.string(), "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+            {},
+            {},
+            dir.path() / "xvfb.txt"});
+        ::close(fds[1]);
+        pollfd ready{fds[0], POLLIN, 0};
+        std::string number;
+        char c = 0;
+        while (::poll(&ready, 1, 30'000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << readFile(dir.path() / "xvfb.txt");
+        displayName_ = ":" + number;
+    }
+
+    std::vector<std::pair<std::string, std::string>> displayEnv() const {
+        return {{"DISPLAY", displayName_}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+    }
+
+    std::unique_ptr<Child> startGame(std::vector<std::string> args) {
+        args.insert(args.begin(), {archeryBinary().string(), "--size", "1280x720", "--data-dir", (dir.path() / "data").string(),
+                                   "--trace", trace().string()});
+        return std::make_unique<Child>(ChildSpec{args, displayEnv(), dir.path(), dir.path() / "game.txt"});
+    }
+
+    // xdotool with these words; what it printed.
+    std::string xdotool(const std::vector<std::string>& words) {
+        ChildSpec spec{{xdotool_.string()}, displayEnv(), {}, dir.path() / "xdotool.txt"};
+        spec.args.insert(spec.args.end(), words.begin(), words.end());
+        EXPECT_EQ(runToEnd(spec, seconds(60)), 0) << readFile(spec.output);
+        return readFile(spec.output);
+    }
+
+    std::string waitForWindow() {
+        std::istringstream found(xdotool({"search", "--sync", "--onlyvisible", "--name", "^Archery$"}));
+        std::string id;
+        found >> id;
+        return id;
+    }
+
+    fs::path trace() const { return dir.path() / "trace.jsonl"; }
+
+    TempDir dir;
+
+private:
+    fs::path xvfb_, xdotool_;
+    std::string displayName_;
+    std::unique_ptr<Child> display_; // last: the game and xdotool are gone before their display
+};
+
+TEST_F(XvfbPlayTest, ADragOnTheStringShootsAndAHiddenWindowRunsNoFrames) {
+    const fs::path shot = dir.path() / "window.png";
+    auto game = startGame({"--frames", "400", "--screenshot", shot.string(), "--screenshot-frame", "390"});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+
+    // Press on the string, pull back and a little down in steps, let go.
+    std::vector<std::string> drag = {"sleep", "0.3"};
+    moveTo(drag, window, -6.7f, -1.5f);
+    drag.insert(drag.end(), {"sleep", "0.1", "mousedown", "1"});
+    for (const auto& [x, y] : {std::pair{-6.9f, -1.52f}, {-7.1f, -1.55f}, {-7.3f, -1.58f}, {-7.5f, -1.6f}}) {
+        drag.insert(drag.end(), {"sleep", "0.05"});
+        moveTo(drag, window, x, y);
+    }
+    drag.insert(drag.end(), {"sleep", "0.1", "mouseup", "1", "sleep", "0.3"});
+    xdotool(drag);
+    // Away for a while, as a minimised window is.
+    xdotool({"windowunmap", "--sync", window, "sleep", "1", "windowmap", "--sync", window});
+
+    ASSERT_EQ(game->wait(seconds(120)), 0) << readFile(dir.path() / "game.txt");
+    const auto lines = traceLines(trace());
+    ASSERT_FALSE(lines.empty());
+    const auto& last = lines.back();
+    ASSERT_TRUE(last.contains("state")) << last;
+    EXPECT_EQ(last["f"], 400);
+    EXPECT_EQ(last["state"]["arrows"], 9) << "one arrow left the bow";
+    EXPECT_NE(logLine(lines, "ound---"), nullptr) << "the shot's sound line";
+
+    const auto* paused = logLine(lines, "the window is minimised or hidden");
+    const auto* resumed = logLine(lines, "the window is back");
+    ASSERT_TRUE(paused && resumed);
+    EXPECT_EQ((*resumed)["f"].get<int>(), (*paused)["f"].get<int>() + 1)
+        << "only the frame that tells the game it pauses runs while the window is away";
+
+    SDL_Surface* picture = IMG_Load(shot.c_str());
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
+    EXPECT_EQ(picture->w, 1280);
+    EXPECT_EQ(picture->h, 720);
+    SDL_FreeSurface(picture);
+    // Kept for a look after the run.
+    const fs::path kept = fs::temp_directory_path() / "archery-xvfb-play.png";
+    fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
+    std::cout << "window screenshot: " << kept.string() << "\n";
+}
+
+TEST_F(XvfbPlayTest, SigtermEndsTheWindowWithItsFinalState) {
+    auto game = startGame({});
+    ASSERT_FALSE(waitForWindow().empty());
+    ::kill(game->pid(), SIGTERM);
+    EXPECT_EQ(game->wait(seconds(60)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
+    const auto lines = traceLines(trace());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().contains("state")) << lines.back();
+    EXPECT_GE(lines.back()["f"].get<int>(), 1);
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "settings.sqlite"));
+}
+
+} // namespace
+} // namespace testing_window
