@@ -53,6 +53,9 @@ void TraceWriter::log(std::uint64_t frame, eng::LogLevel level, std::string_view
     j["log"] = text;
     j["level"] = eng::logLevelName(level);
     write(j);
+    // Log lines are few and tell what happened last: they reach the file at once, for whoever
+    // watches it and for a run that ends in a crash.
+    out_.flush();
 }
 
 void TraceWriter::sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name) {

@@ -146,6 +146,7 @@ int WindowRunner::run() {
     Steady::duration interval = frameInterval(window.get());
     eng::RealClock clock;
     bool keepAwake = false;
+    bool presented = false;
     bool quit = false;
 
     // One frame of the game, drawn; `show` puts it on screen (not while minimised).
@@ -155,7 +156,12 @@ int WindowRunner::run() {
         engine.screen().height = g.pixelHeight;
         game.runFrame(dt);
         if (shotFrame && game.framesRun() == *shotFrame) saveFrame(sdlRenderer.get(), *options_.screenshotPath);
-        if (show) SDL_RenderPresent(sdlRenderer.get());
+        if (show) {
+            SDL_RenderPresent(sdlRenderer.get());
+            // Start-up ends here for a player; launch tools and benchmarks wait for this line.
+            if (!presented) eng::Log::info("first frame on screen");
+            presented = true;
+        }
         if (engine.screen().keepAwake != keepAwake) {
             keepAwake = engine.screen().keepAwake;
             if (keepAwake)

@@ -94,20 +94,35 @@ void SdlRenderer::draw(Engine& engine) {
     pixelScaleY_ = screen.height > 0 ? static_cast<float>(outHeight_) / static_cast<float>(screen.height) : 1;
 
     const Camera* camera = engine.mainCamera();
-    const SDL_Color bg = toSdl(camera ? camera->background : Color{0, 0, 0, 1});
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-
     world_.clear();
     ui_.clear();
     for (const Scene* scene : {&engine.scene(), &engine.persistentScene()})
         for (const auto& root : scene->roots()) collect(*root, nullptr);
+    // Stable: equal orders keep tree order.
+    std::stable_sort(world_.begin(), world_.end(),
+                     [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
 
+    // At a new output size (the first frame among them) most pictures are rasterised anew: a
+    // first pass only notes which, they are made together, and the frame is drawn again.
+    if (outWidth_ != drawnWidth_ || outHeight_ != drawnHeight_) {
+        drawnWidth_ = outWidth_;
+        drawnHeight_ = outHeight_;
+        sprites_.setGathering(true);
+        drawItems(camera);
+        sprites_.makeGathered();
+    }
+    drawItems(camera);
+
+    sprites_.endFrame();
+    text_.endFrame();
+}
+
+void SdlRenderer::drawItems(const Camera* camera) {
+    const SDL_Color bg = toSdl(camera ? camera->background : Color{0, 0, 0, 1});
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (camera && camera->orthographicSize > 0) {
-        // Stable: equal orders keep tree order.
-        std::stable_sort(world_.begin(), world_.end(),
-                         [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
         for (const WorldItem& item : world_) {
             if (item.sprite)
                 drawSprite(*item.sprite, *camera);
@@ -116,9 +131,6 @@ void SdlRenderer::draw(Engine& engine) {
         }
     }
     for (const UiItem& item : ui_) drawUi(item);
-
-    sprites_.endFrame();
-    text_.endFrame();
 }
 
 void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees,

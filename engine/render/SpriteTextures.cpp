@@ -3,9 +3,17 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <cmath>
+#include <locale>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -24,6 +32,50 @@ constexpr std::size_t kSizesPerSprite = 6;
 // shrinking further than that wastes memory and loses detail to the filter.
 bool serves(int w, int h, int width, int height) {
     return w >= width && h >= height && w <= 2 * width + 8 && h <= 2 * height + 8;
+}
+
+// Pictures at least this large are rasterised in bands of at least this many rows.
+constexpr long kBandedArea = 512L * 512L;
+constexpr int kBandRows = 64;
+// Threads that rasterise at once: more gain little, and each holds memory of its own.
+constexpr unsigned kMaxThreads = 4;
+
+struct ViewBox {
+    double x, y, w, h;
+};
+
+// The root element's opening tag: where it starts and its length.
+std::pair<std::size_t, std::size_t> rootTag(const std::string& svg) {
+    const std::size_t start = svg.find("<svg");
+    const std::size_t end = start == std::string::npos ? start : svg.find('>', start);
+    if (end == std::string::npos) return {std::string::npos, 0};
+    return {start, end - start};
+}
+
+// The root's viewBox, when it has one of four numbers with a size.
+std::optional<ViewBox> viewBoxOf(const std::string& svg) {
+    const auto [start, length] = rootTag(svg);
+    if (start == std::string::npos) return std::nullopt;
+    static const std::regex attribute(R"re(\sviewBox\s*=\s*"([^"]*)")re");
+    std::smatch m;
+    const std::string tag = svg.substr(start, length);
+    if (!std::regex_search(tag, m, attribute)) return std::nullopt;
+    std::istringstream numbers(std::regex_replace(m[1].str(), std::regex(","), " "));
+    ViewBox box{};
+    if (!(numbers >> box.x >> box.y >> box.w >> box.h) || !(box.w > 0 && box.h > 0)) return std::nullopt;
+    return box;
+}
+
+// The same picture narrowed to the view box's rows [y, y + h), at the same scale.
+std::string bandOf(const std::string& svg, const ViewBox& box, double y, double h) {
+    const auto [start, length] = rootTag(svg);
+    static const std::regex size(R"re(\s(width|height|viewBox)\s*=\s*"[^"]*")re");
+    std::ostringstream root;
+    root.imbue(std::locale::classic());
+    root.precision(10);
+    root << "<svg width=\"" << box.w << "\" height=\"" << h << "\" viewBox=\"" << box.x << ' ' << y << ' ' << box.w << ' '
+         << h << '"' << std::regex_replace(svg.substr(start + 4, length - 4), size, "");
+    return svg.substr(0, start) + root.str() + svg.substr(start + length);
 }
 
 } // namespace
@@ -74,10 +126,107 @@ SpriteTextures::Picture& SpriteTextures::picture(const std::string& name) {
     return p;
 }
 
-SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(p.svg.data(), static_cast<int>(p.svg.size()));
+SDL_Surface* SpriteTextures::rasterise(const std::string& svg, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
     if (rw) SDL_RWclose(rw);
+    return surface;
+}
+
+SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width, int height) {
+    if (gathering_) {
+        const bool known = std::any_of(gathered_.begin(), gathered_.end(), [&](const Wanted& w) {
+            return w.name == name && w.width == width && w.height == height;
+        });
+        if (!known) gathered_.push_back({name, width, height});
+        return nullptr;
+    }
+    return adopt(p, name, width, height, rasterise(p.svg, width, height));
+}
+
+void SpriteTextures::makeGathered() {
+    gathering_ = false;
+    std::vector<Wanted> wanted = std::move(gathered_);
+    gathered_.clear();
+
+    // One job a picture; a large one is cut into bands of rows, each a job of its own, so a
+    // full-screen picture does not keep the others waiting.
+    struct Job {
+        std::size_t wanted;
+        std::string band; // the band's SVG; empty: the whole picture
+        int row0 = 0, rows = 0;
+        SDL_Surface* surface = nullptr;
+    };
+    const std::size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    std::vector<Job> jobs;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const Wanted& w = wanted[i];
+        const std::string& svg = pictures_.at(w.name).svg;
+        const auto box = viewBoxOf(svg);
+        const int bands = std::min<int>(static_cast<int>(cores), w.height / kBandRows);
+        const bool sameAspect = box && std::abs(box->w / box->h - static_cast<double>(w.width) / w.height) <
+                                           0.01 * box->w / box->h;
+        if (bands < 2 || !sameAspect || static_cast<long>(w.width) * w.height < kBandedArea) {
+            jobs.push_back({i, {}, 0, w.height});
+            continue;
+        }
+        for (int b = 0; b < bands; ++b) {
+            const int row0 = b * w.height / bands, row1 = (b + 1) * w.height / bands;
+            const double unitsPerRow = box->h / w.height;
+            jobs.push_back({i, bandOf(svg, *box, box->y + row0 * unitsPerRow, (row1 - row0) * unitsPerRow), row0,
+                            row1 - row0});
+        }
+    }
+
+    // The largest first, so the longest jobs do not start last.
+    std::vector<std::size_t> order(jobs.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    auto area = [&](const Job& j) { return static_cast<long>(wanted[j.wanted].width) * j.rows; };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return area(jobs[a]) > area(jobs[b]); });
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k = next++; k < order.size(); k = next++) {
+            Job& j = jobs[order[k]];
+            const Wanted& w = wanted[j.wanted];
+            j.surface = rasterise(j.band.empty() ? pictures_.at(w.name).svg : j.band, w.width, j.band.empty() ? w.height : j.rows);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < std::min(cores, jobs.size()); ++t) helpers.emplace_back(work);
+    work();
+    for (auto& h : helpers) h.join();
+
+    for (std::size_t i = 0, k = 0; i < wanted.size(); ++i) {
+        const Wanted& w = wanted[i];
+        Picture& p = pictures_.at(w.name);
+        SDL_Surface* whole = nullptr;
+        bool complete = true;
+        for (; k < jobs.size() && jobs[k].wanted == i; ++k) {
+            Job& j = jobs[k];
+            if (j.band.empty()) {
+                whole = j.surface;
+                continue;
+            }
+            if (!whole && j.surface)
+                whole = SDL_CreateRGBSurfaceWithFormat(0, w.width, w.height, 32, j.surface->format->format);
+            complete = complete && j.surface && whole;
+            if (j.surface && whole) {
+                SDL_SetSurfaceBlendMode(j.surface, SDL_BLENDMODE_NONE);
+                SDL_Rect at{0, j.row0, j.surface->w, j.surface->h};
+                SDL_BlitSurface(j.surface, nullptr, whole, &at);
+            }
+            if (j.surface) SDL_FreeSurface(j.surface);
+        }
+        if (!complete) {
+            // A band that failed: the whole picture the plain way, which says why if it fails.
+            if (whole) SDL_FreeSurface(whole);
+            whole = rasterise(p.svg, w.width, w.height);
+        }
+        adopt(p, w.name, w.width, w.height, whole);
+    }
+}
+
+SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int width, int height, SDL_Surface* surface) {
     ++rasterisations_;
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
     if (surface) SDL_FreeSurface(surface);

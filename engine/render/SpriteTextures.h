@@ -27,6 +27,13 @@ public:
     // Ends a frame: frees textures that have not been drawn for a while.
     void endFrame();
 
+    // While gathering, get() notes the pictures it would have to rasterise and returns null
+    // for them; makeGathered() then rasterises them all at once on several threads. A frame
+    // that needs many new pictures (the first, one after a resize) is drawn that way.
+    void setGathering(bool gathering) { gathering_ = gathering; }
+    std::size_t gathered() const { return gathered_.size(); }
+    void makeGathered();
+
     // How many times an SVG has been rasterised.
     std::size_t rasterisations() const { return rasterisations_; }
 
@@ -48,8 +55,16 @@ private:
         std::uint64_t sizeSince = 0;       // the frame that size was first asked for
     };
 
+    struct Wanted {
+        std::string name;
+        int width, height;
+    };
+
     Picture& picture(const std::string& name);
     SDL_Texture* make(Picture& picture, const std::string& name, int width, int height);
+    // Rasterising (any thread) and turning the picture into a texture (the renderer's thread).
+    static SDL_Surface* rasterise(const std::string& svg, int width, int height);
+    SDL_Texture* adopt(Picture& picture, const std::string& name, int width, int height, SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
     std::filesystem::path dir_;
@@ -57,6 +72,8 @@ private:
     std::uint64_t frame_ = 1;
     std::size_t rasterisations_ = 0;
     int maxSize_ = 8192;
+    bool gathering_ = false;
+    std::vector<Wanted> gathered_;
 };
 
 } // namespace eng

@@ -310,5 +310,33 @@ TEST(SpriteTextureCache, AGrowingSpriteReusesSteppedSizesThenSettlesExactly) {
     EXPECT_EQ(w.renderer->svgRasterisations(), whileGrowing + 1);
 }
 
+
+// A full-screen picture on the first frame is rasterised in bands of rows on several threads:
+// put together, they must be the picture, with no band shifted, missing or seamed.
+TEST(SpriteTextureCache, ALargePictureMadeInBandsIsWholeAndInPlace) {
+    const struct {
+        const char* picture;
+        bool topBottom; // red over blue; else red left of blue
+    } cases[] = {{"stacked", true}, {"halves", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        RenderWorld w(1280, 720);
+        w.camera();
+        w.sprite(c.picture, {}, 10, 10); // 720 x 720 pixels in the middle
+        w.frame();
+        EXPECT_EQ(w.renderer->svgRasterisations(), 1u);
+        int wrong = 0;
+        for (int y = 2; y < 718; y += 1) {
+            for (int x : {282, 400, 638, 642, 900, 997}) {
+                if (std::abs(y - 360) <= 1 || std::abs(x - 640) <= 2) continue; // the edge between them
+                const bool red = c.topBottom ? y < 360 : x < 640;
+                if (!near(w.at(x, y), red ? kRed : kBlue)) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(w.at(200, 360), kBackground) << "nothing drawn beside the picture";
+    }
+}
+
 } // namespace
 } // namespace rendertest

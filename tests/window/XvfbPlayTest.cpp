@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,16 @@ const nlohmann::json* logLine(const std::vector<nlohmann::json>& lines, const st
     return nullptr;
 }
 
+// Whether `text` shows up in `file` (the trace, whose log lines are written at once) in time.
+bool appearsIn(const fs::path& file, const std::string& text, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (readFile(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 class XvfbPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,8 +90,11 @@ protected:
         displayName_ = ":" + number;
     }
 
+    // Xvfb has no GPU: the game draws in software and puts its frames up without GL, whose
+    // Mesa drivers keep allocations to the end that leak checkers cannot trace to them.
     std::vector<std::pair<std::string, std::string>> displayEnv() const {
-        return {{"DISPLAY", displayName_}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+        return {{"DISPLAY", displayName_},       {"WAYLAND_DISPLAY", ""},           {"SDL_VIDEODRIVER", "x11"},
+                {"SDL_AUDIODRIVER", "dummy"},     {"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
     }
 
     std::unique_ptr<Child> startGame(std::vector<std::string> args) {
@@ -162,6 +176,7 @@ TEST_F(XvfbPlayTest, ADragOnTheStringShootsAndAHiddenWindowRunsNoFrames) {
 TEST_F(XvfbPlayTest, SigtermEndsTheWindowWithItsFinalState) {
     auto game = startGame({});
     ASSERT_FALSE(waitForWindow().empty());
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
     ::kill(game->pid(), SIGTERM);
     EXPECT_EQ(game->wait(seconds(60)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
     const auto lines = traceLines(trace());

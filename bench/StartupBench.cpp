@@ -1,0 +1,155 @@
+// Cold start and peak memory of the game's window beside a bare SDL2 program that does the
+// least any such game does before its first frame (SDL, a window, a renderer, one PNG, one
+// font, one frame). Each launch is a fresh process with a fresh data folder; the time runs
+// from the spawn to the line saying the first frame is on screen, the peak memory is the
+// process's high-water mark when it has been told to end.
+//
+// Needs a display: run it under `xvfb-run -a`. Each case runs with the default renderer (GL
+// where there is one) and with SDL's software renderer presenting without GL.
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/render/TextRenderer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Launch {
+    bool ok = false;
+    double ms = 0;      // spawn to the first frame on screen
+    double peakMb = 0;  // high-water resident memory
+    std::string error;
+};
+
+// Starts `args` with SDL_RENDER_DRIVER set as asked, reads its stdout and stderr until `marker`
+// shows up, then ends it with SIGTERM and collects its peak memory.
+Launch launch(const std::vector<std::string>& args, const std::string& marker, bool software) {
+    Launch result;
+    int out[2];
+    if (::pipe(out) != 0) return {false, 0, 0, "pipe"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("SDL_RENDER_DRIVER=", 0) != 0 && std::string(*e).rfind("SDL_FRAMEBUFFER_", 0) != 0)
+            env.emplace_back(*e);
+    if (software) {
+        env.emplace_back("SDL_RENDER_DRIVER=software");
+        // Else SDL puts the software picture on screen through a GL texture, GL's memory and all.
+        env.emplace_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+    }
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return {false, 0, 0, "cannot start " + args[0]};
+    }
+
+    std::string seen;
+    pollfd ready{out[0], POLLIN, 0};
+    char buffer[4096];
+    while (seen.find(marker) == std::string::npos && ::poll(&ready, 1, 30'000) > 0) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto shown = Clock::now();
+    result.ok = seen.find(marker) != std::string::npos;
+    if (!result.ok) result.error = args[0] + " never showed a frame: " + seen.substr(0, 400);
+    result.ms = std::chrono::duration<double, std::milli>(shown - start).count();
+
+    ::kill(pid, SIGTERM);
+    // Drain what it says on the way out so it never blocks on a full pipe.
+    while (::poll(&ready, 1, 10'000) > 0 && ::read(out[0], buffer, sizeof buffer) > 0) {
+    }
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    result.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return result;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void runLaunches(benchmark::State& state, const std::vector<std::string>& args, const std::string& marker,
+                 const fs::path& dataDir = {}) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        state.SkipWithError("needs a display: run under xvfb-run -a");
+        return;
+    }
+    const bool software = state.range(0) != 0;
+    std::vector<double> times, peaks;
+    for (auto _ : state) {
+        // A first launch: no settings file yet.
+        if (!dataDir.empty()) fs::remove_all(dataDir);
+        const Launch l = launch(args, marker, software);
+        if (!l.ok) {
+            state.SkipWithError(l.error.c_str());
+            break;
+        }
+        state.SetIterationTime(l.ms / 1000.0);
+        times.push_back(l.ms);
+        peaks.push_back(l.peakMb);
+    }
+    if (!dataDir.empty()) fs::remove_all(dataDir);
+    state.SetLabel(software ? "software renderer" : "default renderer");
+    state.counters["first_frame_ms_median"] = median(times);
+    state.counters["peak_MB_median"] = median(peaks);
+    state.counters["peak_MB_max"] = peaks.empty() ? 0 : *std::max_element(peaks.begin(), peaks.end());
+}
+
+void BM_GameColdStart(benchmark::State& state) {
+    const fs::path data = fs::temp_directory_path() / ("archery-start-bench-" + std::to_string(::getpid()));
+    runLaunches(state, {ARCHERY_BINARY, "--data-dir", data.string()}, "first frame on screen", data);
+}
+
+void BM_FloorColdStart(benchmark::State& state) {
+    const fs::path font = eng::TextRenderer::findFont();
+    if (font.empty()) {
+        state.SkipWithError("no font found");
+        return;
+    }
+    runLaunches(state, {FLOOR_BINARY, FLOOR_PICTURE, font.string()}, "presented");
+}
+
+BENCHMARK(BM_FloorColdStart)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameColdStart)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
