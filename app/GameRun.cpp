@@ -9,6 +9,7 @@
 
 #include "app/Parse.h"
 #include "engine/core/Log.h"
+#include "engine/os/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/store/DataDirectory.h"
 #include "engine/store/SettingsStore.h"
@@ -54,8 +55,7 @@ int StopSignals::exitCode() { return stopSignal ? 128 + static_cast<int>(stopSig
 // Applies one frame's script events to the engine, and carries click releases to the next frame.
 class EventPlayer {
 public:
-    EventPlayer(eng::Engine& engine, const Script& script, BuildSettings& settings)
-        : engine_(engine), script_(script), settings_(settings) {}
+    EventPlayer(eng::Engine& engine, const Script& script) : engine_(engine), script_(script) {}
 
     // Queues everything due before `frame` runs; returns the names lists of its dumps.
     std::vector<std::vector<std::string>> apply(std::uint64_t frame) {
@@ -68,7 +68,7 @@ public:
                            [&](const InputAction& a) { input(event, a); },
                            [&](const ClickAction& a) { click(event, a); },
                            [&](const AppAction& a) { engine_.queueAppEvent(a.event); },
-                           [&](const NetAction& a) { settings_["net.reachable"] = a.online ? "1" : "0"; },
+                           [&](const NetAction& a) { engine_.settings()["net.reachable"] = a.online ? "1" : "0"; },
                            [&](const SettingAction& a) { engine_.store().setInt(a.key, a.value); },
                            [&](const DumpAction& a) { dumps.push_back(a.names); },
                        },
@@ -116,14 +116,14 @@ private:
 
     eng::Engine& engine_;
     const Script& script_;
-    BuildSettings& settings_;
     std::size_t next_ = 0;
     std::vector<eng::InputEvent> releases_;
 };
 
 GameRun::GameRun(const Options& options, const Script& script, std::ostream* trace,
                  const SceneRegistration& registerScenes)
-    : options_(options), script_(script), settings_(options.settings) {
+    : options_(options), script_(script) {
+    engine_.settings() = options.settings;
     if (trace) trace_.emplace(*trace);
     logSink_ = eng::Log::addSink([this](eng::LogLevel level, std::string_view text) {
         if (trace_) trace_->log(engine_.time().frameCount, level, text);
@@ -137,7 +137,13 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     engine_.random().setSeed(options_.seed);
     engine_.setStore(eng::SqliteSettingsStore::open(options_.dataDir ? std::filesystem::path(*options_.dataDir)
                                                                      : eng::defaultDataDirectory("archery")));
-    player_ = std::make_unique<EventPlayer>(engine_, script_, settings_);
+    player_ = std::make_unique<EventPlayer>(engine_, script_);
+    engine_.platform().onOpen = [this](std::string_view address) {
+        if (trace_) trace_->opened(engine_.time().frameCount, address);
+    };
+    engine_.platform().onToast = [this](std::string_view text) {
+        if (trace_) trace_->toast(engine_.time().frameCount, text);
+    };
 
     registerScenes(engine_);
     if (const auto index = parseInteger<int>(options_.scene))

@@ -58,7 +58,7 @@ public:
     GameRun& operator=(const GameRun&) = delete;
 
     eng::Engine& engine() { return engine_; }
-    const BuildSettings& settings() const { return settings_; }
+    const BuildSettings& settings() { return engine_.settings(); }
 
     // The frame a run of set length ends after: the script's end, --frames and the screenshot
     // frame, whichever is last, and at least the first.
@@ -77,7 +77,6 @@ public:
 private:
     Options options_;
     const Script& script_;
-    BuildSettings settings_;
     std::optional<TraceWriter> trace_;
     eng::Engine engine_;
     int logSink_ = 0;

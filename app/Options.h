@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BuildSettings.h"
+
 namespace app {
 
 // Settings fixed for one run (--set KEY=VALUE, and the runner's own such as "net.reachable")
 // that features read by key; keys nothing reads yet are kept all the same.
-using BuildSettings = std::map<std::string, std::string>;
+using BuildSettings = eng::BuildSettings;
 
 // A bad command line; the message names the argument.
 class UsageError : public std::runtime_error {

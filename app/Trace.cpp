@@ -58,6 +58,20 @@ void TraceWriter::log(std::uint64_t frame, eng::LogLevel level, std::string_view
     out_.flush();
 }
 
+void TraceWriter::opened(std::uint64_t frame, std::string_view address) {
+    Json j;
+    j["f"] = frame;
+    j["open"] = address;
+    write(j);
+}
+
+void TraceWriter::toast(std::uint64_t frame, std::string_view text) {
+    Json j;
+    j["f"] = frame;
+    j["toast"] = text;
+    write(j);
+}
+
 void TraceWriter::sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name) {
     Json j;
     j["f"] = frame;

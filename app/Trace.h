@@ -23,6 +23,9 @@ public:
     explicit TraceWriter(std::ostream& out) : out_(out) {}
 
     void log(std::uint64_t frame, eng::LogLevel level, std::string_view text);
+    // An address handed to the device's opener, and a toast shown to the player.
+    void opened(std::uint64_t frame, std::string_view address);
+    void toast(std::uint64_t frame, std::string_view text);
     void sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name);
     void state(std::uint64_t frame, Json state);
     void flush() { out_.flush(); }

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/os/Platform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -44,7 +45,7 @@ SceneObject* findIn(const std::vector<std::unique_ptr<SceneObject>>& roots, cons
 
 Engine::Engine()
     : store_(std::make_unique<MemorySettingsStore>()), audio_(makeNullAudioBackend()),
-      physics_(std::make_unique<PhysicsWorld>(*this)), scene_(std::make_unique<Scene>(-1, "")),
+      platform_(makeHeadlessPlatform(settings_)), physics_(std::make_unique<PhysicsWorld>(*this)), scene_(std::make_unique<Scene>(-1, "")),
       persistent_(std::make_unique<Scene>(-1, "persistent")) {
     liveEngines().push_back(this);
 }
@@ -61,6 +62,7 @@ Engine& Engine::current() { return *liveEngines().back(); }
 
 void Engine::setStore(std::unique_ptr<SettingsStore> store) { store_ = std::move(store); }
 void Engine::setAudio(std::unique_ptr<AudioBackend> audio) { audio_ = std::move(audio); }
+void Engine::setPlatform(std::unique_ptr<Platform> platform) { platform_ = std::move(platform); }
 void Engine::setMainCamera(Camera* camera) { mainCamera_ = camera; }
 
 // ---------------------------------------------------------------- scenes

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/BuildSettings.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Input.h"
@@ -27,6 +28,7 @@ class AudioBackend;
 class Camera;
 class Component;
 class PhysicsWorld;
+class Platform;
 class Renderer;
 class SettingsStore;
 
@@ -55,6 +57,11 @@ public:
     AudioBackend& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioBackend> audio);
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    // The run's build settings (--set KEY=VALUE over the defaults at each point of use).
+    BuildSettings& settings() { return settings_; }
+    // The device: reachability, addresses, device facts, toasts (default: headless).
+    Platform& platform() { return *platform_; }
+    void setPlatform(std::unique_ptr<Platform> platform);
     PhysicsWorld& physics() { return *physics_; }
     Random& random() { return random_; }
     Screen& screen() { return screen_; }
@@ -145,6 +152,8 @@ private:
 
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<AudioBackend> audio_;
+    BuildSettings settings_;
+    std::unique_ptr<Platform> platform_; // after the settings it reads
     std::unique_ptr<PhysicsWorld> physics_;
     Renderer* renderer_ = nullptr;
     Random random_;
