@@ -135,8 +135,9 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     engine_.screen().height = options_.height;
     engine_.screen().touchPlatform = options_.touch;
     engine_.random().setSeed(options_.seed);
-    engine_.setStore(eng::SqliteSettingsStore::open(options_.dataDir ? std::filesystem::path(*options_.dataDir)
-                                                                     : eng::defaultDataDirectory("archery")));
+    engine_.setDataDirectory(options_.dataDir ? std::filesystem::path(*options_.dataDir)
+                                              : eng::defaultDataDirectory("archery"));
+    engine_.setStore(eng::SqliteSettingsStore::open(engine_.dataDirectory()));
     player_ = std::make_unique<EventPlayer>(engine_, script_);
     engine_.platform().onOpen = [this](std::string_view address) {
         if (trace_) trace_->opened(engine_.time().frameCount, address);

@@ -41,7 +41,7 @@ void readSetting(const std::string& text, Options& options) {
 
 Options parseOptions(const std::vector<std::string>& args) {
     Options options;
-    bool help = false, version = false, headless = false;
+    bool help = false, version = false, headless = false, sceneGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string& {
@@ -67,6 +67,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             readSize(value(), options);
         } else if (arg == "--scene") {
             options.scene = value();
+            sceneGiven = true;
             if (options.scene.empty()) throw UsageError("option --scene needs a build index or a name");
         } else if (arg == "--seed") {
             options.seed = integerValue<std::uint64_t>(arg, value(), 0, UINT64_MAX);
@@ -99,6 +100,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         throw UsageError("option --render is for --headless runs (the window always draws)");
     if (options.screenshotFrame && !options.screenshotPath)
         throw UsageError("option --screenshot-frame needs --screenshot FILE");
+    // A player starts at the start page; headless runs, mostly whole games, in the game.
+    if (!sceneGiven && options.mode == Options::Mode::Window) options.scene = "0";
     return options;
 }
 
@@ -114,7 +117,8 @@ std::string usageText() {
            "  --data-dir DIR      where the settings store lives (default: the player's data directory)\n"
            "  --size WxH          window or screen size in pixels (default 1280x720)\n"
            "  --fullscreen        start the window fullscreen (F11 or Alt+Enter switches)\n"
-           "  --scene INDEX|NAME  the scene to start in (default 1)\n"
+           "  --scene INDEX|NAME  the scene to start in (default: 0, the start page, in the window;\n"
+           "                      1, the game, headless)\n"
            "  --seed N            seed of the game's random source (default 1)\n"
            "  --fps N             headless frames per virtual second (default 60)\n"
            "  --touch             play as on a touch screen (in the window the mouse acts as a finger)\n"

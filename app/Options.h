@@ -34,7 +34,7 @@ struct Options {
     std::optional<std::string> dataDir;     // none: the player's default data directory
     int width = 1280;
     int height = 720;
-    std::string scene = "1";                // build index (digits) or scene name
+    std::string scene = "1";                // build index (digits) or scene name (the window starts at 0)
     std::uint64_t seed = 1;
     int fps = 60;
     bool touch = false;

@@ -7,6 +7,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/play/DataManager.h"
 #include "game/play/GameManager.h"
+#include "game/promo/StreamVideo.h"
 
 namespace app {
 
@@ -110,6 +111,10 @@ Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNam
     state["score"] = game::DataManager::CurrentScore();
     state["arrows"] = game::DataManager::NumberOfArrows();
     state["lives"] = game::GameManager::lifeCount;
+    state["revive"] = engine.store().getInt("ReviveGame");
+    const auto* video = game::StreamVideo::instance.get();
+    const auto* popup = video ? video->WatchVideoPopupImage.get() : nullptr;
+    state["popup"] = popup != nullptr && popup->enabled();
     Json settings = Json::object();
     for (const auto& [key, value] : engine.store().all()) settings[key] = value;
     state["settings"] = std::move(settings);

@@ -132,6 +132,8 @@ int WindowRunner::run() {
     // Both renderers are declared after the run, so they go before the engine, the game's first.
     GameRun game(options_, script_, trace_, registerScenes_);
     eng::Engine& engine = game.engine();
+    // The player closes ads in the window; scripts may still ask for self-acting ones.
+    engine.settings().try_emplace("ads.self_acting", "0");
     const auto sdlRenderer = makeRenderer(window.get());
     const auto assets = eng::findAssetRoot();
     if (!assets.empty()) eng::Log::info("assets from " + assets.string());

@@ -4,6 +4,7 @@
 
 #include "engine/audio/SoundClip.h"
 #include "engine/render/Sprite.h"
+#include "engine/video/VideoClip.h"
 
 namespace scenes {
 
@@ -13,7 +14,12 @@ struct GameAssets {
     eng::SpriteRef lifeHeld, lifeLost;
     eng::SpriteRef plus50, plus40, plus30, plus20, plus10, plusArrows;
     eng::SpriteRef button, panel, darkOverlay, flag;
-    eng::SoundClipRef swoosh, impact, click;
+    eng::SpriteRef menuPanel, titleBanner, roundButton, toast, videoFrame, spinner;
+    eng::SpriteRef howtoDrag, howtoTarget;
+    eng::SpriteRef iconPlay, iconHelp, iconSoundOn, iconSoundOff, iconStar, iconMail, iconShareA, iconShareB;
+    eng::SpriteRef iconHome, iconRetry, iconBack, iconMenu, iconTrophy, iconClose, iconExit;
+    eng::SoundClipRef swoosh, impact, click, menuMusic;
+    eng::VideoClipRef promoClip;
 
     static const GameAssets& get();
 };

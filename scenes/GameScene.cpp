@@ -14,9 +14,18 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiBuild.h"
 #include "engine/ui/UiText.h"
 #include "game/play/DataManager.h"
+#include "engine/ui/RawImage.h"
+#include "engine/video/VideoPlayer.h"
+#include "game/ads/RewardVideoAds.h"
+#include "game/engagement/SendMail.h"
 #include "game/play/GameManager.h"
+#include "game/promo/CrossPromotionAds.h"
+#include "game/promo/StreamVideo.h"
+#include "game/screens/Ads.h"
+#include "game/screens/GameOverPanel.h"
 #include "game/screens/ScorePanel.h"
 #include "game/shooting/Arrow.h"
 #include "game/shooting/ArrowHead.h"
@@ -24,12 +33,18 @@
 #include "game/shooting/SceneVisuals.h"
 #include "game/shooting/Target.h"
 #include "scenes/GameAssets.h"
+#include "scenes/MenuScenes.h"
+#include "scenes/SceneParts.h"
 
 namespace scenes {
 
 using eng::SceneObject;
 using eng::Vec2;
 using eng::Vec3;
+using eng::ui::child;
+using eng::ui::rect;
+using eng::ui::stretch;
+using eng::ui::text;
 
 namespace {
 
@@ -46,71 +61,9 @@ constexpr const char* kRingNames[] = {"50Point-Collider", "40Point-Collider", "3
                                       "20Point-Collider", "10Point-Collider"};
 constexpr float kFaceDepth = 0.15f;
 
-SceneObject& child(eng::Engine& e, SceneObject& parent, const char* name, Vec3 local = {}) {
-    SceneObject& o = e.createObject(name, &parent);
-    o.setLocalPosition(local);
-    return o;
-}
-
-eng::SpriteDisplay& show(SceneObject& o, const eng::SpriteRef& sprite, int order) {
-    auto& d = o.addComponent<eng::SpriteDisplay>();
-    d.sprite = sprite;
-    d.sortingOrder = order;
-    return d;
-}
-
-eng::UiRect& rect(SceneObject& o, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
-    auto& r = o.addComponent<eng::UiRect>();
-    r.anchorMin = anchor;
-    r.anchorMax = anchor;
-    r.pivot = pivot;
-    r.anchoredPosition = position;
-    r.sizeDelta = size;
-    return r;
-}
-
-eng::UiRect& stretch(SceneObject& o) {
-    auto& r = o.addComponent<eng::UiRect>();
-    r.anchorMin = {0, 0};
-    r.anchorMax = {1, 1};
-    r.sizeDelta = {0, 0};
-    return r;
-}
-
-eng::UiText& text(SceneObject& o, std::string value, float size) {
-    auto& t = o.addComponent<eng::UiText>();
-    t.setText(std::move(value));
-    t.fontSize = size;
-    return t;
-}
-
 eng::Button& button(eng::Engine& e, SceneObject& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size,
                     const char* label) {
-    SceneObject& o = child(e, parent, name);
-    rect(o, anchor, {0.5f, 0.5f}, position, size);
-    o.addComponent<eng::UiImage>().sprite = GameAssets::get().button;
-    SceneObject& l = child(e, o, "Label");
-    stretch(l);
-    text(l, label, 40);
-    return o.addComponent<eng::Button>();
-}
-
-// A panel's in and out animation: a quick scale from small to full and back.
-void addPanelAnimator(SceneObject& panel) {
-    auto& animator = panel.addComponent<eng::Animator>();
-    eng::AnimationClip in{"ScorePanelIn", 0.25f};
-    in.tracks.push_back({[](SceneObject& self, float t) {
-        const float s = 0.6f + 0.4f * t;
-        self.setLocalScale({s, s, 1});
-    }});
-    eng::AnimationClip out{"ScorePanelOut", 0.2f};
-    out.tracks.push_back({[](SceneObject& self, float t) {
-        const float s = 1.0f - 0.4f * t;
-        self.setLocalScale({s, s, 1});
-    }});
-    animator.addState(in);
-    animator.addState(out);
-    animator.setDefaultState("ScorePanelIn");
+    return eng::ui::button(e, parent, name, anchor, position, size, GameAssets::get().button, label);
 }
 
 void buildCamera(eng::Engine& e) {
@@ -341,7 +294,58 @@ Hud buildHud(eng::Engine& e) {
     return {&canvas, &menu.object(), &score, &arrows};
 }
 
-void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm) {
+// The revive offer: a popup with a promotion video, its title and store button, and the
+// accept and decline controls.
+void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& adsComponent) {
+    const auto& a = GameAssets::get();
+    SceneObject& popup = child(e, canvas, "VideoPopup");
+    stretch(popup);
+    auto& player = popup.addComponent<eng::VideoPlayer>();
+    player.clip = a.promoClip;
+    auto& video = popup.addComponent<game::StreamVideo>();
+    video.DefaultVideoToPlay = a.promoClip;
+    video.DefaultTitle = eng::settingOr(e.settings(), "promo.default_title", std::string("Balloon Archer"));
+    video.DefaultPackage = eng::settingOr(e.settings(), "promo.default_package", std::string("io.github.balloonarcher"));
+    video.WatchVideoCanvas = &canvas;
+    video.WatchVideoPanelImage = &eng::ui::image(popup, a.darkOverlay);
+
+    SceneObject& box = child(e, popup, "WatchVideoPopupImage");
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 900});
+    video.WatchVideoPopupImage = &eng::ui::image(box, a.panel);
+    SceneObject& ask = child(e, box, "Offer");
+    rect(ask, {0.5f, 1}, {0.5f, 1}, {0, -45}, {1000, 90});
+    text(ask, "Out of lives! Watch a video to go on?", 52);
+
+    SceneObject& screen = child(e, box, "VideoImage");
+    rect(screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 450});
+    video.rawImage = &screen.addComponent<eng::RawImage>();
+    SceneObject& mask = child(e, box, "MaskImage");
+    rect(mask, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {860, 484});
+    video.MaskImage = &eng::ui::image(mask, a.videoFrame);
+    SceneObject& spinner = child(e, box, "LoadingIndicator");
+    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {140, 140});
+    video.LoadingIndicatorImage = &eng::ui::image(spinner, a.spinner);
+    spinner.addComponent<game::LoadingCircle>();
+
+    SceneObject& title = child(e, box, "GameTitle");
+    rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -230}, {700, 80});
+    video.GameTitle = &text(title, "", 44);
+    video.VideoPromoButton = &button(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -230}, {240, 90}, "Get it");
+
+    eng::Handle<game::Ads> ads(&adsComponent);
+    eng::Button& no = button(e, box, "NoThanks", {0.5f, 0}, {-220, 90}, {340, 110}, "No thanks");
+    no.addListener([ads] {
+        if (ads) ads->EndtheGame();
+    });
+    eng::Button& yes = button(e, box, "WatchNow", {0.5f, 0}, {220, 90}, {340, 110}, "Watch now");
+    yes.addListener([ads] {
+        if (ads) ads->ContinueGamePlay();
+    });
+    video.NoThanks = &no;
+    video.WatchNow = &yes;
+}
+
+void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm, game::Ads& adsComponent) {
     const auto& a = GameAssets::get();
     SceneObject& canvas = *hud.canvas;
 
@@ -369,14 +373,27 @@ void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm) {
     addPanelAnimator(scorePanel);
 
     eng::Handle<game::GameManager> manager(&gm);
-    button(e, box, "RetryButton", {0.5f, 0}, {-250, 110}, {220, 110}, "Retry").addListener([manager] {
+    eng::Handle<game::Ads> ads(&adsComponent);
+    button(e, box, "RetryButton", {0.5f, 0}, {-250, 110}, {220, 110}, "Retry").addListener([manager, ads] {
+        if (ads) ads->ExitScoreRetry();
         if (manager) manager->Retry();
     });
-    button(e, box, "HomeButton", {0.5f, 0}, {0, 110}, {220, 110}, "Home").addListener([manager] {
+    button(e, box, "HomeButton", {0.5f, 0}, {0, 110}, {220, 110}, "Home").addListener([manager, ads] {
+        if (ads) ads->ExitScoreMenu();
         if (manager) manager->Menu();
     });
     button(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 110}, {220, 110}, "Rate").addListener([manager] {
         if (manager) manager->ShowRateUs();
+    });
+    // The panel's promotion button opens the game the popup promotes.
+    auto& gameOver = scorePanel.addComponent<game::GameOverPanel>();
+    eng::Button& promo = eng::ui::button(e, box, "PromoAdButton", {1, 1}, {-90, -90}, {120, 120}, a.roundButton, "");
+    SceneObject& promoIcon = child(e, promo.object(), "PromoAdImage");
+    rect(promoIcon, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
+    gameOver.promoAdButton = &promo;
+    gameOver.PromoAdImage = &eng::ui::image(promoIcon, a.iconPlay);
+    promo.addListener([] {
+        if (auto* video = game::StreamVideo::instance.get()) video->ShowCrossPromotionVideoPopupUI();
     });
     scorePanel.setActive(false);
 
@@ -386,8 +403,23 @@ void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm) {
     SceneObject& ask = child(e, rateUs, "Question");
     rect(ask, {0.5f, 1}, {0.5f, 1}, {0, -60}, {700, 120});
     text(ask, "Enjoying the game?", 56);
+    auto& mail = rateUs.addComponent<game::SendMail>();
+    eng::Handle<game::SendMail> mailer(&mail);
+    iconButton(e, rateUs, "FeedbackButton", {0.5f, 0.5f}, {-150, -10}, 170, a.iconMail).addListener([mailer] {
+        if (mailer) mailer->EmailUs();
+    });
+    iconButton(e, rateUs, "StoreButton", {0.5f, 0.5f}, {150, -10}, 170, a.iconStar).addListener([mailer] {
+        if (mailer) mailer->GiveStar();
+    });
+    button(e, rateUs, "CloseRateUsButton", {0.5f, 0}, {0, 80}, {260, 100}, "Later").addListener([mailer] {
+        if (mailer) mailer->HidePanel();
+    });
     addPanelAnimator(rateUs);
     rateUs.setActive(false);
+
+    adsComponent.bubblePop = a.click;
+    adsComponent.gameOverPanel = &scorePanel;
+    adsComponent.rateUsPanel = &rateUs;
 
     gm.menuButton = hud.menuButton;
     gm.ArrowText = hud.arrowsText;
@@ -401,6 +433,9 @@ void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm) {
 
 void buildGameScene(eng::Engine& e) {
     const auto& a = GameAssets::get();
+    // The catalogue manager lives from the start page on; one made here (first, so the popup
+    // finds it when created) serves a run that starts in the game, and stays unused otherwise.
+    e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
     buildCamera(e);
     const EffectTemplates effects = buildEffects(e);
     buildBow(e, effects);
@@ -412,9 +447,21 @@ void buildGameScene(eng::Engine& e) {
     auto& gm = managers.addComponent<game::GameManager>();
     gm.activeSprite = a.lifeHeld;
     gm.InActiveLifeSprite = a.lifeLost;
-    buildPanels(e, hud, gm);
+    auto& adsComponent = managers.addComponent<game::Ads>();
+    managers.addComponent<game::RewardVideoAds>();
+    buildVideoPopup(e, *hud.canvas, adsComponent);
+    buildPanels(e, hud, gm, adsComponent);
+    eng::Handle<game::GameManager> manager(&gm);
+    hud.menuButton->getComponent<eng::Button>()->addListener([manager] {
+        if (manager) manager->Menu();
+    });
 }
 
-void registerScenes(eng::Engine& engine) { engine.registerScene(kGameSceneIndex, "Game", buildGameScene); }
+void registerScenes(eng::Engine& engine) {
+    engine.registerScene(kStartPageIndex, "StartPage", buildStartPage);
+    engine.registerScene(kGameSceneIndex, "Game", buildGameScene);
+    engine.registerScene(kHowToPlayIndex, "HowToPlay", buildHowToPlay);
+    engine.registerScene(kScoreSceneIndex, "Score", buildScoreScene);
+}
 
 } // namespace scenes

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/MemorySettingsStore.h"
+#include "engine/video/VideoBackend.h"
 
 namespace eng {
 
@@ -44,7 +45,7 @@ SceneObject* findIn(const std::vector<std::unique_ptr<SceneObject>>& roots, cons
 } // namespace
 
 Engine::Engine()
-    : store_(std::make_unique<MemorySettingsStore>()), audio_(makeNullAudioBackend()),
+    : store_(std::make_unique<MemorySettingsStore>()), audio_(makeNullAudioBackend()), video_(makeNullVideoBackend(*this)),
       platform_(makeHeadlessPlatform(settings_)), physics_(std::make_unique<PhysicsWorld>(*this)), scene_(std::make_unique<Scene>(-1, "")),
       persistent_(std::make_unique<Scene>(-1, "persistent")) {
     liveEngines().push_back(this);
@@ -62,6 +63,7 @@ Engine& Engine::current() { return *liveEngines().back(); }
 
 void Engine::setStore(std::unique_ptr<SettingsStore> store) { store_ = std::move(store); }
 void Engine::setAudio(std::unique_ptr<AudioBackend> audio) { audio_ = std::move(audio); }
+void Engine::setVideo(std::unique_ptr<VideoBackend> video) { video_ = std::move(video); }
 void Engine::setPlatform(std::unique_ptr<Platform> platform) { platform_ = std::move(platform); }
 void Engine::setMainCamera(Camera* camera) { mainCamera_ = camera; }
 
@@ -461,6 +463,7 @@ void Engine::runFrame(float dt) {
 
     // 10. Drawing and sound output.
     audio_->advance(dt);
+    video_->advance(dt);
     if (renderer_) renderer_->draw(*this);
 
     // 11. Sequences waiting for the end of the frame, in the order they began waiting.

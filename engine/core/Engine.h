@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@ class PhysicsWorld;
 class Platform;
 class Renderer;
 class SettingsStore;
+class VideoBackend;
 
 struct Screen {
     int width = 1280;  // pixels
@@ -51,12 +53,17 @@ public:
     // The newest engine still alive (static helpers of the game reach it through this).
     static Engine& current();
 
-    // --- services (owned by the engine; defaults: in-memory store, silent audio, no drawing)
+    // --- services (owned by the engine; defaults: in-memory store, silent audio, null video, no drawing)
     SettingsStore& store() { return *store_; }
     void setStore(std::unique_ptr<SettingsStore> store);
     AudioBackend& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioBackend> audio);
+    VideoBackend& video() { return *video_; }
+    void setVideo(std::unique_ptr<VideoBackend> video);
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    // The per-user folder that keeps the game's files across runs (settings, caches).
+    const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
+    void setDataDirectory(std::filesystem::path dir) { dataDirectory_ = std::move(dir); }
     // The run's build settings (--set KEY=VALUE over the defaults at each point of use).
     BuildSettings& settings() { return settings_; }
     // The device: reachability, addresses, device facts, toasts (default: headless).
@@ -152,7 +159,9 @@ private:
 
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<VideoBackend> video_;
     BuildSettings settings_;
+    std::filesystem::path dataDirectory_;
     std::unique_ptr<Platform> platform_; // after the settings it reads
     std::unique_ptr<PhysicsWorld> physics_;
     Renderer* renderer_ = nullptr;

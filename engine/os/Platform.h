@@ -45,5 +45,7 @@ public:
 // Records addresses and toasts (onOpen, onToast) and opens nothing; reachability comes from
 // "net.reachable" alone (reachable when unset).
 std::unique_ptr<Platform> makeHeadlessPlatform(const BuildSettings& settings);
+// Hands addresses to the desktop's opener (xdg-open) and reads the machine's own facts.
+std::unique_ptr<Platform> makeDesktopPlatform(const BuildSettings& settings);
 
 } // namespace eng

@@ -12,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "engine/video/VideoBackend.h"
 
 namespace eng {
 
@@ -44,6 +45,19 @@ SDL_FRect snapped(const SDL_FRect& r) {
 
 int pixels(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
 
+// The largest rectangle of the given shape (width over height) inside box, centred in it.
+SDL_FRect fitInside(const SDL_FRect& box, float aspect) {
+    SDL_FRect dst = box;
+    if (box.w > box.h * aspect) {
+        dst.w = box.h * aspect;
+        dst.x = box.x + (box.w - dst.w) * 0.5f;
+    } else {
+        dst.h = box.w / aspect;
+        dst.y = box.y + (box.h - dst.h) * 0.5f;
+    }
+    return dst;
+}
+
 } // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot)
@@ -58,6 +72,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot
 
 SdlRenderer::~SdlRenderer() {
     if (white_) SDL_DestroyTexture(white_);
+    for (auto& [name, v] : videoTextures_) SDL_DestroyTexture(v.texture);
 }
 
 void SdlRenderer::setRawTexture(std::string name, SDL_Texture* texture) {
@@ -65,6 +80,37 @@ void SdlRenderer::setRawTexture(std::string name, SDL_Texture* texture) {
         rawTextures_[std::move(name)] = texture;
     else
         rawTextures_.erase(name);
+}
+
+SDL_Texture* SdlRenderer::videoTexture(const std::string& name, const VideoFrame& frame) {
+    VideoTexture& v = videoTextures_[name];
+    if (!v.texture || v.width != frame.width || v.height != frame.height) {
+        if (v.texture) SDL_DestroyTexture(v.texture);
+        v = {};
+        v.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                      frame.height);
+        if (!v.texture) return nullptr;
+        v.width = frame.width;
+        v.height = frame.height;
+    }
+    if (v.serial != frame.serial) {
+        SDL_UpdateTexture(v.texture, nullptr, frame.pixels, frame.pitch);
+        v.serial = frame.serial;
+    }
+    v.drawn = true;
+    return v.texture;
+}
+
+void SdlRenderer::dropUndrawnVideoTextures() {
+    for (auto it = videoTextures_.begin(); it != videoTextures_.end();) {
+        if (it->second.drawn) {
+            it->second.drawn = false;
+            ++it;
+        } else {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = videoTextures_.erase(it);
+        }
+    }
 }
 
 void SdlRenderer::collect(const SceneObject& object, const Canvas* canvas) {
@@ -94,6 +140,7 @@ void SdlRenderer::draw(Engine& engine) {
     pixelScaleY_ = screen.height > 0 ? static_cast<float>(outHeight_) / static_cast<float>(screen.height) : 1;
 
     const Camera* camera = engine.mainCamera();
+    video_ = &engine.video();
     world_.clear();
     ui_.clear();
     for (const Scene* scene : {&engine.scene(), &engine.persistentScene()})
@@ -115,6 +162,8 @@ void SdlRenderer::draw(Engine& engine) {
 
     sprites_.endFrame();
     text_.endFrame();
+    dropUndrawnVideoTextures();
+    video_ = nullptr;
 }
 
 void SdlRenderer::drawItems(const Camera* camera) {
@@ -265,26 +314,31 @@ void SdlRenderer::drawUi(const UiItem& item) {
 
     if (const auto* image = dynamic_cast<const UiImage*>(&component)) {
         SDL_FRect dst = box;
-        if (image->preserveAspect && image->sprite && image->sprite->width > 0 && image->sprite->height > 0) {
-            const float aspect = image->sprite->width / image->sprite->height;
-            if (box.w > box.h * aspect) {
-                dst.w = box.h * aspect;
-                dst.x = box.x + (box.w - dst.w) * 0.5f;
-            } else {
-                dst.h = box.w / aspect;
-                dst.y = box.y + (box.h - dst.h) * 0.5f;
-            }
-        }
+        if (image->preserveAspect && image->sprite && image->sprite->width > 0 && image->sprite->height > 0)
+            dst = fitInside(box, image->sprite->width / image->sprite->height);
         dst = place(dst);
         SDL_Texture* texture = image->sprite ? sprites_.get(image->sprite->name, pixels(dst.w), pixels(dst.h)) : nullptr;
         const Color tint = image->sprite && !texture ? Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, image->color.a}
                                                      : image->color;
         copy(texture, dst, tint, degrees, centerIn(dst), SDL_FLIP_NONE);
     } else if (const auto* raw = dynamic_cast<const RawImage*>(&component)) {
-        const auto it = rawTextures_.find(raw->texture);
-        if (raw->texture.empty() || it == rawTextures_.end()) return;
-        const SDL_FRect dst = place(box);
-        copy(it->second, dst, raw->color, degrees, centerIn(dst), SDL_FLIP_NONE);
+        if (raw->texture.empty()) return;
+        SDL_FRect dst = box;
+        SDL_Texture* texture = nullptr;
+        if (const auto it = rawTextures_.find(raw->texture); it != rawTextures_.end()) {
+            texture = it->second;
+        } else if (const VideoFrame* frame = video_ ? video_->frame(raw->texture) : nullptr) {
+            if (frame->width <= 0 || frame->height <= 0) return;
+            texture = videoTexture(raw->texture, *frame);
+            if (!texture) return;
+            if (frame->fitInside)
+                dst = fitInside(box, static_cast<float>(frame->width) / static_cast<float>(frame->height));
+            // Pictures are opaque: copied without blending unless the tint fades them.
+            SDL_SetTextureBlendMode(texture, raw->color.a < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        }
+        if (!texture) return;
+        dst = place(dst);
+        copy(texture, dst, raw->color, degrees, centerIn(dst), SDL_FLIP_NONE);
     } else if (const auto* text = dynamic_cast<const UiText*>(&component)) {
         const int size = static_cast<int>(std::lround(text->fontSize * item.canvas->scaleFactor() * pixelScaleY_));
         const int a = static_cast<int>(text->alignment);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -25,7 +26,9 @@ class SceneObject;
 class SpriteDisplay;
 class UiImage;
 class UiText;
+class VideoBackend;
 struct Color;
+struct VideoFrame;
 
 class SdlRenderer : public Renderer {
 public:
@@ -37,7 +40,8 @@ public:
 
     void draw(Engine& engine) override;
 
-    // Names a texture for RawImage components (not owned; null forgets the name).
+    // Names a texture for RawImage components (not owned; null forgets the name). Names not
+    // set here may be video players' textures: their newest picture is uploaded when it changed.
     void setRawTexture(std::string name, SDL_Texture* texture);
 
     // Strings rendered with the font so far, and SVG rasterisations (cache misses).
@@ -67,11 +71,23 @@ private:
     void copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center,
               int flip);
 
+    // A video picture's texture, uploaded again only when the backend has a new picture.
+    struct VideoTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t serial = 0;
+        bool drawn = false; // this frame; the others are let go at its end
+    };
+    SDL_Texture* videoTexture(const std::string& name, const VideoFrame& frame);
+    void dropUndrawnVideoTextures();
+
     SDL_Renderer* renderer_;
     SpriteTextures sprites_;
     TextRenderer text_;
     SDL_Texture* white_ = nullptr; // one white pixel: plain rectangles and the missing-picture placeholder
     std::unordered_map<std::string, SDL_Texture*> rawTextures_;
+    std::unordered_map<std::string, VideoTexture> videoTextures_;
+    const VideoBackend* video_ = nullptr; // the engine's, while a frame is drawn
     std::vector<WorldItem> world_;
     std::vector<UiItem> ui_;
     std::vector<SDL_Vertex> vertices_;

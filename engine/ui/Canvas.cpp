@@ -60,7 +60,13 @@ void Canvas::onInputStep() {
 void Canvas::onDisabled() { pressing_ = false; }
 
 void Canvas::press(Vec2 p, bool touch, int fingerId) {
-    pressed_ = buttonAt(p);
+    bool covered = false;
+    if (!modal)
+        engine().forEachComponent([&](Component& c) {
+            if (auto* other = dynamic_cast<Canvas*>(&c); other && other->modal && other->isActiveAndEnabled())
+                covered = true;
+        });
+    pressed_ = covered ? nullptr : buttonAt(p);
     pressing_ = true;
     pressedByTouch_ = touch;
     pressedFinger_ = fingerId;

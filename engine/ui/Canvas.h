@@ -18,6 +18,7 @@ class Canvas : public ComponentOf<Canvas> {
 public:
     Vec2 referenceResolution{1920, 1080}; // the screen size the layout was made for
     float matchWidthOrHeight = 0.5f;       // 0: follow the width, 1: follow the height
+    bool modal = false; // while active, presses start on no other canvas (a full-window ad)
 
     // Screen pixels per canvas unit: the width and height ratios to the reference,
     // blended in log space by matchWidthOrHeight.

@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "game/play/DataManager.h"
+#include "game/promo/CrossPromotionAds.h"
+#include "game/promo/StreamVideo.h"
 #include "game/shooting/ArrowHead.h"
 #include "game/shooting/BowController.h"
 #include "game/shooting/Target.h"
@@ -32,6 +34,7 @@ void GameManager::onCreate() {
 void GameManager::onFirstEnabled() {
     engine().screen().keepAwake = true;
     lifeCount = totalLifesCount;
+    RequestInterstitial();
     if (!instance) instance = this;
     l1 = engine().find("Life1");
     l2 = engine().find("Life2");
@@ -75,7 +78,7 @@ void GameManager::CheckArrowsNumber() {
 
 void GameManager::reviveOptions() {
     eng::Log::info("asdfghjkl");
-    // The video promotion popup, which carries the revive offer, arrives with the ads screens.
+    if (auto* video = StreamVideo::instance.get()) video->ShowCrossPromotionVideoPopupUI();
 }
 
 void GameManager::ResumeGame() {
@@ -89,6 +92,46 @@ void GameManager::ResumeGame() {
     for (auto* o : {&menuButton, &ArrowText, &ScoreText, &l1}) setActive(*o, true);
     showSprite(life1, activeSprite);
     engine().store().setInt("ReviveGame", 0);
+    if (auto* video = StreamVideo::instance.get()) video->HideCrossPromotionVideoPopupUI(true);
+}
+
+void GameManager::RequestInterstitial() {
+    interstitial.ad = std::make_unique<sdk::InterstitialAd>(interstitialUnitId());
+    eng::Handle<GameManager> self(this);
+    interstitial->OnAdLoaded = [self] {
+        if (auto* s = self.get()) s->HandleInterstitialLoaded();
+    };
+    interstitial->OnAdFailedToLoad = [self](const sdk::AdFailedToLoadEventArgs& args) {
+        if (auto* s = self.get()) s->HandleInterstitialFailedToLoad(args);
+    };
+    interstitial->OnAdClosed = [self] {
+        if (auto* s = self.get()) s->HandleInterstitialClosed();
+    };
+    interstitial->LoadAd(sdk::AdRequest::Builder().Build());
+}
+
+void GameManager::ShowInterstitial() {
+    eng::Log::info(" ANDROID ");
+    const auto* promotions = CrossPromotionAds::instance.get();
+    if (interstitial && interstitial->IsLoaded() && promotions && !promotions->isPaused && AddShow1)
+        interstitial->Show();
+}
+
+void GameManager::HandleInterstitialLoaded() { eng::Log::info("HandleInterstitialLoaded event received."); }
+
+void GameManager::HandleInterstitialFailedToLoad(const sdk::AdFailedToLoadEventArgs& args) {
+    eng::Log::info("HandleInterstitialFailedToLoad event received with message: " + args.Message);
+}
+
+void GameManager::HandleInterstitialClosed() { eng::Log::info("Handle Interstitial Closed event received"); }
+
+void GameManager::onPause(bool paused) {
+    if (paused) {
+        AddShow1 = false;
+        eng::Log::info("App in Background2");
+    } else {
+        AddShow1 = true;
+    }
 }
 
 void GameManager::LifeImagesInactive() {

@@ -8,6 +8,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/UiImage.h"
+#include "game/ads/AdUnits.h"
+#include "sdk/AdNetwork.h"
 
 namespace game {
 
@@ -29,6 +31,8 @@ public:
     eng::Handle<eng::SceneObject> rateUsPanel;
     eng::Handle<eng::Animator> ScorePanelAnim;
     eng::Handle<eng::Animator> RateUsPanelAnim;
+    OwnedAd<sdk::InterstitialAd> interstitial; // this game scene's game-end interstitial
+    bool AddShow1 = true;                       // false while the app is paused
 
     // Judges the shot that just ended: a miss costs a life; spent lives or arrows end the game.
     void CheckArrowsNumber();
@@ -42,6 +46,14 @@ public:
     void ShowRateUs();
     void Menu();
     void Retry();
+
+    void RequestInterstitial();
+    // Shows the interstitial when it has loaded and the app is in the foreground.
+    void ShowInterstitial();
+    void HandleInterstitialLoaded();
+    void HandleInterstitialFailedToLoad(const sdk::AdFailedToLoadEventArgs& args);
+    void HandleInterstitialClosed();
+    void onPause(bool paused) override;
 
     void onCreate() override;
     void onFirstEnabled() override;

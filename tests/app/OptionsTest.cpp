@@ -65,7 +65,12 @@ TEST(OptionsTest, GoodArgumentsFillTheirFields) {
              EXPECT_EQ(o.screenshotPath, "b.png");
              EXPECT_FALSE(o.screenshotFrame) << "the run's last frame, known only when it starts";
          }},
-        {{}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Window); }},
+        {{},
+         [](const Options& o) {
+             EXPECT_EQ(o.mode, Options::Mode::Window);
+             EXPECT_EQ(o.scene, "0") << "a player starts at the start page";
+         }},
+        {{"--scene", "1"}, [](const Options& o) { EXPECT_EQ(o.scene, "1"); }},
         {{"--frames", "5"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Window); }},
         {{"--headless", "--version"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Version); }},
         {{"--version", "--help"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Help); }},

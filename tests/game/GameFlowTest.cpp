@@ -159,9 +159,10 @@ TEST_F(GameFixture, RetryReloadsTheGameAndItsLinks) {
 TEST_F(GameFixture, MenuMarksTheReturnAndAsksForTheStartPage) {
     manager().Menu();
     EXPECT_EQ(engine.store().getInt("CameFromGamePlayTarvix"), 1);
-    frames(13);
-    // The start page is not in this build yet: the load is logged and the game scene stays.
-    EXPECT_TRUE(log.contains("Scene 0 is not in the build; the load is ignored"));
+    frames(11);
+    EXPECT_EQ(engine.scene().buildIndex(), scenes::kGameSceneIndex) << "the leave waits 0.2 s";
+    frames(2);
+    EXPECT_EQ(engine.scene().buildIndex(), 0);
 }
 
 TEST_F(GameFixture, BackKeyClosesTheRateUsPanelOverTheScorePanel) {

@@ -130,7 +130,7 @@ private:
 
 TEST_F(XvfbPlayTest, ADragOnTheStringShootsAndAHiddenWindowRunsNoFrames) {
     const fs::path shot = dir.path() / "window.png";
-    auto game = startGame({"--frames", "400", "--screenshot", shot.string(), "--screenshot-frame", "390"});
+    auto game = startGame({"--scene", "1", "--frames", "400", "--screenshot", shot.string(), "--screenshot-frame", "390"});
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
 

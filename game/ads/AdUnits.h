@@ -1,0 +1,27 @@
+// The game's identifiers at the ad network: build settings with these defaults.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace game {
+
+// An ad a component owns. A copy of the component (a template's clone) starts without one:
+// an ad is loaded and shown for one owner.
+template <class Ad>
+struct OwnedAd {
+    std::unique_ptr<Ad> ad;
+
+    OwnedAd() = default;
+    OwnedAd(const OwnedAd&) {}
+    OwnedAd& operator=(const OwnedAd&) = delete;
+    Ad* operator->() const { return ad.get(); }
+    explicit operator bool() const { return ad != nullptr; }
+};
+
+// "ads.app_id", "ads.interstitial_unit", "ads.rewarded_unit".
+std::string adAppId();
+std::string interstitialUnitId();
+std::string rewardedUnitId();
+
+} // namespace game

@@ -1,0 +1,21 @@
+#include "game/ads/GameStartup.h"
+
+#include "engine/core/Engine.h"
+#include "sdk/AdNetwork.h"
+
+namespace game {
+
+void GameStartup::onCreate() {
+    if (!instance) {
+        instance = this;
+        engine().keepAcrossScenes(object());
+        sdk::MobileAds::Initialize(GameUnitId);
+    }
+    HideLoadingCanvas();
+}
+
+void GameStartup::HideLoadingCanvas() {
+    if (auto* canvas = LoadingCanvas.get(); canvas && canvas->activeInHierarchy()) canvas->setActive(false);
+}
+
+} // namespace game

@@ -1,0 +1,24 @@
+// Starts the ad network once for the whole run and lifts the loading canvas over the first
+// screen. The first one keeps its object alive across scene changes.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+class GameStartup : public eng::ComponentOf<GameStartup> {
+public:
+    static inline eng::Handle<GameStartup> instance;
+
+    eng::Handle<eng::SceneObject> LoadingCanvas;
+    std::string GameUnitId; // the app's identifier at the ad network (build setting "ads.app_id")
+
+    void HideLoadingCanvas();
+
+    void onCreate() override;
+};
+
+} // namespace game

@@ -1,0 +1,55 @@
+// Keeps a rewarded ad requested, shows it when the player accepts the revive, and when the
+// network reports the reward gives one life and two arrows and resumes the game; a video
+// closed without the reward ends the game as a declined offer does. No video to show is
+// told to the player by a toast.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "game/ads/AdUnits.h"
+#include "sdk/AdNetwork.h"
+
+namespace game {
+
+class RewardVideoAds : public eng::ComponentOf<RewardVideoAds> {
+public:
+    std::string toastString;
+    static inline eng::Handle<RewardVideoAds> instance;
+    bool watchVideoPressed = false;
+    bool SurePressed = false;
+    bool AddShow2 = true;
+
+    void ShowRewardedVideo();
+    void RequestRewardedVideo();
+    // Shows msg as a long toast.
+    void makeToast(const std::string& msg);
+    eng::Sequence WaitForAdComplete();
+
+    void HandleRewardedAdLoaded();
+    void HandleRewardedAdFailedToLoad(const sdk::AdFailedToLoadEventArgs& args);
+    void HandleRewardedAdOpening();
+    void HandleUserEarnedReward(const sdk::Reward& reward);
+    void HandleRewardedAdClosed();
+
+    void onFirstEnabled() override;
+    void onPause(bool paused) override;
+
+    // How many rewarded ads have been requested; how long the next retry after a failed load
+    // waits (seconds).
+    int requestCount() const { return requests_; }
+    double retryDelay() const { return retryDelay_; }
+
+private:
+    eng::Sequence ContinueGame();
+    eng::Sequence RetryLoad(double delay);
+    void showToastOnUiThread(const std::string& text);
+
+    OwnedAd<sdk::RewardedAd> rewardedAd;
+    bool adRewarded = false;
+    int requests_ = 0;
+    double retryDelay_ = 1;
+};
+
+} // namespace game

@@ -1,0 +1,22 @@
+// The social links: opens the game's Facebook or Twitter page a second after the click.
+// Bound to controls when the scenes are built; the game itself never calls them.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+class FacebookTwitter : public eng::ComponentOf<FacebookTwitter> {
+public:
+    // Opens the build setting "social.facebook_url" after 1 s of game time.
+    void Facebook();
+    // Opens the build setting "social.twitter_url" after 1 s of game time.
+    void Twitter();
+
+private:
+    eng::Sequence openPage(std::string settingKey, std::string fallback);
+};
+
+} // namespace game

@@ -1,0 +1,36 @@
+// The player's choices at the end of a game: ending it from the revive offer, accepting the
+// revive (the rewarded video), leaving the score panel with a click, the rate-us panel, and
+// the back key's release in every state of the game scene.
+#pragma once
+
+#include "engine/audio/SoundClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+class Ads : public eng::ComponentOf<Ads> {
+public:
+    static inline eng::Handle<Ads> instance;
+    eng::SoundClipRef bubblePop;
+    eng::Handle<eng::SceneObject> gameOverPanel;
+    eng::Handle<eng::SceneObject> rateUsPanel;
+    eng::Handle<eng::SceneObject> RevivePanel;
+
+    void EndtheGame();
+    void ContinueGamePlay();
+    void ShowReviveOptions();
+    void ExitScoreMenu();
+    void ExitScoreRetry();
+    void ShowRateUs();
+    void PlayBubblePop();
+
+    void onFirstEnabled() override;
+    void onFrame() override;
+
+private:
+    eng::Sequence Exit_scoreMenu();
+    eng::Sequence Exit_scoreRetry();
+};
+
+} // namespace game

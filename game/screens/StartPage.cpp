@@ -1,0 +1,30 @@
+#include "game/screens/StartPage.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "sdk/AndroidBridge.h"
+
+namespace game {
+
+void StartPage::onFrame() {
+    if (!engine().input().backDown()) return;
+    eng::Log::info("escape....");
+    auto* panel = ExitPanel.get();
+    if (!panel) return;
+    if (!panel->activeSelf()) {
+        eng::Log::info("hided main panel...");
+        panel->setActive(true);
+    } else {
+        panel->setActive(false);
+        eng::Log::info("Showing main panel...");
+    }
+}
+
+void GameQuit::QuitApplication() {
+    const sdk::AndroidJavaClass helper(sdk::quitHelperClass());
+    const sdk::AndroidJavaObject plugin = helper.CallStatic("Instance");
+    plugin.Call("AN_Exit");
+    eng::Log::info("Working............");
+}
+
+} // namespace game

@@ -1,0 +1,81 @@
+#include "scenes/SceneParts.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteDisplay.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiBuild.h"
+#include "game/screens/Events.h"
+#include "game/shooting/SceneVisuals.h"
+#include "scenes/GameAssets.h"
+
+namespace scenes {
+
+using eng::SceneObject;
+
+eng::SpriteDisplay& show(SceneObject& o, const eng::SpriteRef& sprite, int order) {
+    auto& d = o.addComponent<eng::SpriteDisplay>();
+    d.sprite = sprite;
+    d.sortingOrder = order;
+    return d;
+}
+
+void buildCameraAndBackground(eng::Engine& e) {
+    SceneObject& cam = e.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.setPosition({0, 0, -10});
+    cam.addComponent<eng::Camera>().orthographicSize = 5;
+
+    SceneObject& bg = e.createObject("Background");
+    show(bg, GameAssets::get().background, -100);
+    bg.addComponent<game::ScaleBG>();
+}
+
+eng::Button& labelButton(eng::Engine& e, SceneObject& parent, const char* name, eng::Vec2 anchor, eng::Vec2 position,
+                         eng::Vec2 size, const char* label) {
+    return eng::ui::button(e, parent, name, anchor, position, size, GameAssets::get().button, label);
+}
+
+eng::Button& iconButton(eng::Engine& e, SceneObject& parent, const char* name, eng::Vec2 anchor, eng::Vec2 position,
+                        float size, const eng::SpriteRef& icon) {
+    eng::Button& b =
+        eng::ui::button(e, parent, name, anchor, position, {size, size}, GameAssets::get().roundButton, "");
+    SceneObject& picture = eng::ui::child(e, b.object(), "Icon");
+    eng::ui::rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {size * 0.6f, size * 0.6f});
+    eng::ui::image(picture, icon);
+    return b;
+}
+
+void addPanelAnimator(SceneObject& panel) {
+    auto& animator = panel.addComponent<eng::Animator>();
+    eng::AnimationClip in{"ScorePanelIn", 0.25f};
+    in.tracks.push_back({[](SceneObject& self, float t) {
+        const float s = 0.6f + 0.4f * t;
+        self.setLocalScale({s, s, 1});
+    }});
+    eng::AnimationClip out{"ScorePanelOut", 0.2f};
+    out.tracks.push_back({[](SceneObject& self, float t) {
+        const float s = 1.0f - 0.4f * t;
+        self.setLocalScale({s, s, 1});
+    }});
+    animator.addState(in);
+    animator.addState(out);
+    animator.setDefaultState("ScorePanelIn");
+}
+
+game::Events& buildEvents(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    SceneObject& o = e.createObject("Events");
+    auto& music = o.addComponent<eng::SoundSource>();
+    music.clip = a.menuMusic;
+    music.loop = true;
+    music.playOnEnable = true;
+    auto& events = o.addComponent<game::Events>();
+    events.bubblePop = a.click;
+    events.MenuBackgroundSound = &music;
+    return events;
+}
+
+} // namespace scenes

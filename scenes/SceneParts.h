@@ -1,0 +1,37 @@
+// Pieces the scenes share: the camera with its background, buttons with a label or an
+// icon, panels that scale in and out, and the menu's navigation object with its music.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+
+namespace eng {
+class Button;
+class Engine;
+class SceneObject;
+class SpriteDisplay;
+} // namespace eng
+
+namespace game {
+class Events;
+}
+
+namespace scenes {
+
+eng::SpriteDisplay& show(eng::SceneObject& o, const eng::SpriteRef& sprite, int order);
+// The main camera (10 world units high) and the background that fills its view.
+void buildCameraAndBackground(eng::Engine& e);
+// A button with the game's button picture and a text.
+eng::Button& labelButton(eng::Engine& e, eng::SceneObject& parent, const char* name, eng::Vec2 anchor,
+                         eng::Vec2 position, eng::Vec2 size, const char* label);
+// A round button with an icon on it.
+eng::Button& iconButton(eng::Engine& e, eng::SceneObject& parent, const char* name, eng::Vec2 anchor,
+                        eng::Vec2 position, float size, const eng::SpriteRef& icon);
+// The panel animator's "ScorePanelIn" and "ScorePanelOut": a quick scale up and back down.
+void addPanelAnimator(eng::SceneObject& panel);
+// A scene's navigation object: Events with the click and the looping menu music.
+game::Events& buildEvents(eng::Engine& e);
+
+} // namespace scenes

@@ -1,0 +1,102 @@
+// The ad network the game talks to: started once with the app's identifier, it loads
+// interstitial and rewarded ads for ad unit identifiers and shows them.
+//
+// This build fills ads from the game's own promotions: after a short load an ad is ready, and
+// showing it puts a full-window overlay over the game — the interstitial closable after a few
+// seconds, the rewarded ad a countdown whose end grants the reward, each with a close control
+// ("AdCloseButton"). Build settings script it for tests and headless runs:
+//   ads.fill=1|0                  whether loads succeed (default 1)
+//   ads.load_seconds=S            time to load (default 1)
+//   ads.play_seconds=S            the countdown of a shown ad (default 3)
+//   ads.rewarded=reward-close|close|close-reward
+//                                 what a shown rewarded ad does by itself (default reward-close)
+//   ads.self_acting=1|0           shown ads act their outcome out by themselves when their
+//                                 countdown ends (default 1; the window sets 0: its player
+//                                 closes the ad, and a rewarded ad's reward comes at the end
+//                                 of its countdown)
+//
+// Every event reaches its handler on the main thread, in the frame step of the network's own
+// object (a persistent scene object made on first use). A handler may load or drop ads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sdk {
+
+// What a load asks for; the game sends no options.
+struct AdRequest {
+    class Builder {
+    public:
+        AdRequest Build() const { return {}; }
+    };
+};
+
+struct AdFailedToLoadEventArgs {
+    std::string Message;
+};
+
+struct Reward {
+    std::string Type = "revive";
+    double Amount = 1;
+};
+
+class MobileAds {
+public:
+    // Starts the network for this app. Later calls are ignored with a log line.
+    static void Initialize(const std::string& appId);
+    // How many times the network was started in this process (0 or 1).
+    static int startCount();
+};
+
+struct AdState;
+
+// A full-window ad shown between games.
+class InterstitialAd {
+public:
+    explicit InterstitialAd(std::string adUnitId);
+    // Dropping an ad ends its load (no event follows); an ad on screen stays up, and its
+    // handlers hear its close, as the network still holds it.
+    ~InterstitialAd();
+    InterstitialAd(const InterstitialAd&) = delete;
+    InterstitialAd& operator=(const InterstitialAd&) = delete;
+
+private:
+    std::shared_ptr<AdState> state_; // first: the handlers below live in it
+
+public:
+    std::function<void()>& OnAdLoaded;
+    std::function<void(const AdFailedToLoadEventArgs&)>& OnAdFailedToLoad;
+    std::function<void()>& OnAdClosed;
+
+    void LoadAd(const AdRequest& request);
+    bool IsLoaded() const;
+    // Shows a loaded ad; does nothing otherwise. An ad is shown once.
+    void Show();
+};
+
+// A video ad that grants a reward when watched to its end.
+class RewardedAd {
+public:
+    explicit RewardedAd(std::string adUnitId);
+    ~RewardedAd();
+    RewardedAd(const RewardedAd&) = delete;
+    RewardedAd& operator=(const RewardedAd&) = delete;
+
+private:
+    std::shared_ptr<AdState> state_;
+
+public:
+    std::function<void()>& OnAdLoaded;
+    std::function<void(const AdFailedToLoadEventArgs&)>& OnAdFailedToLoad;
+    std::function<void()>& OnAdOpening;
+    std::function<void(const Reward&)>& OnUserEarnedReward;
+    std::function<void()>& OnAdClosed;
+
+    void LoadAd(const AdRequest& request);
+    bool IsLoaded() const;
+    void Show();
+};
+
+} // namespace sdk

@@ -1,0 +1,50 @@
+#include "sdk/AndroidBridge.h"
+
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace sdk {
+
+namespace {
+
+constexpr const char* kDefaultQuitHelper = "io.github.archery.QuitHelper";
+
+// The quit helper: one object whose AN_Exit ends the run between frames, the store flushed
+// as on any clean end.
+std::shared_ptr<const AndroidJavaObject::Methods> quitHelper() {
+    static const auto methods = std::make_shared<const AndroidJavaObject::Methods>(AndroidJavaObject::Methods{
+        {"AN_Exit", [] { eng::Engine::current().requestQuit(); }},
+    });
+    return methods;
+}
+
+} // namespace
+
+std::string quitHelperClass() {
+    return eng::settingOr(eng::Engine::current().settings(), "quit.helper_class", std::string(kDefaultQuitHelper));
+}
+
+void AndroidJavaObject::Call(const std::string& method) const {
+    if (!methods_) {
+        eng::Log::warning("no platform object to call '" + method + "' on");
+        return;
+    }
+    const auto it = methods_->find(method);
+    if (it == methods_->end()) {
+        eng::Log::warning("the platform object has no method '" + method + "'");
+        return;
+    }
+    it->second();
+}
+
+AndroidJavaClass::AndroidJavaClass(std::string className) : name_(std::move(className)) {}
+
+AndroidJavaObject AndroidJavaClass::CallStatic(const std::string& method) const {
+    if (name_ == quitHelperClass() && method == "Instance") return AndroidJavaObject(quitHelper());
+    eng::Log::warning("no platform class '" + name_ + "' with a static '" + method + "'");
+    return {};
+}
+
+} // namespace sdk

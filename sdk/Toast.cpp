@@ -1,0 +1,30 @@
+#include "sdk/Toast.h"
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/os/Platform.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiText.h"
+
+namespace sdk {
+
+void showToast(const std::string& text, float seconds) {
+    eng::Engine& e = eng::Engine::current();
+    if (auto* old = e.find("ToastCanvas")) e.remove(*old);
+    eng::SceneObject& canvas = eng::ui::canvas(e, "ToastCanvas");
+    e.keepAcrossScenes(canvas);
+    eng::SceneObject& pill = eng::ui::child(e, canvas, "Toast");
+    eng::ui::rect(pill, {0.5f, 0}, {0.5f, 0}, {0, 120}, {1200, 120});
+    auto sprite = std::make_shared<eng::Sprite>();
+    sprite->name = "toast";
+    eng::ui::image(pill, sprite);
+    eng::SceneObject& words = eng::ui::child(e, pill, "ToastText");
+    eng::ui::stretch(words);
+    eng::ui::text(words, text, 44);
+    e.remove(canvas, seconds);
+    e.platform().noteToast(text);
+}
+
+} // namespace sdk

@@ -1,0 +1,14 @@
+// Short messages to the player, as a phone's toast: a pill of text near the bottom of the
+// window for about as long as a long toast, over everything, taking no input. A new toast
+// replaces the one on screen.
+#pragma once
+
+#include <string>
+
+namespace sdk {
+
+constexpr float kLongToastSeconds = 3.5f;
+
+void showToast(const std::string& text, float seconds = kLongToastSeconds);
+
+} // namespace sdk
