@@ -139,18 +139,23 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
                                               : eng::defaultDataDirectory("archery"));
     engine_.setStore(eng::SqliteSettingsStore::open(engine_.dataDirectory()));
     player_ = std::make_unique<EventPlayer>(engine_, script_);
-    engine_.platform().onOpen = [this](std::string_view address) {
-        if (trace_) trace_->opened(engine_.time().frameCount, address);
-    };
-    engine_.platform().onToast = [this](std::string_view text) {
-        if (trace_) trace_->toast(engine_.time().frameCount, text);
-    };
+    setPlatform(eng::makeHeadlessPlatform(engine_.settings()));
 
     registerScenes(engine_);
     if (const auto index = parseInteger<int>(options_.scene))
         engine_.loadScene(*index);
     else
         engine_.loadScene(options_.scene);
+}
+
+void GameRun::setPlatform(std::unique_ptr<eng::Platform> platform) {
+    platform->onOpen = [this](std::string_view address) {
+        if (trace_) trace_->opened(engine_.time().frameCount, address);
+    };
+    platform->onToast = [this](std::string_view text) {
+        if (trace_) trace_->toast(engine_.time().frameCount, text);
+    };
+    engine_.setPlatform(std::move(platform));
 }
 
 // The trace sink goes before the engine: what its teardown logs comes after the final state.

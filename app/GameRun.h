@@ -15,6 +15,7 @@
 #include "app/Script.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
+#include "engine/os/Platform.h"
 
 namespace app {
 
@@ -58,6 +59,8 @@ public:
     GameRun& operator=(const GameRun&) = delete;
 
     eng::Engine& engine() { return engine_; }
+    // The device the run talks to (headless: records only); its opens and toasts are traced.
+    void setPlatform(std::unique_ptr<eng::Platform> platform);
     const BuildSettings& settings() { return engine_.settings(); }
 
     // The frame a run of set length ends after: the script's end, --frames and the screenshot

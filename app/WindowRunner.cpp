@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/os/AssetRoot.h"
+#include "engine/os/Platform.h"
 #include "engine/render/SdlRenderer.h"
 
 namespace app {
@@ -134,6 +135,7 @@ int WindowRunner::run() {
     eng::Engine& engine = game.engine();
     // The player closes ads in the window; scripts may still ask for self-acting ones.
     engine.settings().try_emplace("ads.self_acting", "0");
+    game.setPlatform(eng::makeDesktopPlatform(engine.settings()));
     const auto sdlRenderer = makeRenderer(window.get());
     const auto assets = eng::findAssetRoot();
     if (!assets.empty()) eng::Log::info("assets from " + assets.string());

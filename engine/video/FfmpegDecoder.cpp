@@ -57,8 +57,9 @@ FfmpegDecoder::~FfmpegDecoder() {
 
 std::unique_ptr<FfmpegDecoder> FfmpegDecoder::openUrl(const std::string& url, Options options, std::string& why) {
     std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder(std::move(options)));
-    if (!d->open(url, "https,tls,tcp", true, why)) return nullptr;
-    return d;
+    if (d->open(url, "https,tls,tcp", true, why)) return d;
+    if (!url.starts_with("https://")) why = "is not an https address: " + why;
+    return nullptr;
 }
 
 std::unique_ptr<FfmpegDecoder> FfmpegDecoder::openFile(const std::filesystem::path& file, Options options,
@@ -70,14 +71,20 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::openFile(const std::filesystem::pa
 }
 
 int FfmpegDecoder::interrupted(void* self) {
-    const auto* d = static_cast<const FfmpegDecoder*>(self);
+    auto* d = static_cast<FfmpegDecoder*>(self);
     if (d->options_.stopRequested && d->options_.stopRequested()) return 1;
     const double blocked = static_cast<double>(steadyNs() - d->callStartedNs_) * 1e-9;
-    return d->callStartedNs_ != 0 && blocked > d->options_.stallSeconds ? 1 : 0;
+    if (d->callStartedNs_ != 0 && blocked > d->options_.stallSeconds) d->stalled_ = true;
+    return d->stalled_ ? 1 : 0;
 }
 
 bool FfmpegDecoder::fail(const std::string& what, int code) {
-    error_ = what + (code == AVERROR_EXIT ? std::string(" (stopped, or stalled)") : " (" + describe(code) + ")");
+    // A broken-off read surfaces as whatever error the protocol makes of it.
+    if (stalled_)
+        error_ = what + " (no answer for " + std::to_string(static_cast<int>(std::ceil(options_.stallSeconds))) +
+                 " s)";
+    else
+        error_ = what + " (" + describe(code) + ")";
     return false;
 }
 

@@ -77,6 +77,7 @@ private:
     double lastTime_ = -1;     // the newest picture's time within this loop
     int picturesThisLoop_ = 0;
     std::int64_t callStartedNs_ = 0; // when the blocking call in progress began (steady clock)
+    bool stalled_ = false;           // a call blocked past the stall limit and was broken off
     std::string error_;
 };
 

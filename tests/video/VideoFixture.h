@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -71,6 +72,12 @@ private:
     BackendLog& log_;
 };
 
+// Log lines with text anywhere in them.
+inline std::size_t linesMentioning(const eng::LogCapture& log, std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; }));
+}
+
 inline eng::VideoClipRef promoClip() { return std::make_shared<eng::VideoClip>(eng::VideoClip{"promo.mp4"}); }
 
 // Runs frames of dt game seconds, letting the workers have a little real time after each,
@@ -83,6 +90,11 @@ inline bool runUntil(eng::Engine& engine, const std::function<bool()>& done, int
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();
+}
+
+// Runs frames with a little real time after each.
+inline void runFor(eng::Engine& engine, int frames) {
+    runUntil(engine, [&, n = 0]() mutable { return n++ >= frames; }, frames + 1);
 }
 
 // An engine whose video goes through FFmpeg, with the game's assets.

@@ -114,7 +114,9 @@ TEST_F(PlayerModel, TheStreamEndsWithTheComponent) {
         ends[i](p);
         frames(1);
         EXPECT_EQ(calls.closed.size(), closedBefore + 1) << "way " << i;
-        if (i < 2) EXPECT_FALSE(p.isPlaying()) << "way " << i;
+        if (i < 2) {
+            EXPECT_FALSE(p.isPlaying()) << "way " << i;
+        }
     }
 }
 
