@@ -159,12 +159,14 @@ void BM_MainThreadStillFrame(benchmark::State& state) {
     Sdl sdlLibraries;
     eng::Log::setStderrEnabled(false);
     Stage stage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    SDL_Texture* still = SDL_CreateTexture(stage.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, 480, 270); std::vector<std::uint8_t> px(480*270*4, 0x80);
+    SDL_Texture* still = SDL_CreateTexture(stage.sdl, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, 480, 270);
     SDL_SetTextureBlendMode(still, SDL_BLENDMODE_NONE);
     stage.renderer->setRawTexture("still", still);
     stage.image->texture = "still";
     std::vector<double> times;
     for (auto _ : state) {
+        // The same pause as the video frames have, so both start from the same idle machine.
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
         const auto t0 = std::chrono::steady_clock::now();
         stage.engine.runFrame(kClipFrame);
         times.push_back(msSince(t0));
@@ -175,12 +177,12 @@ void BM_MainThreadStillFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MainThreadStillFrame)->Args({480, 270})->Args({1280, 720})->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
-// The upload alone: one 480x270 RGBA picture into a streaming texture of the software renderer.
+// The upload alone: one 480x270 picture into a streaming texture of the software renderer.
 void BM_UploadPicture(benchmark::State& state) {
     Sdl sdlLibraries;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, 480, 270);
+    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, 480, 270);
     std::vector<std::uint8_t> pixels(480 * 270 * 4, 0x80);
     std::vector<double> times;
     for (auto _ : state) {

@@ -164,22 +164,25 @@ void buildHowToPlay(eng::Engine& e) {
     rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -40}, {1400, 110});
     text(heading, "How to play", 80);
 
+    // Text is not wrapped: each step's words are two short lines.
     const struct {
         const char* name;
         const eng::SpriteRef* picture;
         float x;
-        const char* words;
+        const char* lines[2];
     } steps[] = {
-        {"StepAim", &a.howtoDrag, -410, "Press on the string, drag back to aim and pull, let go to shoot."},
-        {"StepScore", &a.howtoTarget, 410, "The centre ring scores 50 and gives two arrows. A miss costs a life."},
+        {"StepAim", &a.howtoDrag, -410, {"Press on the string and drag back", "to aim and pull. Let go to shoot!"}},
+        {"StepScore", &a.howtoTarget, 410, {"The centre scores 50 and gives", "two arrows. A miss costs a life."}},
     };
     for (const auto& s : steps) {
         SceneObject& picture = child(e, box, s.name);
         rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, 60}, {720, 405});
         eng::ui::image(picture, *s.picture);
-        SceneObject& words = child(e, box, std::string(s.name) + "Text");
-        rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -250}, {760, 140});
-        text(words, s.words, 38);
+        for (int line = 0; line < 2; ++line) {
+            SceneObject& words = child(e, box, std::string(s.name) + "Text" + std::to_string(line + 1));
+            rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -215.0f - 60.0f * static_cast<float>(line)}, {760, 60});
+            text(words, s.lines[line], 40);
+        }
     }
     bind(iconButton(e, canvas, "BackButton", {0, 1}, {110, -110}, 150, a.iconBack), events,
          [](game::Events& ev) { ev.LoadMenu(); });

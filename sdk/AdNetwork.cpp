@@ -14,7 +14,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/UiText.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace sdk {
 
@@ -42,11 +44,6 @@ struct AdState {
 
 namespace {
 
-int& starts() {
-    static int count = 0;
-    return count;
-}
-
 eng::SpriteRef picture(const char* name) {
     auto s = std::make_shared<eng::Sprite>();
     s->name = name;
@@ -71,6 +68,7 @@ constexpr double kInterstitialCloseAfter = 3;
 class AdNetworkDriver : public eng::ComponentOf<AdNetworkDriver> {
 public:
     static inline eng::Handle<AdNetworkDriver> live;
+    bool started = false; // MobileAds::Initialize has run in this engine
 
     static AdNetworkDriver& get() {
         if (auto* d = live.get()) return *d;
@@ -187,12 +185,22 @@ public:
         eng::SceneObject& title = eng::ui::child(e, c, "AdTitle");
         eng::ui::rect(title, {0.5f, 1}, {0.5f, 1}, {0, -80}, {1600, 110});
         eng::ui::text(title, s->kind == AdKind::Rewarded ? "Rewarded video" : "Advertisement", 72);
+        // The game's own promotion clip plays in the middle.
+        eng::SceneObject& screen = eng::ui::child(e, c, "AdVideo");
+        eng::ui::rect(screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {960, 540});
+        auto& raw = screen.addComponent<eng::RawImage>();
+        auto& player = screen.addComponent<eng::VideoPlayer>();
+        player.clip = std::make_shared<eng::VideoClip>(eng::VideoClip{"promo.mp4"});
+        player.isLooping = true;
+        player.audioOutputMode = eng::VideoAudioOutputMode::None;
+        player.Play();
+        raw.texture = player.texture();
         eng::SceneObject& promo = eng::ui::child(e, c, "AdPromo");
-        eng::ui::rect(promo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {1600, 120});
+        eng::ui::rect(promo, {0.5f, 0}, {0.5f, 0}, {0, 150}, {1600, 90});
         eng::ui::text(promo, "More games from the makers of " +
-                                 eng::settingOr(e.settings(), "app.title", std::string("Archery")), 56);
+                                 eng::settingOr(e.settings(), "app.title", std::string("Archery")), 48);
         eng::SceneObject& count = eng::ui::child(e, c, "AdCountdown");
-        eng::ui::rect(count, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1600, 100});
+        eng::ui::rect(count, {0.5f, 0}, {0.5f, 0}, {0, 60}, {1600, 80});
         s->countdown = &eng::ui::text(count, "", 52);
         eng::Button& close =
             eng::ui::button(e, c, "AdCloseButton", {1, 1}, {-90, -90}, {120, 120}, picture("button"), "X", 56);
@@ -240,15 +248,19 @@ void drop(const std::shared_ptr<AdState>& s) {
 } // namespace
 
 void MobileAds::Initialize(const std::string& appId) {
-    if (starts() > 0) {
+    auto& network = AdNetworkDriver::get();
+    if (network.started) {
         eng::Log::warning("the ad network is already started");
         return;
     }
-    ++starts();
+    network.started = true;
     eng::Log::info("ad network started for " + appId);
 }
 
-int MobileAds::startCount() { return starts(); }
+bool MobileAds::started() {
+    const auto* network = AdNetworkDriver::live.get();
+    return network && network->started;
+}
 
 InterstitialAd::InterstitialAd(std::string adUnitId)
     : state_(makeState(AdKind::Interstitial, std::move(adUnitId))), OnAdLoaded(state_->onLoaded),

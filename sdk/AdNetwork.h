@@ -44,10 +44,10 @@ struct Reward {
 
 class MobileAds {
 public:
-    // Starts the network for this app. Later calls are ignored with a log line.
+    // Starts the network for this app (for the run of the current engine). Later calls are
+    // ignored with a log line.
     static void Initialize(const std::string& appId);
-    // How many times the network was started in this process (0 or 1).
-    static int startCount();
+    static bool started();
 };
 
 struct AdState;

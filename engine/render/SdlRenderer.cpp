@@ -87,7 +87,7 @@ SDL_Texture* SdlRenderer::videoTexture(const std::string& name, const VideoFrame
     if (!v.texture || v.width != frame.width || v.height != frame.height) {
         if (v.texture) SDL_DestroyTexture(v.texture);
         v = {};
-        v.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width,
+        v.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                       frame.height);
         if (!v.texture) return nullptr;
         v.width = frame.width;

@@ -157,7 +157,7 @@ bool FfmpegDecoder::rewind() {
 
 void FfmpegDecoder::convert(Picture& picture) {
     scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
-                                   outWidth_, outHeight_, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   outWidth_, outHeight_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     // Rows on 64-byte boundaries, which the scaler's vector code works fastest on, and a little
     // room past the last one.
     picture.width = outWidth_;

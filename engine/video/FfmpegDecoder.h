@@ -1,4 +1,5 @@
-// Reads one video's pictures in order as RGBA, on the calling thread: FFmpeg demuxes the video
+// Reads one video's pictures in order as 32-bit colour (blue, green, red, alpha bytes), on the
+// calling thread: FFmpeg demuxes the video
 // stream (any sound is skipped), decodes it and scales it down to a size limit. Web addresses
 // go only over https with the server's certificate checked; a local file only as a file. Any
 // read that blocks longer than the stall limit, or once the stop test says so, gives up.
@@ -29,7 +30,7 @@ public:
     };
 
     struct Picture {
-        std::vector<std::uint8_t> pixels; // RGBA rows, pitch bytes apart; reused from call to call
+        std::vector<std::uint8_t> pixels; // BGRA rows, pitch bytes apart; reused from call to call
         int width = 0, height = 0, pitch = 0;
         double time = 0;     // seconds from the first picture, growing on across loops
         double duration = 0; // seconds this picture stands

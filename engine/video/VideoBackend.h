@@ -38,7 +38,9 @@ enum class VideoStreamState {
 
 // The picture a stream shows now, for the renderer to upload and draw.
 struct VideoFrame {
-    const std::uint8_t* pixels = nullptr; // RGBA, 4 bytes a pixel, rows pitch bytes apart
+    // 4 bytes a pixel in the order blue, green, red, alpha (SDL's BGRA32: what its software
+    // renderer copies to the screen unconverted), rows pitch bytes apart.
+    const std::uint8_t* pixels = nullptr;
     int width = 0, height = 0, pitch = 0;  // pixels, pixels, bytes
     std::uint64_t serial = 0;              // differs for every new picture the backend hands out
     double time = 0;                       // seconds into the stream, growing over loops

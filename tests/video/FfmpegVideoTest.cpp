@@ -50,7 +50,7 @@ struct Rgba {
 };
 Rgba at(const eng::VideoFrame& f, int x, int y) {
     const std::uint8_t* p = f.pixels + static_cast<std::ptrdiff_t>(y) * f.pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
+    return {p[2], p[1], p[0], p[3]};
 }
 
 std::vector<std::uint8_t> copyOf(const eng::VideoFrame& f) {
@@ -71,7 +71,7 @@ TEST_F(FfmpegVideo, TheClipPreparesWithItsFirstPictureAtItsSize) {
     EXPECT_EQ(f->height, kClipHeight);
     EXPECT_GE(f->pitch, kClipWidth * 4);
     EXPECT_EQ(f->time, 0);
-    // Top left is the sky, bottom middle the grass: RGBA in that order, opaque.
+    // Top left is the sky, bottom middle the grass: blue, green, red, alpha bytes, opaque.
     const Rgba sky = at(*f, 8, 8), grass = at(*f, kClipWidth / 2, kClipHeight - 8);
     EXPECT_GT(sky.b, sky.r + 40) << sky.r << "," << sky.g << "," << sky.b;
     EXPECT_GT(grass.g, grass.r + 40) << grass.r << "," << grass.g << "," << grass.b;

@@ -35,9 +35,9 @@ struct SolidPicture {
     }
     void recolour(Rgb c) {
         for (std::size_t i = 0; i < pixels.size(); i += 4) {
-            pixels[i] = static_cast<std::uint8_t>(c.r);
+            pixels[i] = static_cast<std::uint8_t>(c.b);
             pixels[i + 1] = static_cast<std::uint8_t>(c.g);
-            pixels[i + 2] = static_cast<std::uint8_t>(c.b);
+            pixels[i + 2] = static_cast<std::uint8_t>(c.r);
             pixels[i + 3] = 255;
         }
     }

@@ -1,0 +1,123 @@
+// The screens' own rules over scene loads: the ad network starts once however often the
+// first screen opens, the menu music follows the sound switch, and every game scene's popup
+// takes the catalogue's next promotion video in turn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/store/SettingsStore.h"
+#include "game/ads/GameStartup.h"
+#include "game/promo/StreamVideo.h"
+#include "game/screens/Events.h"
+#include "scenes/GameScene.h"
+#include "scenes/MenuScenes.h"
+#include "sdk/AdNetwork.h"
+
+namespace testing_game {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class ScreensTest : public ::testing::Test {
+protected:
+    eng::Engine engine;
+    eng::LogCapture log;
+    std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("archery-screens-test-" + std::to_string(::getpid()));
+
+    void SetUp() override {
+        eng::Log::setStderrEnabled(false);
+        std::filesystem::remove_all(dataDir);
+        engine.setDataDirectory(dataDir);
+        scenes::registerScenes(engine);
+    }
+    void TearDown() override { std::filesystem::remove_all(dataDir); }
+
+    void load(int index) {
+        engine.loadScene(index);
+        frames(1);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+    }
+};
+
+TEST_F(ScreensTest, TheAdNetworkStartsOnceAndEachStartPageLiftsItsLoadingCanvas) {
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        load(scenes::kStartPageIndex);
+        EXPECT_EQ(engine.find("LoadingCanvas"), nullptr) << "lifted at creation";
+        load(scenes::kGameSceneIndex);
+    }
+    EXPECT_TRUE(sdk::MobileAds::started());
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.rfind("ad network started for", 0) == 0; }),
+              1);
+    ASSERT_TRUE(game::GameStartup::instance);
+    EXPECT_EQ(game::GameStartup::instance->object().scene(), &engine.persistentScene());
+}
+
+TEST_F(ScreensTest, MenuMusicFollowsTheSoundSwitch) {
+    load(scenes::kStartPageIndex);
+    const auto* events = engine.findComponent<game::Events>();
+    ASSERT_NE(events, nullptr);
+    const eng::SoundSource& music = *events->MenuBackgroundSound.get();
+    const struct {
+        int volume; // 0: never set
+        float heard;
+    } cases[] = {{0, 1}, {2, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        if (c.volume != 0) engine.store().setInt("Volume", c.volume);
+        frames(1);
+        EXPECT_FLOAT_EQ(music.volume, c.heard);
+        EXPECT_TRUE(music.isPlaying());
+    }
+}
+
+TEST_F(ScreensTest, EachGameScenePromotesTheNextCatalogueVideo) {
+    std::filesystem::create_directories(dataDir / "Resources");
+    std::ofstream(dataDir / "Resources" / "crosspromotion.json") << R"({
+        "VideoURL": [{"name": "https://v.example/0.mp4"}, {"name": "https://v.example/1.mp4"},
+                     {"name": "https://v.example/2.mp4"}],
+        "VideoTITLE": [{"name": "Zero"}, {"name": "One"}, {"name": "Two"}],
+        "VideoPackageNAME": [{"name": "com.example.zero"}, {"name": "com.example.one"}, {"name": "com.example.two"}]})";
+    load(scenes::kStartPageIndex);
+    const struct {
+        const char* title;
+        int indexAfter;
+    } starts[] = {{"Zero", 1}, {"One", 2}, {"Two", 3}, {"Zero", 1}, {"One", 2}};
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.title);
+        load(scenes::kGameSceneIndex);
+        ASSERT_TRUE(game::StreamVideo::instance);
+        EXPECT_EQ(game::StreamVideo::instance->GameTitle->text(), s.title);
+        EXPECT_EQ(engine.store().getInt("NextGameIndex"), s.indexAfter);
+    }
+    // A close without reward steps back: the next game shows the same entry again.
+    game::StreamVideo::instance->VideoAdWatchClosedWithoutReward();
+    load(scenes::kGameSceneIndex);
+    EXPECT_EQ(game::StreamVideo::instance->GameTitle->text(), "One");
+}
+
+TEST_F(ScreensTest, OfflineThePopupUsesTheBuiltInClipAndLeavesTheRotation) {
+    engine.settings()["net.reachable"] = "0";
+    engine.store().setInt("NextGameIndex", 2);
+    load(scenes::kGameSceneIndex);
+    auto& popup = *game::StreamVideo::instance.get();
+    EXPECT_EQ(popup.GameTitle->text(), popup.DefaultTitle);
+    EXPECT_EQ(engine.store().getInt("NextGameIndex"), 2);
+    frames(5);
+    EXPECT_TRUE(log.contains("Done Preparing Video"));
+    EXPECT_FALSE(popup.WatchVideoPopupImage->enabled()) << "ready, but hidden until the offer";
+}
+
+} // namespace
+} // namespace testing_game
