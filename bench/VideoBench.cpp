@@ -4,16 +4,6 @@
 // the same size, and the texture upload on its own. Aim: the main thread's share under 1 ms.
 //
 //   build/bench/bench_video --benchmark_counters_tabular=true
-#include <benchmark/benchmark.h>
-
-#include <SDL.h>
-
-#include <algorithm>
-#include <chrono>
-#include <memory>
-#include <thread>
-#include <vector>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/os/AssetRoot.h"
@@ -24,6 +14,14 @@
 #include "engine/video/FfmpegDecoder.h"
 #include "engine/video/FfmpegVideoBackend.h"
 #include "engine/video/VideoPlayer.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -152,7 +150,11 @@ void BM_MainThreadVideoFrame(benchmark::State& state) {
     report(state, times);
     state.counters["new_picture_share"] = static_cast<double>(newPictures) / static_cast<double>(times.size());
 }
-BENCHMARK(BM_MainThreadVideoFrame)->Args({480, 270})->Args({1280, 720})->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainThreadVideoFrame)
+    ->Args({480, 270})
+    ->Args({1280, 720})
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same frame showing a still texture of the clip's size: what drawing costs without video.
 void BM_MainThreadStillFrame(benchmark::State& state) {
@@ -175,7 +177,11 @@ void BM_MainThreadStillFrame(benchmark::State& state) {
     stage.renderer->setRawTexture("still", nullptr);
     SDL_DestroyTexture(still);
 }
-BENCHMARK(BM_MainThreadStillFrame)->Args({480, 270})->Args({1280, 720})->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainThreadStillFrame)
+    ->Args({480, 270})
+    ->Args({1280, 720})
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 // The upload alone: one 480x270 picture into a streaming texture of the software renderer.
 void BM_UploadPicture(benchmark::State& state) {

@@ -81,8 +81,7 @@ int FfmpegDecoder::interrupted(void* self) {
 bool FfmpegDecoder::fail(const std::string& what, int code) {
     // A broken-off read surfaces as whatever error the protocol makes of it.
     if (stalled_)
-        error_ = what + " (no answer for " + std::to_string(static_cast<int>(std::ceil(options_.stallSeconds))) +
-                 " s)";
+        error_ = what + " (no answer for " + std::to_string(static_cast<int>(std::ceil(options_.stallSeconds))) + " s)";
     else
         error_ = what + " (" + describe(code) + ")";
     return false;
@@ -179,7 +178,8 @@ FfmpegDecoder::Next FfmpegDecoder::next(Picture& picture, bool loop) {
         int rc = avcodec_receive_frame(codec_, frame_);
         if (rc == 0) {
             const std::int64_t ts = frame_->best_effort_timestamp;
-            double time = ts != AV_NOPTS_VALUE ? static_cast<double>(ts - startTs_) * timeBase_ : lastTime_ + frameDuration_;
+            double time =
+                ts != AV_NOPTS_VALUE ? static_cast<double>(ts - startTs_) * timeBase_ : lastTime_ + frameDuration_;
             // Times never go back within a loop, whatever a broken file says.
             time = std::max(time, lastTime_ < 0 ? 0.0 : lastTime_);
             lastTime_ = time;

@@ -23,10 +23,10 @@ namespace eng {
 class FfmpegDecoder {
 public:
     struct Options {
-        double stallSeconds = 10;          // one read blocking this long gives up (a stalled server)
+        double stallSeconds = 10;             // one read blocking this long gives up (a stalled server)
         int maxWidth = 1280, maxHeight = 720; // larger pictures are scaled down to fit, shape kept
-        std::string trustedCertificates;   // PEM file of the authorities https trusts; empty: the system's
-        std::function<bool()> stopRequested; // polled during blocking reads: true gives up at once
+        std::string trustedCertificates;      // PEM file of the authorities https trusts; empty: the system's
+        std::function<bool()> stopRequested;  // polled during blocking reads: true gives up at once
     };
 
     struct Picture {
@@ -74,8 +74,8 @@ private:
     double timeBase_ = 0;      // seconds per timestamp unit of the video stream
     std::int64_t startTs_ = 0; // the stream's first timestamp
     double frameDuration_ = 1.0 / 30;
-    double loopOffset_ = 0;    // seconds added for the loops done so far
-    double lastTime_ = -1;     // the newest picture's time within this loop
+    double loopOffset_ = 0; // seconds added for the loops done so far
+    double lastTime_ = -1;  // the newest picture's time within this loop
     int picturesThisLoop_ = 0;
     std::int64_t callStartedNs_ = 0; // when the blocking call in progress began (steady clock)
     bool stalled_ = false;           // a call blocked past the stall limit and was broken off

@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "engine/core/Log.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,8 +15,6 @@ extern "C" {
 #include <thread>
 #include <utility>
 
-#include "engine/core/Log.h"
-
 namespace eng {
 
 struct FfmpegVideoBackend::Shared {
@@ -22,8 +22,8 @@ struct FfmpegVideoBackend::Shared {
     std::condition_variable space; // the queue has room, or the worker is to stop
     std::deque<FfmpegDecoder::Picture> queue;
     std::vector<std::vector<std::uint8_t>> spare; // pixel buffers handed back for reuse
-    bool ended = false;  // the worker gave its last picture
-    bool failed = false; // the worker gave up; error says why
+    bool ended = false;                           // the worker gave its last picture
+    bool failed = false;                          // the worker gave up; error says why
     std::string error;
     std::atomic<bool> stop{false};
     std::atomic<bool> loop{false};
@@ -47,7 +47,8 @@ FfmpegVideoBackend::FfmpegVideoBackend(Options options) : options_(std::move(opt
 }
 
 FfmpegVideoBackend::~FfmpegVideoBackend() {
-    while (!streams_.empty()) close(streams_.begin()->first);
+    while (!streams_.empty())
+        close(streams_.begin()->first);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.quitWaitSeconds);
     for (;;) {
         reap();
@@ -55,7 +56,8 @@ FfmpegVideoBackend::~FfmpegVideoBackend() {
         if (std::chrono::steady_clock::now() >= deadline) {
             Log::warning("video: " + std::to_string(stopping_.size()) +
                          " stream(s) still waiting on the network are left to end on their own");
-            for (auto& s : stopping_) s->thread.detach();
+            for (auto& s : stopping_)
+                s->thread.detach();
             stopping_.clear();
             // Their network code may still be running: the network stays set up.
             return;
@@ -93,7 +95,8 @@ int FfmpegVideoBackend::open(const VideoRequest& request) {
     shared.thread = std::thread([s = stream.shared, url, address = request.address, file, decoding]() mutable {
         decoding.stopRequested = [raw = s.get()] { return raw->stop.load(); };
         std::string why;
-        auto decoder = url ? FfmpegDecoder::openUrl(address, decoding, why) : FfmpegDecoder::openFile(file, decoding, why);
+        auto decoder =
+            url ? FfmpegDecoder::openUrl(address, decoding, why) : FfmpegDecoder::openFile(file, decoding, why);
         if (!decoder) {
             const std::lock_guard lock(s->mutex);
             s->failed = true;

@@ -8,15 +8,15 @@
 // joined once it has, at a later advance() or at destruction.
 #pragma once
 
+#include "engine/video/FfmpegDecoder.h"
+#include "engine/video/VideoBackend.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/video/FfmpegDecoder.h"
-#include "engine/video/VideoBackend.h"
 
 namespace eng {
 
@@ -25,9 +25,9 @@ public:
     static constexpr std::size_t kQueuedPictures = 3; // decoded ahead of the one shown
 
     struct Options {
-        std::filesystem::path assetRoot;  // clips are <assetRoot>/video/<name>
-        FfmpegDecoder::Options decoding;  // stall limit, size limit, trusted certificates
-        double quitWaitSeconds = 2;       // how long destruction waits for workers in a blocking call
+        std::filesystem::path assetRoot; // clips are <assetRoot>/video/<name>
+        FfmpegDecoder::Options decoding; // stall limit, size limit, trusted certificates
+        double quitWaitSeconds = 2;      // how long destruction waits for workers in a blocking call
     };
 
     explicit FfmpegVideoBackend(std::filesystem::path assetRoot);

@@ -1,10 +1,10 @@
-#include <map>
-#include <string>
-
 #include "engine/core/BuildSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/os/Platform.h"
 #include "engine/video/VideoBackend.h"
+
+#include <map>
+#include <string>
 
 namespace eng {
 
@@ -84,6 +84,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<VideoBackend> makeNullVideoBackend(Engine& engine) { return std::make_unique<NullVideoBackend>(engine); }
+std::unique_ptr<VideoBackend> makeNullVideoBackend(Engine& engine) {
+    return std::make_unique<NullVideoBackend>(engine);
+}
 
 } // namespace eng

@@ -22,8 +22,8 @@ struct VideoStreamOptions {
 struct VideoRequest {
     enum class Kind { Url, Clip };
     Kind kind = Kind::Clip;
-    std::string address;  // the url, or the clip's file name in <assets>/video
-    std::string texture;  // the name a RawImage shows this stream's pictures by
+    std::string address; // the url, or the clip's file name in <assets>/video
+    std::string texture; // the name a RawImage shows this stream's pictures by
     VideoStreamOptions options;
 };
 
@@ -41,10 +41,10 @@ struct VideoFrame {
     // 4 bytes a pixel in the order blue, green, red, alpha (SDL's BGRA32: what its software
     // renderer copies to the screen unconverted), rows pitch bytes apart.
     const std::uint8_t* pixels = nullptr;
-    int width = 0, height = 0, pitch = 0;  // pixels, pixels, bytes
-    std::uint64_t serial = 0;              // differs for every new picture the backend hands out
-    double time = 0;                       // seconds into the stream, growing over loops
-    bool fitInside = true;                 // the stream's VideoStreamOptions::fitInside
+    int width = 0, height = 0, pitch = 0; // pixels, pixels, bytes
+    std::uint64_t serial = 0;             // differs for every new picture the backend hands out
+    double time = 0;                      // seconds into the stream, growing over loops
+    bool fitInside = true;                // the stream's VideoStreamOptions::fitInside
 };
 
 class VideoBackend {

@@ -4,12 +4,12 @@
 // A copy of a player plays nothing and has a texture of its own. Sound is never played.
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "engine/core/Component.h"
 #include "engine/video/VideoBackend.h"
 #include "engine/video/VideoClip.h"
+
+#include <map>
+#include <string>
 
 namespace eng {
 
@@ -29,12 +29,12 @@ public:
     using VideoAudioOutputMode = ::eng::VideoAudioOutputMode;
     using VideoSource = ::eng::VideoSource;
 
-    bool playOnAwake = false; // Play() each time the component becomes enabled
-    bool isLooping = false;   // start over at the end; read while playing too
+    bool playOnAwake = false;                                   // Play() each time the component becomes enabled
+    bool isLooping = false;                                     // start over at the end; read while playing too
     VideoAspectRatio aspectRatio = VideoAspectRatio::FitInside; // read while playing too
     VideoAudioOutputMode audioOutputMode = VideoAudioOutputMode::Direct;
     VideoSource source = VideoSource::Clip;
-    std::string url;  // played when source is Url: https only
+    std::string url;   // played when source is Url: https only
     VideoClipRef clip; // played when source is Clip
 
     // Kept per track for the game to read back; no sound is played either way.

@@ -1,15 +1,14 @@
 // The FFmpeg backend on the game's promotion clip and on addresses it must refuse: pictures
 // arrive at the clip's size and by the game clock, loops go on past the end, and failing,
 // stalled or stopped streams neither hold up frames nor leave a worker behind.
+#include "tests/video/VideoFixture.h"
+
 #include <arpa/inet.h>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstring>
 #include <vector>
-
-#include "tests/video/VideoFixture.h"
 
 namespace videotest {
 namespace {
@@ -78,7 +77,8 @@ TEST_F(FfmpegVideo, TheClipPreparesWithItsFirstPictureAtItsSize) {
     EXPECT_GT(grass.g, grass.b + 40);
     EXPECT_EQ(sky.a, 255);
     const std::uint64_t serial = f->serial;
-    for (int i = 0; i < 30; ++i) engine.runFrame(kFrame);
+    for (int i = 0; i < 30; ++i)
+        engine.runFrame(kFrame);
     EXPECT_EQ(picture(p)->serial, serial) << "a prepared video holds its first picture until played";
 }
 
@@ -120,7 +120,8 @@ TEST_P(FfmpegEnd, LoopingGoesOnFromTheStartElseTheLastPictureStays) {
     const bool loop = GetParam().loop;
     VideoPlayer& p = clipPlayer(loop);
     p.Play();
-    ASSERT_TRUE(runUntil(engine, [&] { return p.isPrepared(); }, 4000, 1.0f / 30));
+    ASSERT_TRUE(runUntil(
+        engine, [&] { return p.isPrepared(); }, 4000, 1.0f / 30));
     const std::vector<std::uint8_t> first = copyOf(*picture(p));
     ASSERT_TRUE(runUntil(
         engine, [&] { return !p.isPlaying() || picture(p)->time >= kClipSeconds; }, 4000, 1.0f / 30));
@@ -131,7 +132,8 @@ TEST_P(FfmpegEnd, LoopingGoesOnFromTheStartElseTheLastPictureStays) {
         EXPECT_NEAR(f->time, kClipSeconds, 1e-3) << "the first picture of the second time round";
         EXPECT_TRUE(copyOf(*f) == first) << "the loop starts over with the clip's first picture";
         const double before = f->time;
-        ASSERT_TRUE(runUntil(engine, [&] { return picture(p)->time >= before + 1; }, 4000, 1.0f / 30));
+        ASSERT_TRUE(runUntil(
+            engine, [&] { return picture(p)->time >= before + 1; }, 4000, 1.0f / 30));
     } else {
         EXPECT_FALSE(p.isPlaying());
         EXPECT_TRUE(p.isPrepared()) << "an ended video stays prepared";
@@ -168,7 +170,8 @@ TEST_P(FfmpegRefused, FailsWithOneLogLineAndNoPicture) {
     ASSERT_TRUE(runUntil(engine, [&] { return !p.isPlaying(); }));
     EXPECT_FALSE(p.isPrepared());
     EXPECT_EQ(picture(p), nullptr);
-    for (int i = 0; i < 5; ++i) engine.runFrame(kFrame);
+    for (int i = 0; i < 5; ++i)
+        engine.runFrame(kFrame);
     EXPECT_EQ(linesMentioning(log, "video '" + c.address + "'"), 1u);
 }
 
@@ -179,20 +182,19 @@ const SilentServer& silentServer() {
 
 std::string sourceClipFile() { return (eng::findAssetRoot() / "video" / "promo.mp4").string(); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, FfmpegRefused,
-    ::testing::Values(
-        // A listening server: only the protocol list keeps plain http from waiting on it.
-        RefusedCase{"PlainHttp", eng::VideoSource::Url,
-                    "http://" + silentServer().url().substr(std::strlen("https://"))},
-        // The clip itself, asked for by address: files are for clips only.
-        RefusedCase{"FileUrl", eng::VideoSource::Url, "file://" + sourceClipFile()},
-        RefusedCase{"BarePath", eng::VideoSource::Url, sourceClipFile()},
-        RefusedCase{"NobodyListening", eng::VideoSource::Url, "https://127.0.0.1:9/promo.mp4"},
-        RefusedCase{"ClipOutsideTheVideoFolder", eng::VideoSource::Clip, "../sprites/bow.svg"},
-        RefusedCase{"MissingClip", eng::VideoSource::Clip, "missing.mp4"},
-        RefusedCase{"TheVideoFolderItself", eng::VideoSource::Clip, "."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Addresses, FfmpegRefused,
+                         ::testing::Values(
+                             // A listening server: only the protocol list keeps plain http from waiting on it.
+                             RefusedCase{"PlainHttp", eng::VideoSource::Url,
+                                         "http://" + silentServer().url().substr(std::strlen("https://"))},
+                             // The clip itself, asked for by address: files are for clips only.
+                             RefusedCase{"FileUrl", eng::VideoSource::Url, "file://" + sourceClipFile()},
+                             RefusedCase{"BarePath", eng::VideoSource::Url, sourceClipFile()},
+                             RefusedCase{"NobodyListening", eng::VideoSource::Url, "https://127.0.0.1:9/promo.mp4"},
+                             RefusedCase{"ClipOutsideTheVideoFolder", eng::VideoSource::Clip, "../sprites/bow.svg"},
+                             RefusedCase{"MissingClip", eng::VideoSource::Clip, "missing.mp4"},
+                             RefusedCase{"TheVideoFolderItself", eng::VideoSource::Clip, "."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FfmpegVideo, AStalledServerIsGivenUpOnWhileFramesGoOn) {
     auto options = defaults();

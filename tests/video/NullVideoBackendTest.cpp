@@ -1,9 +1,9 @@
 // The null backend: clips and reachable https addresses prepare after the set number of
 // frames; unreachable addresses never do.
-#include <gtest/gtest.h>
-
 #include "engine/core/Engine.h"
 #include "engine/video/VideoBackend.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,7 +27,8 @@ class NullPrepare : public ::testing::TestWithParam<PrepareCase> {};
 TEST_P(NullPrepare, PreparesAfterItsFramesOrNever) {
     const PrepareCase& c = GetParam();
     eng::Engine engine;
-    for (const auto& [key, value] : c.settings) engine.settings()[key] = value;
+    for (const auto& [key, value] : c.settings)
+        engine.settings()[key] = value;
     eng::VideoBackend& video = engine.video();
     const int id = video.open({c.kind, c.address, "video:test", {}});
     ASSERT_NE(id, 0);
@@ -60,12 +61,21 @@ INSTANTIATE_TEST_SUITE_P(
         PrepareCase{"PlainHttpUrl", Url, "http://videos.example.com/promo.mp4", {}, kNever},
         PrepareCase{"FileUrl", Url, "file:///tmp/promo.mp4", {}, kNever},
         PrepareCase{"NotAnAddress", Url, "promo.mp4", {}, kNever},
-        PrepareCase{"HostListedUnreachable", Url, "https://cdn.example.com:8443/promo.mp4",
-                    {{"video.null_unreachable", "ads.example.net,cdn.example"}}, kNever},
-        PrepareCase{"OtherHostThanListed", Url, "https://videos.example.com/cdn.example/promo.mp4",
-                    {{"video.null_unreachable", "ads.example.net,cdn.example"}}, 3},
-        PrepareCase{"ListedNameInUserPartOnly", Url, "https://cdn.example@videos.example.com/promo.mp4",
-                    {{"video.null_unreachable", "cdn.example"}}, 3}),
+        PrepareCase{"HostListedUnreachable",
+                    Url,
+                    "https://cdn.example.com:8443/promo.mp4",
+                    {{"video.null_unreachable", "ads.example.net,cdn.example"}},
+                    kNever},
+        PrepareCase{"OtherHostThanListed",
+                    Url,
+                    "https://videos.example.com/cdn.example/promo.mp4",
+                    {{"video.null_unreachable", "ads.example.net,cdn.example"}},
+                    3},
+        PrepareCase{"ListedNameInUserPartOnly",
+                    Url,
+                    "https://cdn.example@videos.example.com/promo.mp4",
+                    {{"video.null_unreachable", "cdn.example"}},
+                    3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,14 +1,13 @@
 // Video pictures drawn through a RawImage by the SDL renderer: fitted inside the rectangle or
 // stretched over it, uploaded again only for a new picture, and gone with their stream.
-#include <SDL.h>
-
-#include <gtest/gtest.h>
-
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiRect.h"
 #include "tests/video/VideoFixture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 namespace videotest {
 namespace {
@@ -43,8 +42,8 @@ struct SolidPicture {
     }
 };
 
-// An engine drawn into a 400x300 software surface (black where nothing is drawn), with a canvas at that size and one raw
-// image of 200x200 in its middle (columns 100..299, rows 50..249).
+// An engine drawn into a 400x300 software surface (black where nothing is drawn), with a canvas at that size and one
+// raw image of 200x200 in its middle (columns 100..299, rows 50..249).
 class Drawing {
 public:
     explicit Drawing(eng::Engine& engine) : engine_(engine) {
@@ -85,7 +84,8 @@ public:
     }
     // Column x, row y from the top.
     Rgb at(int x, int y) const {
-        const auto* row = static_cast<const Uint8*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+        const auto* row =
+            static_cast<const Uint8*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
         Uint8 r, g, b;
         SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface_->format, &r, &g, &b);
         return {r, g, b};
@@ -148,16 +148,16 @@ TEST_P(VideoFit, CoversItsPartOfTheRectangle) {
         {"outside top", mx, c.top - 2, kBack},
         {"outside bottom", mx, c.bottom + 1, kBack},
     };
-    for (const auto& s : samples) EXPECT_EQ(drawing->at(s.x, s.y), s.expect) << s.where;
+    for (const auto& s : samples)
+        EXPECT_EQ(drawing->at(s.x, s.y), s.expect) << s.where;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, VideoFit,
-    ::testing::Values(FitCase{"WideFitsWithBarsAboveAndBelow", 320, 160, true, 100, 100, 300, 200},
-                      FitCase{"TallFitsWithBarsLeftAndRight", 90, 180, true, 150, 50, 250, 250},
-                      FitCase{"SquareFillsIt", 64, 64, true, 100, 50, 300, 250},
-                      FitCase{"WideStretchesOverIt", 320, 160, false, 100, 50, 300, 250}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, VideoFit,
+                         ::testing::Values(FitCase{"WideFitsWithBarsAboveAndBelow", 320, 160, true, 100, 100, 300, 200},
+                                           FitCase{"TallFitsWithBarsLeftAndRight", 90, 180, true, 150, 50, 250, 250},
+                                           FitCase{"SquareFillsIt", 64, 64, true, 100, 50, 300, 250},
+                                           FitCase{"WideStretchesOverIt", 320, 160, false, 100, 50, 300, 250}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoDraw, UploadsOnlyANewPictureAndDropsAGoneOne) {
     SolidPicture picture(32, 32, kRed, true, 1);

@@ -3,9 +3,17 @@
 // run until something has happened, with real time for the workers in between.
 #pragma once
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/os/AssetRoot.h"
+#include "engine/video/FfmpegVideoBackend.h"
+#include "engine/video/VideoBackend.h"
+#include "engine/video/VideoPlayer.h"
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,15 +21,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/os/AssetRoot.h"
-#include "engine/video/FfmpegVideoBackend.h"
-#include "engine/video/VideoBackend.h"
-#include "engine/video/VideoPlayer.h"
 
 namespace videotest {
 
@@ -74,16 +73,15 @@ private:
 
 // Log lines with text anywhere in them.
 inline std::size_t linesMentioning(const eng::LogCapture& log, std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; }));
+    return static_cast<std::size_t>(std::count_if(log.lines.begin(), log.lines.end(),
+                                                  [&](const std::string& l) { return l.find(text) != l.npos; }));
 }
 
 inline eng::VideoClipRef promoClip() { return std::make_shared<eng::VideoClip>(eng::VideoClip{"promo.mp4"}); }
 
 // Runs frames of dt game seconds, letting the workers have a little real time after each,
 // until done() holds; false when it still does not after maxFrames.
-inline bool runUntil(eng::Engine& engine, const std::function<bool()>& done, int maxFrames = 4000,
-                     float dt = kFrame) {
+inline bool runUntil(eng::Engine& engine, const std::function<bool()>& done, int maxFrames = 4000, float dt = kFrame) {
     for (int i = 0; i < maxFrames; ++i) {
         if (done()) return true;
         engine.runFrame(dt);
@@ -94,7 +92,8 @@ inline bool runUntil(eng::Engine& engine, const std::function<bool()>& done, int
 
 // Runs frames with a little real time after each.
 inline void runFor(eng::Engine& engine, int frames) {
-    runUntil(engine, [&, n = 0]() mutable { return n++ >= frames; }, frames + 1);
+    runUntil(
+        engine, [&, n = 0]() mutable { return n++ >= frames; }, frames + 1);
 }
 
 // An engine whose video goes through FFmpeg, with the game's assets.

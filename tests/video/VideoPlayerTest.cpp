@@ -1,9 +1,10 @@
 // The video player on a recording null backend: what it opens, when it is prepared and
 // playing, a changed source starting over, and the stream ending with the component.
-#include <gtest/gtest.h>
-
 #include "engine/video/VideoPlayer.h"
+
 #include "tests/video/VideoFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace videotest {
 namespace {
@@ -23,7 +24,8 @@ protected:
         return p;
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+        for (int i = 0; i < n; ++i)
+            engine.runFrame(kFrame);
     }
 
     BackendLog calls;

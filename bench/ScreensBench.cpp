@@ -1,0 +1,141 @@
+// What the screens cost: a scene load from the start page into the game (building it, its
+// creation and first-enabled steps, and the first frame drawn on the software renderer), and
+// a frame of the game with the revive popup's promotion video playing through FFmpeg.
+//
+//   build/bench/bench_screens --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/os/AssetRoot.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/video/FfmpegVideoBackend.h"
+#include "game/promo/StreamVideo.h"
+#include "scenes/GameScene.h"
+#include "scenes/MenuScenes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+// SDL without a display and a 1280x720 software canvas, the game's renderer drawing into it.
+struct SoftwareCanvas {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<eng::SdlRenderer> renderer;
+
+    SoftwareCanvas() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_Init(SDL_INIT_VIDEO);
+        IMG_Init(IMG_INIT_PNG);
+        TTF_Init();
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        renderer = std::make_unique<eng::SdlRenderer>(sdl, eng::findAssetRoot());
+    }
+    ~SoftwareCanvas() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+};
+
+// The start page, then the game: the frame that carries out the load, timed. Range 0: no
+// drawing; 1: drawn on the software renderer (its new pictures rasterised in that frame).
+void BM_SceneLoadStartPageToGame(benchmark::State& state) {
+    eng::Log::setStderrEnabled(false);
+    const bool drawn = state.range(0) != 0;
+    std::unique_ptr<SoftwareCanvas> canvas;
+    if (drawn) canvas = std::make_unique<SoftwareCanvas>();
+    std::vector<double> loads;
+    for (auto _ : state) {
+        eng::Engine engine;
+        if (canvas) engine.setRenderer(canvas->renderer.get());
+        scenes::registerScenes(engine);
+        engine.loadScene(scenes::kStartPageIndex);
+        engine.runFrame(kFrame);
+        engine.runFrame(kFrame);
+        engine.loadScene(scenes::kGameSceneIndex);
+        const auto start = Clock::now();
+        engine.runFrame(kFrame);
+        const double ms = msSince(start);
+        state.SetIterationTime(ms / 1000.0);
+        loads.push_back(ms);
+        engine.setRenderer(nullptr);
+    }
+    state.counters["median_ms"] = median(loads);
+    state.counters["max_ms"] = *std::max_element(loads.begin(), loads.end());
+    state.SetLabel(drawn ? "first frame drawn (software)" : "headless");
+}
+
+// The game scene with the revive offer open, drawn at 1280x720 on the software renderer;
+// frames timed. Range 1: its video playing (the built-in clip through FFmpeg, decoded on its
+// worker); 0: the same popup with no pictures (the null video backend), the video's floor.
+void BM_FrameWithPopupVideo(benchmark::State& state) {
+    eng::Log::setStderrEnabled(false);
+    const bool playing = state.range(0) != 0;
+    SoftwareCanvas canvas;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        eng::Engine engine;
+        if (playing) engine.setVideo(std::make_unique<eng::FfmpegVideoBackend>(eng::findAssetRoot()));
+        engine.setRenderer(canvas.renderer.get());
+        scenes::registerScenes(engine);
+        engine.loadScene(scenes::kGameSceneIndex);
+        engine.runFrame(kFrame);
+        auto* popup = game::StreamVideo::instance.get();
+        if (!popup) {
+            state.SkipWithError("no popup in the game scene");
+            break;
+        }
+        popup->ShowCrossPromotionVideoPopupUI();
+        // Until the clip is prepared and playing, then ten seconds of play.
+        for (int i = 0; i < 120; ++i) engine.runFrame(kFrame);
+        for (int i = 0; i < 600; ++i) {
+            const auto start = Clock::now();
+            engine.runFrame(kFrame);
+            frames.push_back(msSince(start));
+        }
+        state.SetIterationTime(median(frames) / 1000.0);
+        engine.setRenderer(nullptr);
+    }
+    if (frames.empty()) return;
+    state.counters["median_ms"] = median(frames);
+    state.counters["p99_ms"] = percentile(frames, 0.99);
+    state.counters["max_ms"] = *std::max_element(frames.begin(), frames.end());
+    state.SetLabel(playing ? "video playing" : "popup without pictures");
+}
+
+BENCHMARK(BM_SceneLoadStartPageToGame)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithPopupVideo)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
