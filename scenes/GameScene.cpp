@@ -312,9 +312,6 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& adsComponen
     SceneObject& box = child(e, popup, "WatchVideoPopupImage");
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 900});
     video.WatchVideoPopupImage = &eng::ui::image(box, a.panel);
-    SceneObject& ask = child(e, box, "Offer");
-    rect(ask, {0.5f, 1}, {0.5f, 1}, {0, -45}, {1000, 90});
-    text(ask, "Out of lives! Watch a video to go on?", 52);
 
     SceneObject& screen = child(e, box, "VideoImage");
     rect(screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 450});
@@ -322,6 +319,11 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& adsComponen
     SceneObject& mask = child(e, box, "MaskImage");
     rect(mask, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {860, 484});
     video.MaskImage = &eng::ui::image(mask, a.videoFrame);
+    // The offer's words go with the mask, which hides with the popup (the popup's own images
+    // are only disabled, their objects stay active).
+    SceneObject& ask = child(e, mask, "Offer");
+    rect(ask, {0.5f, 1}, {0.5f, 0}, {0, 30}, {1000, 90});
+    text(ask, "Out of lives! Watch a video to go on?", 52);
     SceneObject& spinner = child(e, box, "LoadingIndicator");
     rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {140, 140});
     video.LoadingIndicatorImage = &eng::ui::image(spinner, a.spinner);

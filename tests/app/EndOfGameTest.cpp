@@ -93,6 +93,29 @@ TEST_F(EndOfGameTest, RewardedVideoOutcomesReviveOrEndTheGame) {
     }
 }
 
+// In the window the player closes the ad: the reward comes only when the countdown has run.
+TEST_F(EndOfGameTest, ThePlayersOwnRewardedVideoRewardsOnlyAFullWatch) {
+    const struct {
+        const char* name;
+        int closeFrame;
+        bool revived;
+    } cases[] = {{"closed early", 500, false}, {"watched to the end", 620, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.settings = {{"ads.self_acting", "0"}};
+        const std::string close = std::to_string(c.closeFrame);
+        const RunResult r = play("400 click WatchNow\n" + std::to_string(c.closeFrame - 1) + " dump AdOverlay\n" +
+                                 close + " click AdCloseButton\n700 dump ScorePanel AdOverlay\n");
+        EXPECT_TRUE(active(stateAt(r, c.closeFrame - 1), "AdOverlay")) << "the ad stays up until the player closes it";
+        const auto s = stateAt(r, 700);
+        EXPECT_EQ(s["lives"], c.revived ? 1 : 0);
+        EXPECT_EQ(active(s, "ScorePanel"), !c.revived);
+        if (c.revived) {
+            EXPECT_FALSE(active(s, "AdOverlay"));
+        }
+    }
+}
+
 TEST_F(EndOfGameTest, NoVideoToShowIsToldByAToastAndTheOfferStays) {
     const struct {
         const char* name;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -13,6 +15,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
 #include "game/ads/GameStartup.h"
 #include "game/promo/StreamVideo.h"
 #include "game/screens/Events.h"
@@ -105,6 +110,30 @@ TEST_F(ScreensTest, EachGameScenePromotesTheNextCatalogueVideo) {
     game::StreamVideo::instance->VideoAdWatchClosedWithoutReward();
     load(scenes::kGameSceneIndex);
     EXPECT_EQ(game::StreamVideo::instance->GameTitle->text(), "One");
+}
+
+// Nothing of the offer may show while the popup is hidden: no text, button or visible image.
+TEST_F(ScreensTest, AHiddenPopupShowsNothing) {
+    load(scenes::kGameSceneIndex);
+    auto& popup = *game::StreamVideo::instance.get();
+    const auto visible = [](const eng::SceneObject& root) {
+        std::vector<std::string> shown;
+        std::function<void(const eng::SceneObject&)> walk = [&](const eng::SceneObject& o) {
+            if (!o.activeInHierarchy()) return;
+            const auto* image = o.getComponent<eng::UiImage>();
+            if (o.getComponent<eng::UiText>() || o.getComponent<eng::Button>() ||
+                (image && image->enabled() && image->color.a > 0))
+                shown.push_back(o.name());
+            for (const auto& c : o.children()) walk(*c);
+        };
+        walk(root);
+        return shown;
+    };
+    EXPECT_EQ(visible(popup.object()), std::vector<std::string>{});
+    popup.ShowCrossPromotionVideoPopupUI();
+    EXPECT_GE(visible(popup.object()).size(), 6u);
+    popup.HideCrossPromotionVideoPopupUI(true);
+    EXPECT_EQ(visible(popup.object()), std::vector<std::string>{});
 }
 
 TEST_F(ScreensTest, OfflineThePopupUsesTheBuiltInClipAndLeavesTheRotation) {
