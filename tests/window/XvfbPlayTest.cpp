@@ -186,5 +186,33 @@ TEST_F(XvfbPlayTest, SigtermEndsTheWindowWithItsFinalState) {
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "settings.sqlite"));
 }
 
+// A player's way through the menus with the mouse and the keyboard: the start page's play
+// button into the game, the game's menu button back, Escape for the exit panel, and quit.
+TEST_F(XvfbPlayTest, FromTheStartPageIntoTheGameBackAndQuit) {
+    auto game = startGame({});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
+    // Canvas units are 2/3 of a pixel in a 1280x720 window (a layout for 1920x1080).
+    const auto click = [&](int x, int y) {
+        xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "sleep", "0.2", "click", "1"});
+    };
+    click(640, 387); // PlayButton
+    ASSERT_TRUE(appearsIn(trace(), R"("name":"Game")", seconds(60)));
+    xdotool({"sleep", "0.5"});
+    click(640, 47); // the HUD's MenuButton
+    // The start page's own back-key handling answers only once it is loaded.
+    xdotool({"sleep", "1.0", "key", "--window", window, "Escape"});
+    ASSERT_TRUE(appearsIn(trace(), "hided main panel...", seconds(60)));
+    click(513, 400); // the exit panel's QuitButton
+    EXPECT_EQ(game->wait(seconds(60)), 0) << readFile(dir.path() / "game.txt");
+    const auto lines = traceLines(trace());
+    std::vector<int> scenes;
+    for (const auto& l : lines)
+        if (l.contains("scene") && l.contains("name")) scenes.push_back(l["scene"].get<int>());
+    EXPECT_EQ(scenes, (std::vector<int>{0, 1, 0}));
+    EXPECT_NE(logLine(lines, "Working............"), nullptr);
+}
+
 } // namespace
 } // namespace testing_window
