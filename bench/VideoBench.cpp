@@ -4,6 +4,16 @@
 // the same size, and the texture upload on its own. Aim: the main thread's share under 1 ms.
 //
 //   build/bench/bench_video --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/os/AssetRoot.h"
@@ -14,14 +24,6 @@
 #include "engine/video/FfmpegDecoder.h"
 #include "engine/video/FfmpegVideoBackend.h"
 #include "engine/video/VideoPlayer.h"
-
-#include <SDL.h>
-#include <algorithm>
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <memory>
-#include <thread>
-#include <vector>
 
 namespace {
 

@@ -16,13 +16,14 @@ void showToast(const std::string& text, float seconds) {
     eng::SceneObject& canvas = eng::ui::canvas(e, "ToastCanvas");
     e.keepAcrossScenes(canvas);
     eng::SceneObject& pill = eng::ui::child(e, canvas, "Toast");
-    eng::ui::rect(pill, {0.5f, 0}, {0.5f, 0}, {0, 120}, {1200, 120});
+    // Low, as a phone shows it, below the panels' buttons.
+    eng::ui::rect(pill, {0.5f, 0}, {0.5f, 0}, {0, 24}, {1200, 100});
     auto sprite = std::make_shared<eng::Sprite>();
     sprite->name = "toast";
     eng::ui::image(pill, sprite);
     eng::SceneObject& words = eng::ui::child(e, pill, "ToastText");
     eng::ui::stretch(words);
-    eng::ui::text(words, text, 44);
+    eng::ui::text(words, text, 40);
     e.remove(canvas, seconds);
     e.platform().noteToast(text);
 }

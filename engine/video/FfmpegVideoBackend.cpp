@@ -5,8 +5,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "engine/core/Log.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +12,8 @@ extern "C" {
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "engine/core/Log.h"
 
 namespace eng {
 

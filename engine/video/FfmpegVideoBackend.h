@@ -8,15 +8,15 @@
 // joined once it has, at a later advance() or at destruction.
 #pragma once
 
-#include "engine/video/FfmpegDecoder.h"
-#include "engine/video/VideoBackend.h"
-
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/video/FfmpegDecoder.h"
+#include "engine/video/VideoBackend.h"
 
 namespace eng {
 

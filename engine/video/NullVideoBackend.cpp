@@ -1,10 +1,10 @@
+#include <map>
+#include <string>
+
 #include "engine/core/BuildSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/os/Platform.h"
 #include "engine/video/VideoBackend.h"
-
-#include <map>
-#include <string>
 
 namespace eng {
 

@@ -1,8 +1,8 @@
 #include "engine/video/VideoPlayer.h"
 
-#include "engine/core/Engine.h"
-
 #include <utility>
+
+#include "engine/core/Engine.h"
 
 namespace eng {
 

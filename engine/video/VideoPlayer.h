@@ -4,12 +4,12 @@
 // A copy of a player plays nothing and has a texture of its own. Sound is never played.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/video/VideoBackend.h"
 #include "engine/video/VideoClip.h"
-
-#include <map>
-#include <string>
 
 namespace eng {
 

@@ -1,14 +1,15 @@
 // The FFmpeg backend on the game's promotion clip and on addresses it must refuse: pictures
 // arrive at the clip's size and by the game clock, loops go on past the end, and failing,
 // stalled or stopped streams neither hold up frames nor leave a worker behind.
-#include "tests/video/VideoFixture.h"
-
 #include <arpa/inet.h>
-#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstring>
 #include <vector>
+
+#include "tests/video/VideoFixture.h"
 
 namespace videotest {
 namespace {

@@ -1,17 +1,18 @@
 // The promotion clip over https from a server on this machine whose certificate is its own
 // (openssl s_server): played when that certificate is trusted, refused when only the system's
 // authorities are, as FFmpeg alone would let it through.
-#include "tests/video/VideoFixture.h"
-
 #include <arpa/inet.h>
-#include <cstdlib>
-#include <filesystem>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/video/VideoFixture.h"
 
 extern char** environ;
 

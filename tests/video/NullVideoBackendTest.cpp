@@ -1,9 +1,9 @@
 // The null backend: clips and reachable https addresses prepare after the set number of
 // frames; unreachable addresses never do.
+#include <gtest/gtest.h>
+
 #include "engine/core/Engine.h"
 #include "engine/video/VideoBackend.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,13 +1,14 @@
 // Video pictures drawn through a RawImage by the SDL renderer: fitted inside the rectangle or
 // stretched over it, uploaded again only for a new picture, and gone with their stream.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiRect.h"
 #include "tests/video/VideoFixture.h"
-
-#include <SDL.h>
-#include <gtest/gtest.h>
 
 namespace videotest {
 namespace {

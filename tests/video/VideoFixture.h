@@ -3,17 +3,9 @@
 // run until something has happened, with real time for the workers in between.
 #pragma once
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/os/AssetRoot.h"
-#include "engine/video/FfmpegVideoBackend.h"
-#include "engine/video/VideoBackend.h"
-#include "engine/video/VideoPlayer.h"
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +13,15 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/os/AssetRoot.h"
+#include "engine/video/FfmpegVideoBackend.h"
+#include "engine/video/VideoBackend.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace videotest {
 

@@ -1,10 +1,9 @@
 // The video player on a recording null backend: what it opens, when it is prepared and
 // playing, a changed source starting over, and the stream ending with the component.
-#include "engine/video/VideoPlayer.h"
-
-#include "tests/video/VideoFixture.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/video/VideoPlayer.h"
+#include "tests/video/VideoFixture.h"
 
 namespace videotest {
 namespace {
