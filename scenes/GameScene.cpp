@@ -67,14 +67,7 @@ eng::Button& button(eng::Engine& e, SceneObject& parent, const char* name, Vec2 
 }
 
 void buildCamera(eng::Engine& e) {
-    SceneObject& cam = e.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    cam.setPosition({0, 0, -10});
-    cam.addComponent<eng::Camera>().orthographicSize = 5;
-
-    SceneObject& bg = e.createObject("Background");
-    show(bg, GameAssets::get().background, -100);
-    bg.addComponent<game::ScaleBG>();
+    buildCameraAndBackground(e);
 
     SceneObject& flag = e.createObject("Flag");
     flag.setPosition({2.4f, 5.0f, 0});

@@ -77,6 +77,25 @@ SceneObject& buildRateUsPanel(eng::Engine& e, SceneObject& canvas, const char* n
     return p;
 }
 
+// A screen that leads back to the start page: camera and background, the navigation object,
+// a canvas with a titled panel (returned) and the back control.
+SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char* boxName, eng::Vec2 size,
+                             const char* title) {
+    const auto& a = GameAssets::get();
+    buildCameraAndBackground(e);
+    game::Events& events = buildEvents(e);
+    SceneObject& canvas = eng::ui::canvas(e, canvasName);
+    SceneObject& box = child(e, canvas, boxName);
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    eng::ui::image(box, a.panel);
+    SceneObject& heading = child(e, box, "Title");
+    rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -45}, {size.x - 100, 110});
+    text(heading, title, 80);
+    bind(iconButton(e, canvas, "BackButton", {0, 1}, {110, -110}, 150, a.iconBack), events,
+         [](game::Events& ev) { ev.LoadMenu(); });
+    return box;
+}
+
 } // namespace
 
 void buildStartPage(eng::Engine& e) {
@@ -154,15 +173,7 @@ void buildStartPage(eng::Engine& e) {
 
 void buildHowToPlay(eng::Engine& e) {
     const auto& a = GameAssets::get();
-    buildCameraAndBackground(e);
-    game::Events& events = buildEvents(e);
-    SceneObject& canvas = eng::ui::canvas(e, "HowToPlayCanvas");
-    SceneObject& box = child(e, canvas, "Box");
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1700, 900});
-    eng::ui::image(box, a.panel);
-    SceneObject& heading = child(e, box, "Title");
-    rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -40}, {1400, 110});
-    text(heading, "How to play", 80);
+    SceneObject& box = buildBackScreen(e, "HowToPlayCanvas", "Box", {1700, 900}, "How to play");
 
     // Text is not wrapped: each step's words are two short lines.
     const struct {
@@ -184,21 +195,10 @@ void buildHowToPlay(eng::Engine& e) {
             text(words, s.lines[line], 40);
         }
     }
-    bind(iconButton(e, canvas, "BackButton", {0, 1}, {110, -110}, 150, a.iconBack), events,
-         [](game::Events& ev) { ev.LoadMenu(); });
 }
 
 void buildScoreScene(eng::Engine& e) {
-    const auto& a = GameAssets::get();
-    buildCameraAndBackground(e);
-    game::Events& events = buildEvents(e);
-    SceneObject& canvas = eng::ui::canvas(e, "ScoreCanvas");
-    SceneObject& box = child(e, canvas, "ScoreBox");
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 640});
-    eng::ui::image(box, a.panel);
-    SceneObject& heading = child(e, box, "Title");
-    rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -50}, {900, 110});
-    text(heading, "Scores", 80);
+    SceneObject& box = buildBackScreen(e, "ScoreCanvas", "ScoreBox", {1000, 640}, "Scores");
     SceneObject& previous = child(e, box, "PreviousScoreText");
     rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {900, 90});
     auto& previousText = text(previous, "Current Score : 0", 56);
@@ -208,8 +208,6 @@ void buildScoreScene(eng::Engine& e) {
     auto& scores = box.addComponent<game::ScorePanel>();
     scores.previousScoreText = &previousText;
     scores.bestScoreText = &bestText;
-    bind(iconButton(e, canvas, "BackButton", {0, 1}, {110, -110}, 150, a.iconBack), events,
-         [](game::Events& ev) { ev.LoadMenu(); });
 }
 
 } // namespace scenes

@@ -1,4 +1,5 @@
-// A texture drawn filling its UI rectangle; a video player or the renderer names the
+// A texture drawn in its UI rectangle (a video letterboxed as its player says); a video
+// player or the renderer names the
 // texture it fills (frames of a clip, a render target).
 #pragma once
 

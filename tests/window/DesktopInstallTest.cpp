@@ -65,6 +65,7 @@ TEST(InstallTest, TheInstalledGameFindsItsOwnAssetsFromAnyFolder) {
     const std::pair<fs::path, fs::path> copies[] = {
         {kSource / "assets/sprites", prefix / "share/archery/assets/sprites"},
         {kSource / "assets/sounds", prefix / "share/archery/assets/sounds"},
+        {kSource / "assets/video", prefix / "share/archery/assets/video"},
         {kSource / "assets/icons/hicolor", prefix / "share/icons/hicolor"},
     };
     for (const auto& [from, to] : copies)
