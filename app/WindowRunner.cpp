@@ -19,7 +19,7 @@
 #include "engine/os/AssetRoot.h"
 #include "engine/os/Platform.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/video/FfmpegVideoBackend.h"
+#include "engine/video/LazyVideoBackend.h"
 
 namespace app {
 
@@ -144,7 +144,7 @@ int WindowRunner::run() {
     const auto renderer = std::make_unique<eng::SdlRenderer>(sdlRenderer.get(), assets);
     engine.setRenderer(renderer.get());
     engine.setAudio(openAudio(assets));
-    engine.setVideo(std::make_unique<eng::FfmpegVideoBackend>(assets));
+    engine.setVideo(eng::makeLazyFfmpegVideoBackend(engine, assets));
 
     const bool lengthSet = options_.frames > 0 || options_.scriptPath || options_.screenshotPath;
     const auto shotFrame = game.screenshotFrame();

@@ -1,0 +1,87 @@
+#include "engine/video/LazyVideoBackend.h"
+
+#include <dlfcn.h>
+
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+// Where the module is: beside the executable (a build), or in the install's lib/archery.
+std::vector<std::filesystem::path> moduleCandidates() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const auto dir = exe.parent_path();
+    return {dir / kVideoModuleFile, dir / ".." / "lib" / "archery" / kVideoModuleFile};
+}
+
+class LazyVideoBackend final : public VideoBackend {
+public:
+    LazyVideoBackend(Engine& engine, std::filesystem::path assetRoot)
+        : engine_(engine), assetRoot_(std::move(assetRoot)) {}
+
+    int open(const VideoRequest& request) override { return backend().open(request); }
+    void close(int stream) override {
+        if (real_) real_->close(stream);
+    }
+    void configure(int stream, const VideoStreamOptions& options) override {
+        if (real_) real_->configure(stream, options);
+    }
+    void play(int stream) override {
+        if (real_) real_->play(stream);
+    }
+    VideoStreamState state(int stream) const override {
+        return real_ ? real_->state(stream) : VideoStreamState::Closed;
+    }
+    const VideoFrame* frame(std::string_view texture) const override {
+        return real_ ? real_->frame(texture) : nullptr;
+    }
+    void advance(float dt) override {
+        if (real_) real_->advance(dt);
+    }
+
+private:
+    VideoBackend& backend() {
+        if (!real_) real_ = load();
+        return *real_;
+    }
+
+    std::unique_ptr<VideoBackend> load() {
+        std::string why = "no " + std::string(kVideoModuleFile) + " beside the game";
+        for (const auto& file : moduleCandidates()) {
+            std::error_code ec;
+            if (!std::filesystem::exists(file, ec)) continue;
+            // Kept loaded to the end: its worker threads may outlive the backend by a moment.
+            void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            if (!module) {
+                why = dlerror();
+                continue;
+            }
+            if (auto make = reinterpret_cast<VideoModuleEntry>(dlsym(module, kVideoModuleEntry))) {
+                if (VideoBackend* made = make(assetRoot_.c_str())) return std::unique_ptr<VideoBackend>(made);
+            }
+            why = file.string() + " makes no video backend";
+        }
+        Log::warning("videos are off: " + why);
+        return makeNullVideoBackend(engine_);
+    }
+
+    Engine& engine_;
+    std::filesystem::path assetRoot_;
+    std::unique_ptr<VideoBackend> real_;
+};
+
+} // namespace
+
+std::unique_ptr<VideoBackend> makeLazyFfmpegVideoBackend(Engine& engine, std::filesystem::path assetRoot) {
+    return std::make_unique<LazyVideoBackend>(engine, std::move(assetRoot));
+}
+
+} // namespace eng

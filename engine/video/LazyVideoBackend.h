@@ -1,0 +1,21 @@
+// The FFmpeg backend, loaded when the first video opens. FFmpeg's libraries (and the codecs
+// they pull in) are a module of their own beside the executable, so a game that has not yet
+// asked for a video starts without loading them. Without the module, videos stay off with
+// one log line and players behave as on the null backend.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/video/VideoBackend.h"
+
+namespace eng {
+
+std::unique_ptr<VideoBackend> makeLazyFfmpegVideoBackend(Engine& engine, std::filesystem::path assetRoot);
+
+// The module's file name and the function it exports to make its backend.
+inline constexpr const char* kVideoModuleFile = "archery_video.so";
+inline constexpr const char* kVideoModuleEntry = "archery_make_video_backend";
+using VideoModuleEntry = VideoBackend* (*)(const char* assetRoot);
+
+} // namespace eng
