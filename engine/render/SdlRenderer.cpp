@@ -155,7 +155,9 @@ void SdlRenderer::draw(Engine& engine) {
         drawnWidth_ = outWidth_;
         drawnHeight_ = outHeight_;
         sprites_.setGathering(true);
+        noting_ = true;
         drawItems(camera);
+        noting_ = false;
         sprites_.makeGathered();
     }
     drawItems(camera);
@@ -167,10 +169,7 @@ void SdlRenderer::draw(Engine& engine) {
 }
 
 void SdlRenderer::drawItems(const Camera* camera) {
-    const SDL_Color bg = toSdl(camera ? camera->background : Color{0, 0, 0, 1});
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (!noting_) clear(camera);
     if (camera && camera->orthographicSize > 0) {
         for (const WorldItem& item : world_) {
             if (item.sprite)
@@ -182,8 +181,16 @@ void SdlRenderer::drawItems(const Camera* camera) {
     for (const UiItem& item : ui_) drawUi(item);
 }
 
+void SdlRenderer::clear(const Camera* camera) {
+    const SDL_Color bg = toSdl(camera ? camera->background : Color{0, 0, 0, 1});
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees,
                        SDL_FPoint center, int flip) {
+    if (noting_) return;
     if (!texture) texture = white_;
     if (!texture || tint.a <= 0) return;
     const SDL_Color c = toSdl(tint);
@@ -290,6 +297,7 @@ void SdlRenderer::drawLine(const LineDrawing& line, const Camera& camera) {
             indices_.insert(indices_.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
         }
     }
+    if (noting_) return;
     SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
 }

@@ -63,6 +63,7 @@ private:
 
     void collect(const SceneObject& object, const Canvas* canvas);
     void drawItems(const Camera* camera); // clears, then draws the world and the UI collected
+    void clear(const Camera* camera);
     void drawSprite(const SpriteDisplay& display, const Camera& camera);
     void drawLine(const LineDrawing& line, const Camera& camera);
     void drawUi(const UiItem& item);
@@ -96,6 +97,7 @@ private:
     // This frame's output in pixels, and output pixels per engine screen pixel.
     int outWidth_ = 0, outHeight_ = 0;
     int drawnWidth_ = 0, drawnHeight_ = 0; // the output size of the last frame drawn
+    bool noting_ = false; // a pass that only notes the pictures to make: nothing is drawn
     float pixelScaleX_ = 1, pixelScaleY_ = 1;
 };
 
