@@ -380,7 +380,7 @@ void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm, game::Ads& ads
     button(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 110}, {220, 110}, "Rate").addListener([manager] {
         if (manager) manager->ShowRateUs();
     });
-    // The panel's promotion button opens the game the popup promotes.
+    // The panel's promotion button opens the store page of the game the popup promotes.
     auto& gameOver = scorePanel.addComponent<game::GameOverPanel>();
     eng::Button& promo = eng::ui::button(e, box, "PromoAdButton", {1, 1}, {-90, -90}, {120, 120}, a.roundButton, "");
     SceneObject& promoIcon = child(e, promo.object(), "PromoAdImage");
@@ -388,7 +388,8 @@ void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm, game::Ads& ads
     gameOver.promoAdButton = &promo;
     gameOver.PromoAdImage = &eng::ui::image(promoIcon, a.iconPlay);
     promo.addListener([] {
-        if (auto* video = game::StreamVideo::instance.get()) video->ShowCrossPromotionVideoPopupUI();
+        const auto* video = game::StreamVideo::instance.get();
+        if (auto* store = video ? video->VideoPromoButton.get() : nullptr) store->click();
     });
     scorePanel.setActive(false);
 

@@ -209,6 +209,13 @@ TEST_F(EndOfGameTest, BackKeyReleaseInEachStateOfTheGame) {
     }
 }
 
+TEST_F(EndOfGameTest, TheScorePanelsPromotionOpensThePromotedGame) {
+    // After the interstitial (3 s) has closed: the ad covers the panel until then.
+    const RunResult r = play("400 click NoThanks\n600 click PromoAdButton\n610 dump\n");
+    EXPECT_EQ(all(r, "open"), std::vector<std::string>{"market://details?id=io.github.balloonarcher"});
+    EXPECT_FALSE(stateAt(r, 610)["popup"].get<bool>()) << "no second offer over the score panel";
+}
+
 TEST_F(EndOfGameTest, BackKeyWithTheRateUsPanelOverTheScorePanel) {
     const RunResult r = play("400 click NoThanks\n500 click ScoreRateUsButton\n540 key down back\n"
                              "541 dump RateUsPanel\n541 key up back\n550 dump\n");
