@@ -21,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/ui/Button.h"
 #include "game/shooting/BowController.h"
 #include "scenes/GameScene.h"
 
@@ -70,7 +71,8 @@ void queueMouse(eng::Engine& e, eng::InputEvent::Kind kind, eng::Vec3 world) {
     e.queueInput(ev);
 }
 
-// The game scene at the given size drawn each frame, with the player shooting every 90 frames.
+// The game scene at the given size drawn each frame, with the player shooting every 90 frames
+// and taking the revive offer (its popup and rewarded video) whenever the lives run out.
 void BM_GameFrameSoftware(benchmark::State& state) {
     SdlLibraries sdl;
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -97,6 +99,9 @@ void BM_GameFrameSoftware(benchmark::State& state) {
                     queueMouse(engine, eng::InputEvent::Kind::MouseMove, rope + eng::Vec3{-0.8f, -0.1f, 0});
                 }
                 if (f % 90 == 14 && bow) queueMouse(engine, eng::InputEvent::Kind::MouseUp, bow->object().position() + eng::Vec3{-1.0f, -0.1f, 0});
+                // Out of lives with arrows left: the player takes the revive (a rewarded video).
+                if (auto* accept = engine.find("WatchNow"); accept && f % 90 == 50)
+                    accept->getComponent<eng::Button>()->click();
                 const auto t0 = std::chrono::steady_clock::now();
                 engine.runFrame(1.0f / 60);
                 SDL_RenderPresent(sdlRenderer);

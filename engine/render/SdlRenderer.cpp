@@ -149,18 +149,25 @@ void SdlRenderer::draw(Engine& engine) {
     std::stable_sort(world_.begin(), world_.end(),
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
 
-    // At a new output size (the first frame among them) most pictures are rasterised anew: a
-    // first pass only notes which, they are made together, and the frame is drawn again.
+    // Pictures a frame needs anew (all of them at a new output size; a panel's as it opens)
+    // are noted by a first pass that draws nothing, made together on several threads, and
+    // the frame is then drawn. A frame that needs nothing new is drawn in one pass.
     if (outWidth_ != drawnWidth_ || outHeight_ != drawnHeight_) {
         drawnWidth_ = outWidth_;
         drawnHeight_ = outHeight_;
-        sprites_.setGathering(true);
         noting_ = true;
-        drawItems(camera);
-        noting_ = false;
-        sprites_.makeGathered();
     }
+    sprites_.setGathering(true);
     drawItems(camera);
+    sprites_.setGathering(false);
+    if (sprites_.gathered() > 0) {
+        sprites_.makeGathered();
+        noting_ = false;
+        drawItems(camera);
+    } else if (noting_) {
+        noting_ = false;
+        drawItems(camera);
+    }
 
     sprites_.endFrame();
     text_.endFrame();
@@ -190,7 +197,8 @@ void SdlRenderer::clear(const Camera* camera) {
 
 void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees,
                        SDL_FPoint center, int flip) {
-    if (noting_) return;
+    // Once a picture is missing the frame is drawn again: nothing of this pass would stay.
+    if (noting_ || sprites_.gathered() > 0) return;
     if (!texture) texture = white_;
     if (!texture || tint.a <= 0) return;
     const SDL_Color c = toSdl(tint);
@@ -297,7 +305,7 @@ void SdlRenderer::drawLine(const LineDrawing& line, const Camera& camera) {
             indices_.insert(indices_.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
         }
     }
-    if (noting_) return;
+    if (noting_ || sprites_.gathered() > 0) return;
     SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
 }

@@ -78,6 +78,28 @@ std::string bandOf(const std::string& svg, const ViewBox& box, double y, double 
     return svg.substr(0, start) + root.str() + svg.substr(start + length);
 }
 
+// The picture stretched to width x height when its own shape differs: drawn stretched anyway,
+// it is then rasterised at the size it is drawn and copied pixel for pixel, where a picture of
+// its own shape would be scaled at every frame (slow on the software renderer, and blurry).
+std::string fittedTo(const std::string& svg, int width, int height) {
+    const auto box = viewBoxOf(svg);
+    if (!box || width <= 0 || height <= 0) return svg;
+    const double want = static_cast<double>(width) / height, own = box->w / box->h;
+    if (std::abs(own - want) < 0.01 * own) return svg;
+    const auto [start, length] = rootTag(svg);
+    const std::size_t close = svg.rfind("</svg>");
+    if (close == std::string::npos || close < start + length) return svg;
+    static const std::regex size(R"re(\s(width|height|viewBox|preserveAspectRatio)\s*=\s*"[^"]*")re");
+    std::ostringstream root;
+    root.imbue(std::locale::classic());
+    root.precision(10);
+    root << "<svg width=\"" << width << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << ' ' << height
+         << '"' << std::regex_replace(svg.substr(start + 4, length - 4), size, "") << "><g transform=\"scale("
+         << width / box->w << ' ' << height / box->h << ") translate(" << -box->x << ' ' << -box->y << ")\">";
+    return svg.substr(0, start) + root.str() + svg.substr(start + length + 1, close - start - length - 1) + "</g>" +
+           svg.substr(close);
+}
+
 } // namespace
 
 SpriteTextures::SpriteTextures(SDL_Renderer* renderer, std::filesystem::path spriteDir)
@@ -141,7 +163,7 @@ SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width
         if (!known) gathered_.push_back({name, width, height});
         return nullptr;
     }
-    return adopt(p, name, width, height, rasterise(p.svg, width, height));
+    return adopt(p, name, width, height, rasterise(fittedTo(p.svg, width, height), width, height));
 }
 
 void SpriteTextures::makeGathered() {
@@ -153,7 +175,8 @@ void SpriteTextures::makeGathered() {
     // full-screen picture does not keep the others waiting.
     struct Job {
         std::size_t wanted;
-        std::string band; // the band's SVG; empty: the whole picture
+        std::string text; // the SVG to rasterise: the whole picture, or a band of its rows
+        bool band = false;
         int row0 = 0, rows = 0;
         SDL_Surface* surface = nullptr;
     };
@@ -161,20 +184,20 @@ void SpriteTextures::makeGathered() {
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         const Wanted& w = wanted[i];
-        const std::string& svg = pictures_.at(w.name).svg;
+        const std::string svg = fittedTo(pictures_.at(w.name).svg, w.width, w.height);
         const auto box = viewBoxOf(svg);
         const int bands = std::min<int>(static_cast<int>(cores), w.height / kBandRows);
         const bool sameAspect = box && std::abs(box->w / box->h - static_cast<double>(w.width) / w.height) <
                                            0.01 * box->w / box->h;
         if (bands < 2 || !sameAspect || static_cast<long>(w.width) * w.height < kBandedArea) {
-            jobs.push_back({i, {}, 0, w.height});
+            jobs.push_back({i, svg, false, 0, w.height});
             continue;
         }
         for (int b = 0; b < bands; ++b) {
             const int row0 = b * w.height / bands, row1 = (b + 1) * w.height / bands;
             const double unitsPerRow = box->h / w.height;
-            jobs.push_back({i, bandOf(svg, *box, box->y + row0 * unitsPerRow, (row1 - row0) * unitsPerRow), row0,
-                            row1 - row0});
+            jobs.push_back({i, bandOf(svg, *box, box->y + row0 * unitsPerRow, (row1 - row0) * unitsPerRow), true,
+                            row0, row1 - row0});
         }
     }
 
@@ -188,7 +211,7 @@ void SpriteTextures::makeGathered() {
         for (std::size_t k = next++; k < order.size(); k = next++) {
             Job& j = jobs[order[k]];
             const Wanted& w = wanted[j.wanted];
-            j.surface = rasterise(j.band.empty() ? pictures_.at(w.name).svg : j.band, w.width, j.band.empty() ? w.height : j.rows);
+            j.surface = rasterise(j.text, w.width, j.rows);
         }
     };
     std::vector<std::thread> helpers;
@@ -203,7 +226,7 @@ void SpriteTextures::makeGathered() {
         bool complete = true;
         for (; k < jobs.size() && jobs[k].wanted == i; ++k) {
             Job& j = jobs[k];
-            if (j.band.empty()) {
+            if (!j.band) {
                 whole = j.surface;
                 continue;
             }
@@ -220,7 +243,7 @@ void SpriteTextures::makeGathered() {
         if (!complete) {
             // A band that failed: the whole picture the plain way, which says why if it fails.
             if (whole) SDL_FreeSurface(whole);
-            whole = rasterise(p.svg, w.width, w.height);
+            whole = rasterise(fittedTo(p.svg, w.width, w.height), w.width, w.height);
         }
         adopt(p, w.name, w.width, w.height, whole);
     }
