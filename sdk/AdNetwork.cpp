@@ -143,8 +143,11 @@ private:
             else
                 text->setText(s->timer >= kInterstitialCloseAfter ? "" : "Close in " + std::to_string(left) + " s");
         }
-        if (auto* b = s->close.get(); b && s->kind == AdKind::Interstitial)
+        if (auto* b = s->close.get(); b && s->kind == AdKind::Interstitial) {
             b->interactable = s->timer >= kInterstitialCloseAfter || done;
+            // Faded until it can be pressed.
+            if (auto* look = b->object().getComponent<eng::UiImage>()) look->color.a = b->interactable ? 1.0f : 0.35f;
+        }
 
         if (selfActing && done) {
             if (s->kind == AdKind::Interstitial) return finish(s, {AdEvent::Closed});
