@@ -116,6 +116,16 @@ TEST_F(EndOfGameTest, ThePlayersOwnRewardedVideoRewardsOnlyAFullWatch) {
     }
 }
 
+TEST_F(EndOfGameTest, ThePlayerClosesTheInterstitialOnlyAfterAFewSeconds) {
+    options.settings = {{"ads.self_acting", "0"}};
+    const RunResult r = play("400 click NoThanks\n460 click AdCloseButton\n470 dump AdOverlay\n"
+                             "640 click AdCloseButton\n650 dump AdOverlay ScorePanel\n");
+    EXPECT_TRUE(active(stateAt(r, 470), "AdOverlay")) << "a second in, the close control does nothing";
+    EXPECT_FALSE(active(stateAt(r, 650), "AdOverlay"));
+    EXPECT_TRUE(active(stateAt(r, 650), "ScorePanel"));
+    EXPECT_TRUE(logged(r, "Handle Interstitial Closed event received"));
+}
+
 TEST_F(EndOfGameTest, NoVideoToShowIsToldByAToastAndTheOfferStays) {
     const struct {
         const char* name;
