@@ -204,10 +204,16 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& 
     const SDL_Color c = toSdl(tint);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
+    // An opaque picture drawn faded, or turned (its corners show what lies beneath), blends.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &mode);
+    const bool blendOnce = mode == SDL_BLENDMODE_NONE && (c.a < 255 || !isStraight(degrees, flip));
+    if (blendOnce) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     if (isStraight(degrees, flip))
         SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
     else // SDL turns clockwise on its downward y axis; ours are counter-clockwise with y up.
         SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -degrees, &center, static_cast<SDL_RendererFlip>(flip));
+    if (blendOnce) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
 }
 
 void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera) {

@@ -100,6 +100,24 @@ std::string fittedTo(const std::string& svg, int width, int height) {
            svg.substr(close);
 }
 
+// Whether every pixel of a 32-bit picture is fully opaque.
+bool opaque(SDL_Surface& surface) {
+    const Uint32 mask = surface.format->Amask;
+    if (surface.format->BytesPerPixel != 4 || mask == 0) return mask == 0;
+    if (SDL_LockSurface(&surface) != 0) return false;
+    bool solid = true;
+    for (int y = 0; y < surface.h && solid; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x)
+            if ((row[x] & mask) != mask) {
+                solid = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(&surface);
+    return solid;
+}
+
 } // namespace
 
 SpriteTextures::SpriteTextures(SDL_Renderer* renderer, std::filesystem::path spriteDir)
@@ -252,6 +270,7 @@ void SpriteTextures::makeGathered() {
 SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int width, int height, SDL_Surface* surface) {
     ++rasterisations_;
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    const bool solid = surface && opaque(*surface);
     if (surface) SDL_FreeSurface(surface);
     if (!texture) {
         // An unreadable file stays a placeholder; a texture that failed for its size alone
@@ -263,7 +282,9 @@ SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int widt
         }
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // A picture with no see-through pixel (a background) is copied, not blended: far cheaper
+    // on the software renderer. Drawing it faded blends it all the same (SdlRenderer::copy).
+    SDL_SetTextureBlendMode(texture, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
 
     if (p.sizes.size() >= kSizesPerSprite) {

@@ -338,5 +338,21 @@ TEST(SpriteTextureCache, ALargePictureMadeInBandsIsWholeAndInPlace) {
     }
 }
 
+// Opaque pictures are copied without blending; drawn faded or turned they must still show
+// what lies beneath (a half-faded red over blue, the background at a turned square's corners).
+TEST(SpriteDraw, OpaquePicturesFadedOrTurnedStillShowWhatIsBeneath) {
+    RenderWorld w;
+    w.camera();
+    w.sprite("blue", {-2, 0}, 2, 2, {0.5f, 0.5f}, 0);
+    w.sprite("red", {-2, 0}, 2, 2, {0.5f, 0.5f}, 1).color = {1, 1, 1, 0.5f};
+    auto& turned = w.sprite("red", {2, 0}, 2, 2);
+    turned.object().setLocalEulerAngles({0, 0, 45});
+    w.frame();
+    w.frame();
+    EXPECT_TRUE(near(w.atWorld({-2, 0, 0}), {128, 0, 128}, 16)) << w.atWorld({-2, 0, 0});
+    EXPECT_EQ(w.atWorld({2, 0, 0}), kRed);
+    EXPECT_EQ(w.atWorld({2.9f, 0.9f, 0}), kBackground) << "outside the turned square";
+}
+
 } // namespace
 } // namespace rendertest
