@@ -101,6 +101,8 @@ public:
                 s->timer += dt;
                 if (s->timer < loadSeconds) continue;
                 s->phase = fill ? AdPhase::Loaded : AdPhase::Failed;
+                // Put up hidden at once, so its pictures are ready by the time it shows.
+                if (fill) putUp(s, false);
                 tell(*s, fill ? AdEvent::Loaded : AdEvent::FailedToLoad);
             } else if (s->phase == AdPhase::Showing) {
                 s->timer += dt;
@@ -177,7 +179,12 @@ public:
         s.overlay.reset();
     }
 
-    static void putUp(const std::shared_ptr<AdState>& s) {
+    // The overlay of an ad, shown or (loaded, waiting) hidden.
+    static void putUp(const std::shared_ptr<AdState>& s, bool shown) {
+        if (auto* o = s->overlay.get()) {
+            o->setActive(shown);
+            return;
+        }
         eng::Engine& e = eng::Engine::current();
         eng::SceneObject& c = eng::ui::canvas(e, "AdOverlay");
         e.keepAcrossScenes(c);
@@ -196,7 +203,7 @@ public:
         player.clip = std::make_shared<eng::VideoClip>(eng::VideoClip{"promo.mp4"});
         player.isLooping = true;
         player.audioOutputMode = eng::VideoAudioOutputMode::None;
-        player.Play();
+        player.playOnAwake = true; // from the start each time the overlay shows
         raw.texture = player.texture();
         eng::SceneObject& promo = eng::ui::child(e, c, "AdPromo");
         eng::ui::rect(promo, {0.5f, 0}, {0.5f, 0}, {0, 150}, {1600, 90});
@@ -213,6 +220,7 @@ public:
         });
         s->close = &close;
         s->overlay = &c;
+        c.setActive(shown);
     }
 
 private:
@@ -228,6 +236,7 @@ std::shared_ptr<AdState> makeState(AdKind kind, std::string unitId) {
 
 void load(const std::shared_ptr<AdState>& s) {
     if (s->phase == AdPhase::Showing) return;
+    AdNetworkDriver::takeDown(*s);
     s->phase = AdPhase::Loading;
     s->timer = 0;
     s->rewardGranted = false;
@@ -240,12 +249,14 @@ bool show(const std::shared_ptr<AdState>& s) {
     s->phase = AdPhase::Showing;
     s->timer = 0;
     AdNetworkDriver::get().add(s);
-    AdNetworkDriver::putUp(s);
+    AdNetworkDriver::putUp(s, true);
     return true;
 }
 
 void drop(const std::shared_ptr<AdState>& s) {
     if (s->phase == AdPhase::Loading) s->phase = AdPhase::Idle;
+    // An ad on screen stays up until it closes; one waiting to show goes with its owner.
+    if (s->phase != AdPhase::Showing) AdNetworkDriver::takeDown(*s);
 }
 
 } // namespace

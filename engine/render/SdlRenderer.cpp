@@ -114,12 +114,18 @@ void SdlRenderer::dropUndrawnVideoTextures() {
 }
 
 void SdlRenderer::collect(const SceneObject& object, const Canvas* canvas) {
-    if (!object.activeInHierarchy()) return;
+    if (!object.activeInHierarchy()) {
+        collectHidden(object, canvas);
+        return;
+    }
     // A disabled canvas hides its UI, nested canvases included.
     if (const auto* c = object.getComponent<Canvas>()) canvas = c->enabled() ? c : nullptr;
     for (const auto& component : object.components()) {
-        if (!component->enabled()) continue;
         const Component* c = component.get();
+        if (!component->enabled()) {
+            if (const auto* image = dynamic_cast<const UiImage*>(c); image && canvas) hidden_.push_back({c, canvas});
+            continue;
+        }
         if (const auto* d = dynamic_cast<const SpriteDisplay*>(c)) {
             if (d->sprite) world_.push_back({d->sortingOrder, d, nullptr});
         } else if (const auto* l = dynamic_cast<const LineDrawing*>(c)) {
@@ -130,6 +136,24 @@ void SdlRenderer::collect(const SceneObject& object, const Canvas* canvas) {
         }
     }
     for (const auto& child : object.children()) collect(*child, canvas);
+}
+
+// The pictures of UI that is hidden now (a closed panel, a popup waiting for its moment), to
+// get them ready before they show.
+void SdlRenderer::collectHidden(const SceneObject& object, const Canvas* canvas) {
+    if (const auto* c = object.getComponent<Canvas>()) canvas = c;
+    if (canvas)
+        if (const auto* image = object.getComponent<UiImage>(); image && image->sprite) hidden_.push_back({image, canvas});
+    for (const auto& child : object.children()) collectHidden(*child, canvas);
+}
+
+void SdlRenderer::prefetchHidden() {
+    for (const UiItem& item : hidden_) {
+        const auto& image = static_cast<const UiImage&>(*item.component);
+        if (!image.sprite) continue;
+        const SDL_FRect dst = uiImageRect(image, *item.canvas);
+        if (dst.w >= 1 && dst.h >= 1) sprites_.prefetch(image.sprite->name, pixels(dst.w), pixels(dst.h));
+    }
 }
 
 void SdlRenderer::draw(Engine& engine) {
@@ -143,6 +167,8 @@ void SdlRenderer::draw(Engine& engine) {
     video_ = &engine.video();
     world_.clear();
     ui_.clear();
+    hidden_.clear();
+    sprites_.adoptPrefetched();
     for (const Scene* scene : {&engine.scene(), &engine.persistentScene()})
         for (const auto& root : scene->roots()) collect(*root, nullptr);
     // Stable: equal orders keep tree order.
@@ -169,6 +195,7 @@ void SdlRenderer::draw(Engine& engine) {
         drawItems(camera);
     }
 
+    prefetchHidden();
     sprites_.endFrame();
     text_.endFrame();
     dropUndrawnVideoTextures();
@@ -316,15 +343,28 @@ void SdlRenderer::drawLine(const LineDrawing& line, const Camera& camera) {
                        static_cast<int>(indices_.size()));
 }
 
+SDL_FRect SdlRenderer::uiBox(const SceneObject& o, const Canvas& canvas) const {
+    const auto* rect = o.getComponent<UiRect>();
+    const Rect r = rect ? rect->screenRect() : canvas.screenRect();
+    // Our rectangles start at the bottom-left; SDL's at the top-left.
+    return {r.x * pixelScaleX_, static_cast<float>(outHeight_) - (r.y + r.height) * pixelScaleY_,
+            r.width * pixelScaleX_, r.height * pixelScaleY_};
+}
+
+SDL_FRect SdlRenderer::uiImageRect(const UiImage& image, const Canvas& canvas) const {
+    const SDL_FRect box = uiBox(image.object(), canvas);
+    SDL_FRect dst = box;
+    if (image.preserveAspect && image.sprite && image.sprite->width > 0 && image.sprite->height > 0)
+        dst = fitInside(box, image.sprite->width / image.sprite->height);
+    return isStraight(image.object().localEulerAngles().z, SDL_FLIP_NONE) ? snapped(dst) : dst;
+}
+
 void SdlRenderer::drawUi(const UiItem& item) {
     const Component& component = *item.component;
     const SceneObject& o = component.object();
     const auto* rect = o.getComponent<UiRect>();
-    const Rect r = rect ? rect->screenRect() : item.canvas->screenRect();
     const Vec2 pivot = rect ? rect->pivot : Vec2{0.5f, 0.5f};
-    // Our rectangles start at the bottom-left; SDL's at the top-left.
-    const SDL_FRect box{r.x * pixelScaleX_, static_cast<float>(outHeight_) - (r.y + r.height) * pixelScaleY_,
-                        r.width * pixelScaleX_, r.height * pixelScaleY_};
+    const SDL_FRect box = uiBox(o, *item.canvas);
     if (box.w <= 0 || box.h <= 0) return;
     const SDL_FPoint turnAt{box.x + pivot.x * box.w, box.y + (1 - pivot.y) * box.h};
     const float degrees = o.localEulerAngles().z;
@@ -335,10 +375,7 @@ void SdlRenderer::drawUi(const UiItem& item) {
     const auto centerIn = [&](const SDL_FRect& dst) { return SDL_FPoint{turnAt.x - dst.x, turnAt.y - dst.y}; };
 
     if (const auto* image = dynamic_cast<const UiImage*>(&component)) {
-        SDL_FRect dst = box;
-        if (image->preserveAspect && image->sprite && image->sprite->width > 0 && image->sprite->height > 0)
-            dst = fitInside(box, image->sprite->width / image->sprite->height);
-        dst = place(dst);
+        const SDL_FRect dst = uiImageRect(*image, *item.canvas);
         SDL_Texture* texture = image->sprite ? sprites_.get(image->sprite->name, pixels(dst.w), pixels(dst.h)) : nullptr;
         const Color tint = image->sprite && !texture ? Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, image->color.a}
                                                      : image->color;

@@ -62,6 +62,12 @@ private:
     };
 
     void collect(const SceneObject& object, const Canvas* canvas);
+    void collectHidden(const SceneObject& object, const Canvas* canvas);
+    void prefetchHidden();
+    // Where a UI element's rectangle lands in output pixels (SDL's top-left origin).
+    SDL_FRect uiBox(const SceneObject& o, const Canvas& canvas) const;
+    // Where a UI image is drawn: its box, fitted to the picture's shape if it keeps it.
+    SDL_FRect uiImageRect(const UiImage& image, const Canvas& canvas) const;
     void drawItems(const Camera* camera); // clears, then draws the world and the UI collected
     void clear(const Camera* camera);
     void drawSprite(const SpriteDisplay& display, const Camera& camera);
@@ -97,6 +103,7 @@ private:
     // This frame's output in pixels, and output pixels per engine screen pixel.
     int outWidth_ = 0, outHeight_ = 0;
     int drawnWidth_ = 0, drawnHeight_ = 0; // the output size of the last frame drawn
+    std::vector<UiItem> hidden_;            // UI images hidden this frame, to get ready ahead
     bool noting_ = false; // a pass that only notes the pictures to make: nothing is drawn
     float pixelScaleX_ = 1, pixelScaleY_ = 1;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <tuple>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -39,6 +41,8 @@ constexpr long kBandedArea = 512L * 512L;
 constexpr int kBandRows = 64;
 // Threads that rasterise at once: more gain little, and each holds memory of its own.
 constexpr unsigned kMaxThreads = 4;
+// Pictures made ahead of their drawing at once.
+constexpr std::size_t kMaxAhead = 2;
 
 struct ViewBox {
     double x, y, w, h;
@@ -130,6 +134,8 @@ SpriteTextures::SpriteTextures(SDL_Renderer* renderer, std::filesystem::path spr
 }
 
 SpriteTextures::~SpriteTextures() {
+    for (Ahead& a : ahead_)
+        if (SDL_Surface* surface = a.surface.get()) SDL_FreeSurface(surface);
     for (auto& [name, p] : pictures_)
         for (Made& m : p.sizes) SDL_DestroyTexture(m.texture);
 }
@@ -174,6 +180,8 @@ SDL_Surface* SpriteTextures::rasterise(const std::string& svg, int width, int he
 }
 
 SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width, int height) {
+    if (SDL_Texture* ready = takePrefetched(p, name, width, height)) return ready;
+    if (p.missing) return nullptr;
     if (gathering_) {
         const bool known = std::any_of(gathered_.begin(), gathered_.end(), [&](const Wanted& w) {
             return w.name == name && w.width == width && w.height == height;
@@ -297,10 +305,7 @@ SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int widt
     return texture;
 }
 
-SDL_Texture* SpriteTextures::get(const std::string& name, int width, int height) {
-    Picture& p = picture(name);
-    if (p.missing) return nullptr;
-
+std::pair<int, int> SpriteTextures::limited(int width, int height) const {
     // Within the largest texture the renderer takes, keeping the aspect.
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -309,6 +314,56 @@ SDL_Texture* SpriteTextures::get(const std::string& name, int width, int height)
         width = std::clamp(static_cast<int>(width * shrink), 1, maxSize_);
         height = std::clamp(static_cast<int>(height * shrink), 1, maxSize_);
     }
+    return {width, height};
+}
+
+void SpriteTextures::prefetch(const std::string& name, int width, int height) {
+    Picture& p = picture(name);
+    if (p.missing) return;
+    std::tie(width, height) = limited(width, height);
+    for (Made& m : p.sizes)
+        if (m.width == width && m.height == height) {
+            m.lastUsed = frame_;
+            return;
+        }
+    for (const Ahead& a : ahead_)
+        if (a.name == name && a.width == width && a.height == height) return;
+    if (ahead_.size() >= kMaxAhead) return;
+    ahead_.push_back({name, width, height,
+                      std::async(std::launch::async, [svg = fittedTo(p.svg, width, height), width, height] {
+                          return rasterise(svg, width, height);
+                      })});
+}
+
+void SpriteTextures::adoptPrefetched() {
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+        if (it->surface.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        Ahead a = std::move(*it);
+        it = ahead_.erase(it);
+        Picture& p = picture(a.name);
+        if (!p.missing) adopt(p, a.name, a.width, a.height, a.surface.get());
+        else if (SDL_Surface* surface = a.surface.get()) SDL_FreeSurface(surface);
+    }
+}
+
+SDL_Texture* SpriteTextures::takePrefetched(Picture& p, const std::string& name, int width, int height) {
+    for (auto it = ahead_.begin(); it != ahead_.end(); ++it) {
+        if (it->name != name || it->width != width || it->height != height) continue;
+        Ahead a = std::move(*it);
+        ahead_.erase(it);
+        return adopt(p, name, width, height, a.surface.get());
+    }
+    return nullptr;
+}
+
+SDL_Texture* SpriteTextures::get(const std::string& name, int width, int height) {
+    Picture& p = picture(name);
+    if (p.missing) return nullptr;
+
+    std::tie(width, height) = limited(width, height);
 
     if (width != p.lastWidth || height != p.lastHeight) {
         p.lastWidth = width;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +35,13 @@ public:
     void setGathering(bool gathering) { gathering_ = gathering; }
     std::size_t gathered() const { return gathered_.size(); }
     void makeGathered();
+
+    // Gets a picture ready ahead of its first drawing (a hidden panel's) on a thread of its
+    // own, at most a few at a time; a texture made so is kept while it is still asked for.
+    // Drawing it before it is done waits for that thread instead of rasterising again.
+    void prefetch(const std::string& name, int width, int height);
+    // Takes in the pictures made ahead; called once a frame.
+    void adoptPrefetched();
 
     // How many times an SVG has been rasterised.
     std::size_t rasterisations() const { return rasterisations_; }
@@ -61,6 +70,10 @@ private:
     };
 
     Picture& picture(const std::string& name);
+    // The size a drawing of width x height gets, within the renderer's largest texture.
+    std::pair<int, int> limited(int width, int height) const;
+    // A prefetched picture of that size, waited for; null when none is on its way.
+    SDL_Texture* takePrefetched(Picture& p, const std::string& name, int width, int height);
     SDL_Texture* make(Picture& picture, const std::string& name, int width, int height);
     // Rasterising (any thread) and turning the picture into a texture (the renderer's thread).
     static SDL_Surface* rasterise(const std::string& svg, int width, int height);
@@ -74,6 +87,12 @@ private:
     int maxSize_ = 8192;
     bool gathering_ = false;
     std::vector<Wanted> gathered_;
+    struct Ahead {
+        std::string name;
+        int width, height;
+        std::future<SDL_Surface*> surface;
+    };
+    std::vector<Ahead> ahead_;
 };
 
 } // namespace eng
