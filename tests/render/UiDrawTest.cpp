@@ -372,5 +372,32 @@ TEST_F(UiTextCache, EmptyTextDrawsNothing) {
     EXPECT_EQ(findInk(w).right, -1);
 }
 
+// A hidden panel's pictures are made ahead: showing it draws them at once, rasterising
+// nothing in that frame; its disabled image likewise.
+TEST(UiPrefetch, AHiddenPanelShowsWithItsPicturesReady) {
+    RenderWorld w;
+    eng::SceneObject& root = makeCanvas(w);
+    eng::SceneObject& panel = element(w, root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 400});
+    image(panel, "red");
+    eng::SceneObject& badge = element(w, root, {0.25f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    auto& badgeImage = image(badge, "blue");
+    badgeImage.setEnabled(false);
+    panel.setActive(false);
+    // Made on threads of their own: frames go on meanwhile.
+    for (int i = 0; i < 200 && w.renderer->svgRasterisations() < 2; ++i) {
+        w.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::size_t before = w.renderer->svgRasterisations();
+    EXPECT_EQ(before, 2u) << "both pictures made while hidden";
+
+    panel.setActive(true);
+    badgeImage.setEnabled(true);
+    w.frame();
+    EXPECT_EQ(w.renderer->svgRasterisations(), before);
+    EXPECT_EQ(w.atScreen(w.width() * 0.5f, w.height() * 0.5f), kRed);
+    EXPECT_EQ(w.atScreen(w.width() * 0.25f, w.height() * 0.5f), kBlue);
+}
+
 } // namespace
 } // namespace rendertest
