@@ -19,6 +19,7 @@ namespace eng {
 namespace {
 
 constexpr Color kPlaceholder{1, 0, 1, 1}; // magenta: a sprite whose picture is missing
+constexpr int kPrefetchAfterFrames = 30;   // hidden UI's pictures are made this long after a resize
 
 Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(clampf(v, 0, 1) * 255)); }
 
@@ -148,6 +149,8 @@ void SdlRenderer::collectHidden(const SceneObject& object, const Canvas* canvas)
 }
 
 void SdlRenderer::prefetchHidden() {
+    // Not while the first frames at a size are coming up: they have their own pictures to make.
+    if (steadyFrames_ < kPrefetchAfterFrames) return;
     for (const UiItem& item : hidden_) {
         const auto& image = static_cast<const UiImage&>(*item.component);
         if (!image.sprite) continue;
@@ -182,7 +185,9 @@ void SdlRenderer::draw(Engine& engine) {
         drawnWidth_ = outWidth_;
         drawnHeight_ = outHeight_;
         noting_ = true;
+        steadyFrames_ = 0;
     }
+    ++steadyFrames_;
     sprites_.setGathering(true);
     drawItems(camera);
     sprites_.setGathering(false);

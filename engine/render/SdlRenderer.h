@@ -104,6 +104,7 @@ private:
     int outWidth_ = 0, outHeight_ = 0;
     int drawnWidth_ = 0, drawnHeight_ = 0; // the output size of the last frame drawn
     std::vector<UiItem> hidden_;            // UI images hidden this frame, to get ready ahead
+    int steadyFrames_ = 0;                  // frames drawn since the output size last changed
     bool noting_ = false; // a pass that only notes the pictures to make: nothing is drawn
     float pixelScaleX_ = 1, pixelScaleY_ = 1;
 };
