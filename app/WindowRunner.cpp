@@ -19,6 +19,7 @@
 #include "engine/os/AssetRoot.h"
 #include "engine/os/Platform.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/video/LazyVideoBackend.h"
 
 namespace app {
@@ -123,6 +124,8 @@ WindowRunner::WindowRunner(const Options& options, Script script, std::ostream* 
 
 int WindowRunner::run() {
     StopSignals signals;
+    // Asking fontconfig takes a while; it answers while SDL opens the window.
+    eng::TextRenderer::startFontLookup();
     SdlVideo video(options_.touch);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
 
 #include "engine/core/Log.h"
 #include "engine/ui/UiText.h"
@@ -47,7 +49,9 @@ TextRenderer::Texture::~Texture() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-std::filesystem::path TextRenderer::findFont() {
+namespace {
+
+std::filesystem::path lookUpFont() {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return {};
     std::filesystem::path file;
@@ -59,6 +63,21 @@ std::filesystem::path TextRenderer::findFont() {
     }
     FcConfigDestroy(config);
     return file;
+}
+
+std::mutex fontLookupMutex;
+std::shared_future<std::filesystem::path> fontLookup;
+
+} // namespace
+
+void TextRenderer::startFontLookup() {
+    const std::lock_guard lock(fontLookupMutex);
+    if (!fontLookup.valid()) fontLookup = std::async(std::launch::async, lookUpFont).share();
+}
+
+std::filesystem::path TextRenderer::findFont() {
+    startFontLookup();
+    return fontLookup.get();
 }
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, std::filesystem::path fontFile)

@@ -46,6 +46,9 @@ public:
 
     // The file fontconfig picks for "DejaVu Sans:bold", else for "sans-serif"; empty if none.
     static std::filesystem::path findFont();
+    // Starts finding the font on a thread of its own, so that a start-up can go on meanwhile;
+    // findFont() then waits for it. The answer is kept for the run.
+    static void startFontLookup();
 
 private:
     struct Texture {
