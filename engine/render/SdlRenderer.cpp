@@ -201,15 +201,26 @@ void SdlRenderer::draw(Engine& engine) {
     }
 
     prefetchHidden();
-    sprites_.endFrame();
+    sprites_.endFrame(!covered_);
     text_.endFrame();
     dropUndrawnVideoTextures();
     video_ = nullptr;
 }
 
 void SdlRenderer::drawItems(const Camera* camera) {
+    // Under an opaque picture over the whole output (a full-window ad) nothing shows: drawing
+    // starts from it.
+    std::size_t firstUi = 0;
+    covered_ = false;
+    for (std::size_t i = ui_.size(); !noting_ && i-- > 0;) {
+        if (coversOutput(ui_[i])) {
+            firstUi = i;
+            covered_ = true;
+            break;
+        }
+    }
     if (!noting_) clear(camera);
-    if (camera && camera->orthographicSize > 0) {
+    if (!covered_ && camera && camera->orthographicSize > 0) {
         for (const WorldItem& item : world_) {
             if (item.sprite)
                 drawSprite(*item.sprite, *camera);
@@ -217,7 +228,20 @@ void SdlRenderer::drawItems(const Camera* camera) {
                 drawLine(*item.line, *camera);
         }
     }
-    for (const UiItem& item : ui_) drawUi(item);
+    for (std::size_t i = firstUi; i < ui_.size(); ++i) drawUi(ui_[i]);
+}
+
+bool SdlRenderer::coversOutput(const UiItem& item) {
+    const auto* image = dynamic_cast<const UiImage*>(item.component);
+    if (!image || !image->sprite || image->color.a < 1) return false;
+    if (!isStraight(image->object().localEulerAngles().z, SDL_FLIP_NONE)) return false;
+    const SDL_FRect dst = uiImageRect(*image, *item.canvas);
+    if (dst.x > 0 || dst.y > 0 || dst.x + dst.w < static_cast<float>(outWidth_) ||
+        dst.y + dst.h < static_cast<float>(outHeight_))
+        return false;
+    SDL_Texture* texture = sprites_.get(image->sprite->name, pixels(dst.w), pixels(dst.h));
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    return texture && SDL_GetTextureBlendMode(texture, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
 }
 
 void SdlRenderer::clear(const Camera* camera) {

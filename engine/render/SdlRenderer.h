@@ -70,6 +70,8 @@ private:
     SDL_FRect uiImageRect(const UiImage& image, const Canvas& canvas) const;
     void drawItems(const Camera* camera); // clears, then draws the world and the UI collected
     void clear(const Camera* camera);
+    // Whether the item is an opaque picture over the whole output, hiding all drawn before it.
+    bool coversOutput(const UiItem& item);
     void drawSprite(const SpriteDisplay& display, const Camera& camera);
     void drawLine(const LineDrawing& line, const Camera& camera);
     void drawUi(const UiItem& item);
@@ -105,6 +107,7 @@ private:
     int drawnWidth_ = 0, drawnHeight_ = 0; // the output size of the last frame drawn
     std::vector<UiItem> hidden_;            // UI images hidden this frame, to get ready ahead
     int steadyFrames_ = 0;                  // frames drawn since the output size last changed
+    bool covered_ = false;                  // this frame's world and lower UI lie under an opaque picture
     bool noting_ = false; // a pass that only notes the pictures to make: nothing is drawn
     float pixelScaleX_ = 1, pixelScaleY_ = 1;
 };

@@ -70,38 +70,31 @@ std::optional<ViewBox> viewBoxOf(const std::string& svg) {
     return box;
 }
 
-// The same picture narrowed to the view box's rows [y, y + h), at the same scale.
-std::string bandOf(const std::string& svg, const ViewBox& box, double y, double h) {
-    const auto [start, length] = rootTag(svg);
-    static const std::regex size(R"re(\s(width|height|viewBox)\s*=\s*"[^"]*")re");
-    std::ostringstream root;
-    root.imbue(std::locale::classic());
-    root.precision(10);
-    root << "<svg width=\"" << box.w << "\" height=\"" << h << "\" viewBox=\"" << box.x << ' ' << y << ' ' << box.w << ' '
-         << h << '"' << std::regex_replace(svg.substr(start + 4, length - 4), size, "");
-    return svg.substr(0, start) + root.str() + svg.substr(start + length);
-}
-
-// The picture stretched to width x height when its own shape differs: drawn stretched anyway,
-// it is then rasterised at the size it is drawn and copied pixel for pixel, where a picture of
-// its own shape would be scaled at every frame (slow on the software renderer, and blurry).
-std::string fittedTo(const std::string& svg, int width, int height) {
-    const auto box = viewBoxOf(svg);
-    if (!box || width <= 0 || height <= 0) return svg;
-    const double want = static_cast<double>(width) / height, own = box->w / box->h;
-    if (std::abs(own - want) < 0.01 * own) return svg;
+// The rows [fromRow, fromRow + rows) of the picture drawn at width x height pixels, as an SVG
+// of exactly width x rows pixels (its own scale is then exactly 1, so no edge comes out cut
+// by rounding). A picture of another shape is stretched: it is drawn stretched anyway, and so
+// is rasterised at the size it is drawn and copied pixel for pixel.
+std::string placed(const std::string& svg, const ViewBox& box, int width, int rows, int height, int fromRow) {
     const auto [start, length] = rootTag(svg);
     const std::size_t close = svg.rfind("</svg>");
-    if (close == std::string::npos || close < start + length) return svg;
+    if (start == std::string::npos || close == std::string::npos || close < start + length) return svg;
     static const std::regex size(R"re(\s(width|height|viewBox|preserveAspectRatio)\s*=\s*"[^"]*")re");
     std::ostringstream root;
     root.imbue(std::locale::classic());
-    root.precision(10);
-    root << "<svg width=\"" << width << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << ' ' << height
-         << '"' << std::regex_replace(svg.substr(start + 4, length - 4), size, "") << "><g transform=\"scale("
-         << width / box->w << ' ' << height / box->h << ") translate(" << -box->x << ' ' << -box->y << ")\">";
+    root.precision(12);
+    root << "<svg width=\"" << width << "\" height=\"" << rows << "\" viewBox=\"0 0 " << width << ' ' << rows << '"'
+         << std::regex_replace(svg.substr(start + 4, length - 4), size, "") << "><g transform=\"translate(0 "
+         << -fromRow << ") scale(" << width / box.w << ' ' << height / box.h << ") translate(" << -box.x << ' '
+         << -box.y << ")\">";
     return svg.substr(0, start) + root.str() + svg.substr(start + length + 1, close - start - length - 1) + "</g>" +
            svg.substr(close);
+}
+
+// The whole picture as an SVG of exactly width x height pixels (see placed).
+std::string fittedTo(const std::string& svg, int width, int height) {
+    const auto box = viewBoxOf(svg);
+    if (!box || width <= 0 || height <= 0) return svg;
+    return placed(svg, *box, width, height, height, 0);
 }
 
 // Whether every pixel of a 32-bit picture is fully opaque.
@@ -203,27 +196,28 @@ void SpriteTextures::makeGathered() {
         std::size_t wanted;
         std::string text; // the SVG to rasterise: the whole picture, or a band of its rows
         bool band = false;
-        int row0 = 0, rows = 0;
+        int row0 = 0, rows = 0; // the rows rasterised
+        int skip = 0, keep = 0;  // of those, the ones the band gives the picture
         SDL_Surface* surface = nullptr;
     };
     const std::size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         const Wanted& w = wanted[i];
-        const std::string svg = fittedTo(pictures_.at(w.name).svg, w.width, w.height);
+        const std::string& svg = pictures_.at(w.name).svg;
         const auto box = viewBoxOf(svg);
         const int bands = std::min<int>(static_cast<int>(cores), w.height / kBandRows);
-        const bool sameAspect = box && std::abs(box->w / box->h - static_cast<double>(w.width) / w.height) <
-                                           0.01 * box->w / box->h;
-        if (bands < 2 || !sameAspect || static_cast<long>(w.width) * w.height < kBandedArea) {
-            jobs.push_back({i, svg, false, 0, w.height});
+        if (bands < 2 || !box || static_cast<long>(w.width) * w.height < kBandedArea) {
+            jobs.push_back({i, fittedTo(svg, w.width, w.height), false, 0, w.height, 0, w.height});
             continue;
         }
         for (int b = 0; b < bands; ++b) {
             const int row0 = b * w.height / bands, row1 = (b + 1) * w.height / bands;
-            const double unitsPerRow = box->h / w.height;
-            jobs.push_back({i, bandOf(svg, *box, box->y + row0 * unitsPerRow, (row1 - row0) * unitsPerRow), true,
-                            row0, row1 - row0});
+            // A row more on either side: a band's own edge rows are cut where the view box
+            // is not a whole number of rows, and would come out faintly see-through.
+            const int from = std::max(0, row0 - 1), to = std::min(w.height, row1 + 1);
+            jobs.push_back({i, placed(svg, *box, w.width, to - from, w.height, from), true, from, to - from,
+                            row0 - from, row1 - row0});
         }
     }
 
@@ -261,8 +255,9 @@ void SpriteTextures::makeGathered() {
             complete = complete && j.surface && whole;
             if (j.surface && whole) {
                 SDL_SetSurfaceBlendMode(j.surface, SDL_BLENDMODE_NONE);
-                SDL_Rect at{0, j.row0, j.surface->w, j.surface->h};
-                SDL_BlitSurface(j.surface, nullptr, whole, &at);
+                SDL_Rect from{0, j.skip, j.surface->w, std::min(j.keep, j.surface->h - j.skip)};
+                SDL_Rect at{0, j.row0 + j.skip, from.w, from.h};
+                SDL_BlitSurface(j.surface, &from, whole, &at);
             }
             if (j.surface) SDL_FreeSurface(j.surface);
         }
@@ -394,7 +389,8 @@ SDL_Texture* SpriteTextures::get(const std::string& name, int width, int height)
     return make(p, name, std::min(bucket(width), maxSize_), std::min(bucket(height), maxSize_));
 }
 
-void SpriteTextures::endFrame() {
+void SpriteTextures::endFrame(bool counted) {
+    if (!counted) return;
     for (auto& [name, p] : pictures_) {
         std::erase_if(p.sizes, [this](const Made& m) {
             if (frame_ - m.lastUsed < kUnusedFrames) return false;

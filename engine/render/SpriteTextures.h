@@ -26,8 +26,9 @@ public:
     // A texture of the named sprite to draw at width x height pixels, or null when its SVG
     // is missing or unreadable (one warning per name).
     SDL_Texture* get(const std::string& name, int width, int height);
-    // Ends a frame: frees textures that have not been drawn for a while.
-    void endFrame();
+    // Ends a frame: frees textures that have not been drawn for a while. A frame whose world
+    // was covered (a full-window ad) does not count: what lies beneath comes back as it was.
+    void endFrame(bool counted = true);
 
     // While gathering, get() notes the pictures it would have to rasterise and returns null
     // for them; makeGathered() then rasterises them all at once on several threads. A frame

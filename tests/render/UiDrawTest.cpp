@@ -399,5 +399,33 @@ TEST(UiPrefetch, AHiddenPanelShowsWithItsPicturesReady) {
     EXPECT_EQ(w.atScreen(w.width() * 0.25f, w.height() * 0.5f), kBlue);
 }
 
+// An opaque picture over the whole output hides everything beneath, which is then not drawn;
+// however long it stays, what lies beneath comes back without being made again.
+TEST(UiCover, AFullWindowOpaquePictureHidesTheWorldAndKeepsItsPictures) {
+    RenderWorld w;
+    w.camera();
+    w.sprite("blue", {0, 0}, 2, 2);
+    eng::SceneObject& root = makeCanvas(w);
+    eng::SceneObject& cover = element(w, root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto& r = *cover.getComponent<eng::UiRect>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    image(cover, "red");
+    cover.setActive(false);
+    for (int i = 0; i < 40; ++i) w.frame();
+    EXPECT_EQ(w.atWorld({0, 0, 0}), kBlue);
+
+    cover.setActive(true);
+    for (int i = 0; i < 300; ++i) w.frame();
+    EXPECT_EQ(w.atWorld({0, 0, 0}), kRed);
+    EXPECT_EQ(w.at(2, 2), kRed);
+    const std::size_t made = w.renderer->svgRasterisations();
+
+    cover.setActive(false);
+    w.frame();
+    EXPECT_EQ(w.atWorld({0, 0, 0}), kBlue);
+    EXPECT_EQ(w.renderer->svgRasterisations(), made) << "the world's picture was kept under the cover";
+}
+
 } // namespace
 } // namespace rendertest
