@@ -112,9 +112,7 @@ Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNam
     state["arrows"] = game::DataManager::NumberOfArrows();
     state["lives"] = game::GameManager::lifeCount;
     state["revive"] = engine.store().getInt("ReviveGame");
-    const auto* video = game::StreamVideo::instance.get();
-    const auto* popup = video ? video->WatchVideoPopupImage.get() : nullptr;
-    state["popup"] = popup != nullptr && popup->enabled();
+    state["popup"] = game::StreamVideo::popupShown();
     Json settings = Json::object();
     for (const auto& [key, value] : engine.store().all()) settings[key] = value;
     state["settings"] = std::move(settings);

@@ -3,6 +3,8 @@
 //
 //   build/bench/bench_game --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include <box2d/box2d.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -26,16 +28,10 @@
 
 namespace {
 
+using benchsupport::queueMouse;
+
 // 50 frames a second: exactly one physics step a frame, so a frame compares to one world step.
 constexpr float kStep = 0.02f;
-
-void queueMouse(eng::Engine& e, eng::InputEvent::Kind kind, eng::Vec3 world) {
-    eng::InputEvent ev;
-    ev.kind = kind;
-    const eng::Vec3 s = e.mainCamera()->worldToScreen(world);
-    ev.position = {s.x, s.y};
-    e.queueInput(ev);
-}
 
 // Drags the bow's string back along `angle` by `pull` and lets go; runs until the launch.
 void shoot(eng::Engine& e, float angleDeg, float pull) {

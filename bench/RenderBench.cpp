@@ -5,6 +5,8 @@
 //   build/bench/bench_render --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -26,6 +28,9 @@
 #include "scenes/GameScene.h"
 
 namespace {
+
+using benchsupport::queueMouse;
+using benchsupport::SdlLibraries;
 
 // A minute of play at 60 frames a second.
 constexpr int kFrames = 3600;
@@ -49,27 +54,6 @@ void report(benchmark::State& state, const Percentiles& p) {
     state.counters["max_after_first_ms"] = p.maxAfterFirst;
 }
 
-struct SdlLibraries {
-    SdlLibraries() {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        SDL_Init(SDL_INIT_VIDEO);
-        IMG_Init(IMG_INIT_PNG);
-        TTF_Init();
-    }
-    ~SdlLibraries() {
-        TTF_Quit();
-        IMG_Quit();
-        SDL_Quit();
-    }
-};
-
-void queueMouse(eng::Engine& e, eng::InputEvent::Kind kind, eng::Vec3 world) {
-    eng::InputEvent ev;
-    ev.kind = kind;
-    const eng::Vec3 s = e.mainCamera()->worldToScreen(world);
-    ev.position = {s.x, s.y};
-    e.queueInput(ev);
-}
 
 // The game scene at the given size drawn each frame, with the player shooting every 90 frames
 // and taking the revive offer (its popup and rewarded video) whenever the lives run out.

@@ -5,6 +5,8 @@
 //   build/bench/bench_screens --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -44,15 +46,12 @@ double percentile(std::vector<double> v, double q) {
 
 // SDL without a display and a 1280x720 software canvas, the game's renderer drawing into it.
 struct SoftwareCanvas {
+    benchsupport::SdlLibraries sdlLibraries;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<eng::SdlRenderer> renderer;
 
     SoftwareCanvas() {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        SDL_Init(SDL_INIT_VIDEO);
-        IMG_Init(IMG_INIT_PNG);
-        TTF_Init();
         surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl = SDL_CreateSoftwareRenderer(surface);
         renderer = std::make_unique<eng::SdlRenderer>(sdl, eng::findAssetRoot());
@@ -61,9 +60,6 @@ struct SoftwareCanvas {
         renderer.reset();
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
-        TTF_Quit();
-        IMG_Quit();
-        SDL_Quit();
     }
 };
 

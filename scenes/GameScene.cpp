@@ -61,11 +61,6 @@ constexpr const char* kRingNames[] = {"50Point-Collider", "40Point-Collider", "3
                                       "20Point-Collider", "10Point-Collider"};
 constexpr float kFaceDepth = 0.15f;
 
-eng::Button& button(eng::Engine& e, SceneObject& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size,
-                    const char* label) {
-    return eng::ui::button(e, parent, name, anchor, position, size, GameAssets::get().button, label);
-}
-
 void buildCamera(eng::Engine& e) {
     buildCameraAndBackground(e);
 
@@ -283,7 +278,7 @@ Hud buildHud(eng::Engine& e) {
         rect(life, {1, 1}, {1, 1}, {-260.0f + 100.0f * static_cast<float>(i), -30}, {80, 80});
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
-    eng::Button& menu = button(e, canvas, "MenuButton", {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
+    eng::Button& menu = labelButton(e, canvas, "MenuButton", {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
     return {&canvas, &menu.object(), &score, &arrows};
 }
 
@@ -325,14 +320,14 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& adsComponen
     SceneObject& title = child(e, box, "GameTitle");
     rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -230}, {700, 80});
     video.GameTitle = &text(title, "", 44);
-    video.VideoPromoButton = &button(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -230}, {240, 90}, "Get it");
+    video.VideoPromoButton = &labelButton(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -230}, {240, 90}, "Get it");
 
     eng::Handle<game::Ads> ads(&adsComponent);
-    eng::Button& no = button(e, box, "NoThanks", {0.5f, 0}, {-220, 90}, {340, 110}, "No thanks");
+    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 90}, {340, 110}, "No thanks");
     no.addListener([ads] {
         if (ads) ads->EndtheGame();
     });
-    eng::Button& yes = button(e, box, "WatchNow", {0.5f, 0}, {220, 90}, {340, 110}, "Watch now");
+    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 90}, {340, 110}, "Watch now");
     yes.addListener([ads] {
         if (ads) ads->ContinueGamePlay();
     });
@@ -369,15 +364,15 @@ void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm, game::Ads& ads
 
     eng::Handle<game::GameManager> manager(&gm);
     eng::Handle<game::Ads> ads(&adsComponent);
-    button(e, box, "RetryButton", {0.5f, 0}, {-250, 110}, {220, 110}, "Retry").addListener([manager, ads] {
+    labelButton(e, box, "RetryButton", {0.5f, 0}, {-250, 110}, {220, 110}, "Retry").addListener([manager, ads] {
         if (ads) ads->ExitScoreRetry();
         if (manager) manager->Retry();
     });
-    button(e, box, "HomeButton", {0.5f, 0}, {0, 110}, {220, 110}, "Home").addListener([manager, ads] {
+    labelButton(e, box, "HomeButton", {0.5f, 0}, {0, 110}, {220, 110}, "Home").addListener([manager, ads] {
         if (ads) ads->ExitScoreMenu();
         if (manager) manager->Menu();
     });
-    button(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 110}, {220, 110}, "Rate").addListener([manager] {
+    labelButton(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 110}, {220, 110}, "Rate").addListener([manager] {
         if (manager) manager->ShowRateUs();
     });
     // The panel's promotion button opens the store page of the game the popup promotes.
@@ -407,7 +402,7 @@ void buildPanels(eng::Engine& e, Hud& hud, game::GameManager& gm, game::Ads& ads
     iconButton(e, rateUs, "StoreButton", {0.5f, 0.5f}, {150, -10}, 170, a.iconStar).addListener([mailer] {
         if (mailer) mailer->GiveStar();
     });
-    button(e, rateUs, "CloseRateUsButton", {0.5f, 0}, {0, 80}, {260, 100}, "Later").addListener([mailer] {
+    labelButton(e, rateUs, "CloseRateUsButton", {0.5f, 0}, {0, 80}, {260, 100}, "Later").addListener([mailer] {
         if (mailer) mailer->HidePanel();
     });
     addPanelAnimator(rateUs);

@@ -95,15 +95,13 @@ public:
 // facts come from os-release, uname and the firmware's names.
 class DesktopPlatform : public Platform {
 public:
-    explicit DesktopPlatform(const BuildSettings& settings) : settings_(settings) {}
+    explicit DesktopPlatform(const BuildSettings& settings) : Platform(settings) {}
     ~DesktopPlatform() override { reapOpeners(); }
-    DesktopPlatform(const DesktopPlatform&) = delete;
-    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
-    bool internetReachable() override {
+protected:
+    // Every call passes here to collect ended openers; reachability is asked every frame.
+    bool deviceReachable() override {
         reapOpeners();
-        const double forced = settingOr(settings_, "net.reachable", std::nan(""));
-        if (!std::isnan(forced)) return forced != 0;
         const auto now = std::chrono::steady_clock::now();
         if (!checkedAt_ || now - *checkedAt_ >= kReachabilityFreshFor) {
             reachable_ = hasRoutableInterface();
@@ -112,15 +110,11 @@ public:
         return reachable_;
     }
 
-    bool openAddress(const std::string& address) override {
+    bool handOn(const std::string& address) override {
         reapOpeners();
-        if (const std::string why = addressRefusal(address); !why.empty()) {
-            Log::warning("not opening '" + address + "': " + why);
-            return false;
-        }
         std::string target = address;
         if (const std::string_view package = marketPackage(address); !package.empty()) {
-            const std::string webPage = settingOr(settings_, "store.web_fallback", std::string(kStoreWebPage));
+            const std::string webPage = settingOr(settings(), "store.web_fallback", std::string(kStoreWebPage));
             if (!webPage.empty()) {
                 target = webPage + std::string(package);
                 if (const std::string why = addressRefusal(target); !why.empty()) {
@@ -134,17 +128,14 @@ public:
             Log::info("market address '" + address + "' opened as its web page '" + target + "'");
         else
             Log::info("opened '" + address + "'");
-        if (onOpen) onOpen(address);
         return true;
     }
 
-    DeviceFacts deviceFacts() override {
+    OwnFacts ownFacts() override {
         reapOpeners();
         if (!os_) os_ = readDesktopOs();
         if (!model_) model_ = readDesktopModel();
-        return {settingOr(settings_, "device.os", *os_), settingOr(settings_, "device.model", *model_),
-                settingOr(settings_, "app.product_name", std::string("Archery")),
-                settingOr(settings_, "app.version", std::string(ARCHERY_VERSION))};
+        return {*os_, *model_};
     }
 
 private:
@@ -187,7 +178,6 @@ private:
         });
     }
 
-    const BuildSettings& settings_;
     std::optional<std::chrono::steady_clock::time_point> checkedAt_;
     bool reachable_ = false;
     std::optional<std::string> os_;

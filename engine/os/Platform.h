@@ -20,17 +20,25 @@ struct DeviceFacts {
     std::string version;       // the game's version text
 };
 
+// What both platforms share lives here: the build settings that override the device (reachability,
+// its facts), the refusal of addresses that must not be opened, and the record of what was opened;
+// a platform supplies only what its device answers and does.
 class Platform {
 public:
+    explicit Platform(const BuildSettings& settings) : settings_(settings) {}
     virtual ~Platform() = default;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
 
     // Any network reachability. The build setting "net.reachable" (1 or 0; the script's net
     // verb) overrides the device's own answer.
-    virtual bool internetReachable() = 0;
+    bool internetReachable();
     // Opens an https, mailto or market address; other schemes, and market addresses whose
     // package is not a package name, are refused with a log line. True when handed on.
-    virtual bool openAddress(const std::string& address) = 0;
-    virtual DeviceFacts deviceFacts() = 0;
+    bool openAddress(const std::string& address);
+    // The device's facts; "device.os" and "device.model" override its own, "app.product_name"
+    // and "app.version" name the game (defaults: "Archery" and this build's version).
+    DeviceFacts deviceFacts();
 
     // A toast went up on screen (the game draws it): tells whoever records the run.
     void noteToast(std::string_view text) {
@@ -40,10 +48,23 @@ public:
     // Called for every address handed on and every toast shown, for whoever records the run.
     std::function<void(std::string_view address)> onOpen;
     std::function<void(std::string_view text)> onToast;
+
+protected:
+    struct OwnFacts {
+        std::string osDescription, deviceModel;
+    };
+    virtual bool deviceReachable() = 0;
+    // Hands an address that passed the checks to the device; true when handed on.
+    virtual bool handOn(const std::string& address) = 0;
+    virtual OwnFacts ownFacts() = 0;
+    const BuildSettings& settings() const { return settings_; }
+
+private:
+    const BuildSettings& settings_;
 };
 
-// Records addresses and toasts (onOpen, onToast) and opens nothing; reachability comes from
-// "net.reachable" alone (reachable when unset).
+// Records addresses and toasts (onOpen, onToast) and opens nothing; reachable unless
+// "net.reachable" says otherwise.
 std::unique_ptr<Platform> makeHeadlessPlatform(const BuildSettings& settings);
 // Hands addresses to the desktop's opener (xdg-open) and reads the machine's own facts.
 std::unique_ptr<Platform> makeDesktopPlatform(const BuildSettings& settings);

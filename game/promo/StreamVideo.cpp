@@ -46,6 +46,12 @@ void colour(const eng::Handle<eng::RawImage>& image, eng::Color c) {
 
 } // namespace
 
+bool StreamVideo::popupShown() {
+    const auto* video = instance.get();
+    const auto* popup = video ? video->WatchVideoPopupImage.get() : nullptr;
+    return popup && popup->enabled();
+}
+
 void StreamVideo::onCreate() {
     if (!instance) instance = this;
     videoPlayer = object().getComponent<eng::VideoPlayer>();

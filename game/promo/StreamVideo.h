@@ -35,6 +35,9 @@ public:
     eng::Handle<eng::UiImage> MaskImage;
     eng::Handle<eng::UiImage> LoadingIndicatorImage;
 
+    // Whether a live popup is on screen (its WatchVideoPopupImage enabled).
+    static bool popupShown();
+
     void ShowCrossPromotionVideoPopupUI();
     void PlayCrossPromotionVideo() { ShowCrossPromotionVideoPopupUI(); }
     void HideCrossPromotionVideoPopupUI(bool isGameOverHappened);

@@ -12,12 +12,6 @@ namespace game {
 
 namespace {
 
-bool popupShown() {
-    const auto* video = StreamVideo::instance.get();
-    const auto* popup = video ? video->WatchVideoPopupImage.get() : nullptr;
-    return popup && popup->enabled();
-}
-
 bool activeInScene(const eng::Handle<eng::SceneObject>& o) { return o && o->activeInHierarchy(); }
 
 } // namespace
@@ -88,7 +82,7 @@ void Ads::onFrame() {
         engine().loadScene(0);
     } else if (activeInScene(rateUsPanel)) {
         rateUsPanel->setActive(false);
-    } else if (popupShown()) {
+    } else if (StreamVideo::popupShown()) {
         eng::Log::info("1............");
         EndtheGame();
     } else {
