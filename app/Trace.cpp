@@ -7,7 +7,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/play/DataManager.h"
 #include "game/play/GameManager.h"
-#include "game/promo/StreamVideo.h"
+#include "game/promotion/StreamVideo.h"
 
 namespace app {
 

@@ -21,7 +21,7 @@
 #include "engine/os/AssetRoot.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/video/FfmpegVideoBackend.h"
-#include "game/promo/StreamVideo.h"
+#include "game/promotion/StreamVideo.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuScenes.h"
 

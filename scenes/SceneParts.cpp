@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiBuild.h"
 #include "game/screens/Events.h"
-#include "game/shooting/SceneVisuals.h"
+#include "game/shooting/ScaleBG.h"
 #include "scenes/GameAssets.h"
 
 namespace scenes {

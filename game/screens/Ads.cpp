@@ -5,7 +5,7 @@
 #include "engine/store/SettingsStore.h"
 #include "game/ads/RewardVideoAds.h"
 #include "game/play/GameManager.h"
-#include "game/promo/StreamVideo.h"
+#include "game/promotion/StreamVideo.h"
 #include "game/screens/CommonUtil.h"
 
 namespace game {

@@ -2,7 +2,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "sdk/AndroidBridge.h"
 
 namespace game {
 
@@ -18,13 +17,6 @@ void StartPage::onFrame() {
         panel->setActive(false);
         eng::Log::info("Showing main panel...");
     }
-}
-
-void GameQuit::QuitApplication() {
-    const sdk::AndroidJavaClass helper(sdk::quitHelperClass());
-    const sdk::AndroidJavaObject plugin = helper.CallStatic("Instance");
-    plugin.Call("AN_Exit");
-    eng::Log::info("Working............");
 }
 
 } // namespace game

@@ -1,16 +1,11 @@
 // An arrow. While it lies on the bow it keeps itself in its clamp box and computes its
 // launch power from the pull; after a shot that ended on the target its hide animation
 // calls DestroyArrow, which moves the target for the score, makes the next arrow and
-// removes this one. DirectionManager turns it along its flight and catches it leaving
-// the screen.
+// removes this one.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
-
-namespace eng {
-class Body;
-}
 
 namespace game {
 
@@ -47,24 +42,6 @@ public:
 private:
     bool rideWithTarget_ = false;
     eng::Handle<eng::SceneObject> rideTarget_;
-};
-
-class DirectionManager : public eng::ComponentOf<DirectionManager> {
-public:
-    float angle = 0;
-    eng::Vec2 velocity;
-    eng::Vec2 topLeftScreenPoint;
-    eng::Vec2 bottomRightScreenPoint;
-    eng::Vec2 arrowPosition;
-    eng::Vec2 offset{8, 8};
-    bool xIn = false, yIn = false;
-    eng::Handle<eng::Body> arrowRigdBody;
-
-    void onFirstEnabled() override;
-    void onFrame() override;
-
-private:
-    void CheckArrowBounds();
 };
 
 } // namespace game

@@ -76,12 +76,4 @@ void ArrowHead::onContact(const eng::Contact& contact) {
     if (auto* gm = GameManager::instance.get()) gm->CheckArrowsNumber();
 }
 
-void MoveupScore::onFrame() {
-    object().setPosition(object().position() + eng::Vec3{0, engine().time().deltaTime, 0});
-}
-
-void GameEffect::Hide() {
-    if (auto* animator = object().getComponent<eng::Animator>()) animator->setBool("Show", false);
-}
-
 } // namespace game

@@ -39,16 +39,4 @@ private:
     bool judged_ = false;
 };
 
-// Lets the score-up effect float upwards at one world unit per second.
-class MoveupScore : public eng::ComponentOf<MoveupScore> {
-public:
-    void onFrame() override;
-};
-
-// Switches off an effect's "Show" state; called by the effect's own animation.
-class GameEffect : public eng::ComponentOf<GameEffect> {
-public:
-    void Hide();
-};
-
 } // namespace game

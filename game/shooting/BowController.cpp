@@ -12,7 +12,7 @@
 #include "game/screens/CommonUtil.h"
 #include "game/shooting/Arrow.h"
 #include "game/shooting/ArrowHead.h"
-#include "game/shooting/SceneVisuals.h"
+#include "game/shooting/BowRope.h"
 
 namespace game {
 

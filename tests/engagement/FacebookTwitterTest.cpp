@@ -1,7 +1,7 @@
 // The social links open their page one second after the click, once.
 #include <gtest/gtest.h>
 
-#include "game/engagement/FacebookTwitter.h"
+#include "game/services/FacebookTwitter.h"
 #include "tests/engagement/EngagementFixture.h"
 
 namespace {

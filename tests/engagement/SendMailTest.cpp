@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/store/SettingsStore.h"
-#include "game/engagement/SendMail.h"
+#include "game/services/SendMail.h"
 #include "tests/engagement/EngagementFixture.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "game/play/DataManager.h"
 #include "game/play/GameManager.h"
 #include "game/shooting/Arrow.h"
+#include "game/shooting/DirectionManager.h"
 #include "game/shooting/ArrowHead.h"
 #include "game/shooting/BowController.h"
 #include "game/shooting/Target.h"

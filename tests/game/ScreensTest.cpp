@@ -19,7 +19,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/ads/GameStartup.h"
-#include "game/promo/StreamVideo.h"
+#include "game/promotion/StreamVideo.h"
 #include "game/screens/Events.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuScenes.h"

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/shooting/ArrowHead.h"
+#include "game/shooting/MovePendulum.h"
 #include "game/shooting/Target.h"
 
 namespace {

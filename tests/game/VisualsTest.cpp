@@ -1,10 +1,11 @@
 // The bow string through the nock, the background fitted to the view, and the spinners.
 #include "GameFixture.h"
-
 #include "engine/render/LineDrawing.h"
 #include "engine/render/SpriteDisplay.h"
 #include "engine/ui/UiRect.h"
-#include "game/shooting/SceneVisuals.h"
+#include "game/shooting/ScaleBG.h"
+#include "game/widgets/LoadingCircle.h"
+#include "game/widgets/LoadingRotate.h"
 
 namespace testing_game {
 namespace {

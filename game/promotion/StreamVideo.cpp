@@ -1,4 +1,4 @@
-#include "game/promo/StreamVideo.h"
+#include "game/promotion/StreamVideo.h"
 
 #include <exception>
 #include <filesystem>
@@ -10,8 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/os/Platform.h"
 #include "engine/store/SettingsStore.h"
-#include "game/promo/CrossPromotionAds.h"
-#include "game/shooting/SceneVisuals.h"
+#include "game/promotion/CrossPromotionAds.h"
+#include "game/widgets/LoadingCircle.h"
 
 namespace game {
 

@@ -1,5 +1,3 @@
-// Small visuals of the play scene: the bow string, a background stretched to the view,
-// and two loading spinners.
 #pragma once
 
 #include <memory>
@@ -27,31 +25,6 @@ public:
 
     void onFirstEnabled() override;
     void onAfterFrame() override;
-};
-
-// Stretches the sprite on its object once so it covers the camera's view exactly.
-class ScaleBG : public eng::ComponentOf<ScaleBG> {
-public:
-    void onFirstEnabled() override;
-};
-
-// Turns its UI rectangle clockwise at rotateSpeed degrees per second.
-class LoadingCircle : public eng::ComponentOf<LoadingCircle> {
-public:
-    eng::Handle<eng::SceneObject> rectComponent;
-    float rotateSpeed = 200;
-    void onFirstEnabled() override;
-    void onFrame() override;
-};
-
-// Turns its object clockwise at 180 degrees per second.
-class LoadingRotate : public eng::ComponentOf<LoadingRotate> {
-public:
-    void onFirstEnabled() override { turn(); }
-    void onFrame() override { turn(); }
-
-private:
-    void turn();
 };
 
 } // namespace game

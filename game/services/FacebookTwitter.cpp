@@ -1,4 +1,4 @@
-#include "game/engagement/FacebookTwitter.h"
+#include "game/services/FacebookTwitter.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "game/engagement/SendMail.h"
+#include "game/services/SendMail.h"
 
 #include "engine/core/Engine.h"
 #include "engine/os/Platform.h"

@@ -1,19 +1,6 @@
-#include "game/shooting/SceneVisuals.h"
-
-#include "engine/core/Engine.h"
-#include "engine/render/Camera.h"
-#include "engine/render/SpriteDisplay.h"
-#include "engine/ui/UiRect.h"
+#include "game/shooting/BowRope.h"
 
 namespace game {
-
-namespace {
-
-void turnAboutZ(eng::SceneObject& o, float degrees) {
-    o.setLocalRotation(o.localRotation() * eng::Quat::aroundZ(degrees));
-}
-
-} // namespace
 
 void BowRope::onFirstEnabled() {
     if (!ropeMaterial) ropeMaterial = eng::makeMaterial("Sprites/Default");
@@ -52,28 +39,5 @@ void BowRope::onAfterFrame() {
         lower->setPosition(1, {});
     }
 }
-
-void ScaleBG::onFirstEnabled() {
-    auto* display = object().getComponent<eng::SpriteDisplay>();
-    const eng::Camera* camera = engine().mainCamera();
-    if (!display || !camera) return;
-    object().setLocalScale({1, 1, 1});
-    const eng::Bounds b = display->bounds();
-    if (b.size.x <= 0 || b.size.y <= 0) return;
-    const eng::Screen& s = engine().screen();
-    const float v = 2 * camera->orthographicSize;
-    const float u = v / static_cast<float>(s.height) * static_cast<float>(s.width);
-    object().setLocalScale({u / b.size.x, v / b.size.y, 1});
-}
-
-void LoadingCircle::onFirstEnabled() {
-    if (!rectComponent && object().getComponent<eng::UiRect>()) rectComponent = &object();
-}
-
-void LoadingCircle::onFrame() {
-    if (auto* r = rectComponent.get()) turnAboutZ(*r, -(rotateSpeed * engine().time().deltaTime));
-}
-
-void LoadingRotate::turn() { turnAboutZ(object(), engine().time().deltaTime * -180.0f); }
 
 } // namespace game

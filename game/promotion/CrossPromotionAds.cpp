@@ -1,4 +1,4 @@
-#include "game/promo/CrossPromotionAds.h"
+#include "game/promotion/CrossPromotionAds.h"
 
 #include "engine/core/Engine.h"
 

@@ -1,0 +1,15 @@
+#include "game/screens/GameQuit.h"
+
+#include "engine/core/Log.h"
+#include "sdk/AndroidBridge.h"
+
+namespace game {
+
+void GameQuit::QuitApplication() {
+    const sdk::AndroidJavaClass helper(sdk::quitHelperClass());
+    const sdk::AndroidJavaObject plugin = helper.CallStatic("Instance");
+    plugin.Call("AN_Exit");
+    eng::Log::info("Working............");
+}
+
+} // namespace game

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+// Closes the app through the platform's quit helper.
+class GameQuit : public eng::ComponentOf<GameQuit> {
+public:
+    void QuitApplication();
+};
+
+} // namespace game
