@@ -9,7 +9,7 @@
 #include "app/GameRun.h"
 #include "app/Options.h"
 #include "app/Script.h"
-#include "scenes/GameScene.h"
+#include "scenes/Scenes.h"
 
 namespace app {
 

@@ -24,7 +24,7 @@
 #include "game/shooting/Arrow.h"
 #include "game/shooting/ArrowHead.h"
 #include "game/shooting/BowController.h"
-#include "scenes/GameScene.h"
+#include "scenes/Scenes.h"
 
 namespace {
 

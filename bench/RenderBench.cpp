@@ -25,7 +25,7 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/Button.h"
 #include "game/shooting/BowController.h"
-#include "scenes/GameScene.h"
+#include "scenes/Scenes.h"
 
 namespace {
 

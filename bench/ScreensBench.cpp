@@ -22,8 +22,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/video/FfmpegVideoBackend.h"
 #include "game/promotion/StreamVideo.h"
-#include "scenes/GameScene.h"
-#include "scenes/MenuScenes.h"
+#include "scenes/Scenes.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/render/SpriteDisplay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/ui/UiText.h"
 #include "game/screens/Events.h"
 #include "game/shooting/ScaleBG.h"
 #include "scenes/GameAssets.h"
@@ -46,6 +47,22 @@ eng::Button& iconButton(eng::Engine& e, SceneObject& parent, const char* name, e
     eng::ui::rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {size * 0.6f, size * 0.6f});
     eng::ui::image(picture, icon);
     return b;
+}
+
+SceneObject& titledPanel(eng::Engine& e, SceneObject& parent, const char* name, eng::Vec2 size, const char* title) {
+    const auto& a = GameAssets::get();
+    SceneObject& p = eng::ui::child(e, parent, name);
+    eng::ui::stretch(p);
+    SceneObject& dark = eng::ui::child(e, p, "Shade");
+    eng::ui::stretch(dark);
+    eng::ui::image(dark, a.darkOverlay);
+    SceneObject& box = eng::ui::child(e, p, "Box");
+    eng::ui::rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    eng::ui::image(box, a.panel);
+    SceneObject& heading = eng::ui::child(e, box, "Title");
+    eng::ui::rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -50}, {size.x - 80, 100});
+    eng::ui::text(heading, title, 64);
+    return p;
 }
 
 void addPanelAnimator(SceneObject& panel) {

@@ -1,5 +1,5 @@
 // Pieces the scenes share: the camera with its background, buttons with a label or an
-// icon, panels that scale in and out, and the menu's navigation object with its music.
+// icon, titled panels that scale in and out, and the menu's navigation object with its music.
 #pragma once
 
 #include <string>
@@ -29,6 +29,10 @@ eng::Button& labelButton(eng::Engine& e, eng::SceneObject& parent, const char* n
 // A round button with an icon on it.
 eng::Button& iconButton(eng::Engine& e, eng::SceneObject& parent, const char* name, eng::Vec2 anchor,
                         eng::Vec2 position, float size, const eng::SpriteRef& icon);
+// A full-screen panel under parent: a dark shade ("Shade"), a box of the given size ("Box")
+// and its title at the top of the box ("Title").
+eng::SceneObject& titledPanel(eng::Engine& e, eng::SceneObject& parent, const char* name, eng::Vec2 size,
+                              const char* title);
 // The panel animator's "ScorePanelIn" and "ScorePanelOut": a quick scale up and back down.
 void addPanelAnimator(eng::SceneObject& panel);
 // A scene's navigation object: Events with the click and the looping menu music.

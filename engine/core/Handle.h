@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <type_traits>
+#include <utility>
 
 namespace eng {
 
@@ -51,5 +53,15 @@ private:
     T* ptr_ = nullptr;
     HandleId id_;
 };
+
+// A handler that calls fn(target, args...) while target is alive and does nothing once it is gone:
+// for buttons, ad events and other callbacks that may fire after their component was removed.
+// fn is a member function pointer (&Ads::EndtheGame) or any callable taking T& first.
+template <class T, class Fn>
+auto bindWeak(T& target, Fn fn) {
+    return [handle = Handle<T>(&target), fn](auto&&... args) {
+        if (T* t = handle.get()) std::invoke(fn, *t, std::forward<decltype(args)>(args)...);
+    };
+}
 
 } // namespace eng

@@ -34,22 +34,11 @@ void RewardVideoAds::RequestRewardedVideo() {
     rewardedAd.ad = std::make_unique<sdk::RewardedAd>(rewardedUnitId());
     // The handlers reach this component through a handle: the network may report after the
     // game scene, and this component with it, is gone.
-    eng::Handle<RewardVideoAds> self(this);
-    rewardedAd->OnAdLoaded = [self] {
-        if (auto* s = self.get()) s->HandleRewardedAdLoaded();
-    };
-    rewardedAd->OnAdFailedToLoad = [self](const sdk::AdFailedToLoadEventArgs& args) {
-        if (auto* s = self.get()) s->HandleRewardedAdFailedToLoad(args);
-    };
-    rewardedAd->OnAdOpening = [self] {
-        if (auto* s = self.get()) s->HandleRewardedAdOpening();
-    };
-    rewardedAd->OnUserEarnedReward = [self](const sdk::Reward& reward) {
-        if (auto* s = self.get()) s->HandleUserEarnedReward(reward);
-    };
-    rewardedAd->OnAdClosed = [self] {
-        if (auto* s = self.get()) s->HandleRewardedAdClosed();
-    };
+    rewardedAd->OnAdLoaded = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdLoaded);
+    rewardedAd->OnAdFailedToLoad = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdFailedToLoad);
+    rewardedAd->OnAdOpening = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdOpening);
+    rewardedAd->OnUserEarnedReward = eng::bindWeak(*this, &RewardVideoAds::HandleUserEarnedReward);
+    rewardedAd->OnAdClosed = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdClosed);
     const sdk::AdRequest request = sdk::AdRequest::Builder().Build();
     rewardedAd->LoadAd(request);
 }

@@ -97,16 +97,9 @@ void GameManager::ResumeGame() {
 
 void GameManager::RequestInterstitial() {
     interstitial.ad = std::make_unique<sdk::InterstitialAd>(interstitialUnitId());
-    eng::Handle<GameManager> self(this);
-    interstitial->OnAdLoaded = [self] {
-        if (auto* s = self.get()) s->HandleInterstitialLoaded();
-    };
-    interstitial->OnAdFailedToLoad = [self](const sdk::AdFailedToLoadEventArgs& args) {
-        if (auto* s = self.get()) s->HandleInterstitialFailedToLoad(args);
-    };
-    interstitial->OnAdClosed = [self] {
-        if (auto* s = self.get()) s->HandleInterstitialClosed();
-    };
+    interstitial->OnAdLoaded = eng::bindWeak(*this, &GameManager::HandleInterstitialLoaded);
+    interstitial->OnAdFailedToLoad = eng::bindWeak(*this, &GameManager::HandleInterstitialFailedToLoad);
+    interstitial->OnAdClosed = eng::bindWeak(*this, &GameManager::HandleInterstitialClosed);
     interstitial->LoadAd(sdk::AdRequest::Builder().Build());
 }
 

@@ -128,21 +128,15 @@ void StreamVideo::RequestCrossPromotionVideo() {
         return;
     }
     if (auto* t = GameTitle.get()) t->setText(title);
-    eng::Handle<StreamVideo> self(this);
     if (auto* b = VideoPromoButton.get())
-        b->addListener([self, package] {
-            if (auto* s = self.get()) s->OnClick(package);
-        });
+        b->addListener(eng::bindWeak(*this, [package](StreamVideo& s) { s.OnClick(package); }));
     startSequence(PrepareVideo(address));
 }
 
 void StreamVideo::ShowDefault() {
     if (auto* t = GameTitle.get()) t->setText(DefaultTitle);
-    eng::Handle<StreamVideo> self(this);
     if (auto* b = VideoPromoButton.get())
-        b->addListener([self] {
-            if (auto* s = self.get()) s->OnClick(s->DefaultPackage);
-        });
+        b->addListener(eng::bindWeak(*this, [](StreamVideo& s) { s.OnClick(s.DefaultPackage); }));
     startSequence(PrepareVideo(std::nullopt));
 }
 

@@ -18,7 +18,7 @@
 #include "game/shooting/ArrowHead.h"
 #include "game/shooting/BowController.h"
 #include "game/shooting/Target.h"
-#include "scenes/GameScene.h"
+#include "scenes/Scenes.h"
 
 namespace testing_game {
 

@@ -21,8 +21,7 @@
 #include "game/ads/GameStartup.h"
 #include "game/promotion/StreamVideo.h"
 #include "game/screens/Events.h"
-#include "scenes/GameScene.h"
-#include "scenes/MenuScenes.h"
+#include "scenes/Scenes.h"
 #include "sdk/AdNetwork.h"
 
 namespace testing_game {

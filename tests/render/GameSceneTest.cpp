@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/LineDrawing.h"
 #include "engine/render/Screenshot.h"
-#include "scenes/GameScene.h"
+#include "scenes/Scenes.h"
 #include "tests/render/RenderFixture.h"
 
 namespace rendertest {

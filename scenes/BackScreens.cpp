@@ -1,0 +1,84 @@
+// The two screens that lead back to the start page: how to play and the score screen.
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+#include "game/screens/Events.h"
+#include "game/screens/ScorePanel.h"
+#include "scenes/GameAssets.h"
+#include "scenes/SceneParts.h"
+#include "scenes/Scenes.h"
+
+namespace scenes {
+
+using eng::SceneObject;
+using eng::ui::child;
+using eng::ui::rect;
+using eng::ui::text;
+
+namespace {
+
+// Camera and background, the navigation object, a canvas with a titled panel (returned)
+// and the back control.
+SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char* boxName, eng::Vec2 size,
+                             const char* title) {
+    const auto& a = GameAssets::get();
+    buildCameraAndBackground(e);
+    game::Events& events = buildEvents(e);
+    SceneObject& canvas = eng::ui::canvas(e, canvasName);
+    SceneObject& box = child(e, canvas, boxName);
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    eng::ui::image(box, a.panel);
+    SceneObject& heading = child(e, box, "Title");
+    rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -45}, {size.x - 100, 110});
+    text(heading, title, 80);
+    iconButton(e, canvas, "BackButton", {0, 1}, {110, -110}, 150, a.iconBack)
+        .addListener(eng::bindWeak(events, &game::Events::LoadMenu));
+    return box;
+}
+
+} // namespace
+
+void buildHowToPlay(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    SceneObject& box = buildBackScreen(e, "HowToPlayCanvas", "Box", {1700, 900}, "How to play");
+
+    // Text is not wrapped: each step's words are two short lines.
+    const struct {
+        const char* name;
+        const eng::SpriteRef* picture;
+        float x;
+        const char* lines[2];
+    } steps[] = {
+        {"StepAim", &a.howtoDrag, -410, {"Press on the string and drag back", "to aim and pull. Let go to shoot!"}},
+        {"StepScore", &a.howtoTarget, 410, {"The centre scores 50 and gives", "two arrows. A miss costs a life."}},
+    };
+    for (const auto& s : steps) {
+        SceneObject& picture = child(e, box, s.name);
+        rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, 60}, {720, 405});
+        eng::ui::image(picture, *s.picture);
+        for (int line = 0; line < 2; ++line) {
+            SceneObject& words = child(e, box, std::string(s.name) + "Text" + std::to_string(line + 1));
+            rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -215.0f - 60.0f * static_cast<float>(line)}, {760, 60});
+            text(words, s.lines[line], 40);
+        }
+    }
+}
+
+void buildScoreScene(eng::Engine& e) {
+    SceneObject& box = buildBackScreen(e, "ScoreCanvas", "ScoreBox", {1000, 640}, "Scores");
+    SceneObject& previous = child(e, box, "PreviousScoreText");
+    rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {900, 90});
+    auto& previousText = text(previous, "Current Score : 0", 56);
+    SceneObject& best = child(e, box, "BestScoreText");
+    rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {900, 90});
+    auto& bestText = text(best, "High Score : 0", 56);
+    auto& scores = box.addComponent<game::ScorePanel>();
+    scores.previousScoreText = &previousText;
+    scores.bestScoreText = &bestText;
+}
+
+} // namespace scenes

@@ -1,0 +1,174 @@
+#include "scenes/GamePanels.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+#include "engine/video/VideoPlayer.h"
+#include "game/play/GameManager.h"
+#include "game/promotion/StreamVideo.h"
+#include "game/screens/Ads.h"
+#include "game/screens/GameOverPanel.h"
+#include "game/screens/ScorePanel.h"
+#include "game/widgets/LoadingCircle.h"
+#include "scenes/GameAssets.h"
+#include "scenes/SceneParts.h"
+
+namespace scenes {
+
+using eng::SceneObject;
+using eng::bindWeak;
+using eng::ui::child;
+using eng::ui::rect;
+using eng::ui::stretch;
+using eng::ui::text;
+
+Hud buildHud(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    SceneObject& canvas = e.createObject("UICanvas");
+    canvas.addComponent<eng::Canvas>().referenceResolution = {1920, 1080};
+    stretch(canvas);
+
+    SceneObject& score = child(e, canvas, "ScoreText");
+    rect(score, {0, 1}, {0, 1}, {40, -30}, {600, 80});
+    text(score, "Score : 0", 56).alignment = eng::Align::Left;
+    SceneObject& arrows = child(e, canvas, "ArrowsText");
+    rect(arrows, {0, 1}, {0, 1}, {40, -110}, {600, 80});
+    text(arrows, "Arrows : 10", 56).alignment = eng::Align::Left;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& life = child(e, canvas, ("Life" + std::to_string(i + 1)).c_str());
+        rect(life, {1, 1}, {1, 1}, {-260.0f + 100.0f * static_cast<float>(i), -30}, {80, 80});
+        life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
+    }
+    eng::Button& menu = labelButton(e, canvas, "MenuButton", {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
+    return {&canvas, &menu.object(), &score, &arrows};
+}
+
+namespace {
+
+// The popup's video with its frame, the offer's words and the loading indicator.
+void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video) {
+    const auto& a = GameAssets::get();
+    SceneObject& screen = child(e, box, "VideoImage");
+    rect(screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 450});
+    video.rawImage = &screen.addComponent<eng::RawImage>();
+    SceneObject& mask = child(e, box, "MaskImage");
+    rect(mask, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {860, 484});
+    video.MaskImage = &eng::ui::image(mask, a.videoFrame);
+    // The offer's words go with the mask, which hides with the popup (the popup's own images
+    // are only disabled, their objects stay active).
+    SceneObject& ask = child(e, mask, "Offer");
+    rect(ask, {0.5f, 1}, {0.5f, 0}, {0, 30}, {1000, 90});
+    text(ask, "Out of lives! Watch a video to go on?", 52);
+    SceneObject& spinner = child(e, box, "LoadingIndicator");
+    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {140, 140});
+    video.LoadingIndicatorImage = &eng::ui::image(spinner, a.spinner);
+    spinner.addComponent<game::LoadingCircle>();
+}
+
+} // namespace
+
+void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
+    const auto& a = GameAssets::get();
+    SceneObject& popup = child(e, canvas, "VideoPopup");
+    stretch(popup);
+    auto& player = popup.addComponent<eng::VideoPlayer>();
+    player.clip = a.promoClip;
+    auto& video = popup.addComponent<game::StreamVideo>();
+    video.DefaultVideoToPlay = a.promoClip;
+    video.DefaultTitle = eng::settingOr(e.settings(), "promo.default_title", std::string("Balloon Archer"));
+    video.DefaultPackage = eng::settingOr(e.settings(), "promo.default_package", std::string("io.github.balloonarcher"));
+    video.WatchVideoCanvas = &canvas;
+    video.WatchVideoPanelImage = &eng::ui::image(popup, a.darkOverlay);
+
+    SceneObject& box = child(e, popup, "WatchVideoPopupImage");
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 900});
+    video.WatchVideoPopupImage = &eng::ui::image(box, a.panel);
+    buildPopupVideo(e, box, video);
+
+    SceneObject& title = child(e, box, "GameTitle");
+    rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -230}, {700, 80});
+    video.GameTitle = &text(title, "", 44);
+    video.VideoPromoButton = &labelButton(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -230}, {240, 90}, "Get it");
+
+    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 90}, {340, 110}, "No thanks");
+    no.addListener(bindWeak(ads, &game::Ads::EndtheGame));
+    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 90}, {340, 110}, "Watch now");
+    yes.addListener(bindWeak(ads, &game::Ads::ContinueGamePlay));
+    video.NoThanks = &no;
+    video.WatchNow = &yes;
+}
+
+namespace {
+
+// Retry, Home and Rate at the bottom of the score panel's box.
+void buildScoreButtons(eng::Engine& e, SceneObject& box, game::GameManager& gm, game::Ads& ads) {
+    labelButton(e, box, "RetryButton", {0.5f, 0}, {-250, 110}, {220, 110}, "Retry")
+        .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
+            if (ads) ads->ExitScoreRetry();
+            manager.Retry();
+        }));
+    labelButton(e, box, "HomeButton", {0.5f, 0}, {0, 110}, {220, 110}, "Home")
+        .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
+            if (ads) ads->ExitScoreMenu();
+            manager.Menu();
+        }));
+    labelButton(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 110}, {220, 110}, "Rate")
+        .addListener(bindWeak(gm, &game::GameManager::ShowRateUs));
+}
+
+// The panel's promotion button opens the store page of the game the popup promotes.
+void buildPromoButton(eng::Engine& e, SceneObject& scorePanel, SceneObject& box) {
+    const auto& a = GameAssets::get();
+    auto& gameOver = scorePanel.addComponent<game::GameOverPanel>();
+    eng::Button& promo = eng::ui::button(e, box, "PromoAdButton", {1, 1}, {-90, -90}, {120, 120}, a.roundButton, "");
+    SceneObject& promoIcon = child(e, promo.object(), "PromoAdImage");
+    rect(promoIcon, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
+    gameOver.promoAdButton = &promo;
+    gameOver.PromoAdImage = &eng::ui::image(promoIcon, a.iconPlay);
+    promo.addListener([] {
+        const auto* video = game::StreamVideo::instance.get();
+        if (auto* store = video ? video->VideoPromoButton.get() : nullptr) store->click();
+    });
+}
+
+} // namespace
+
+SceneObject& buildScorePanel(eng::Engine& e, SceneObject& canvas, game::GameManager& gm, game::Ads& ads) {
+    const auto& a = GameAssets::get();
+    SceneObject& scorePanel = child(e, canvas, "ScorePanel");
+    stretch(scorePanel);
+    // The dark see-through background lies behind the panel and goes with it.
+    SceneObject& dark = child(e, scorePanel, "BlackTransferentBG");
+    stretch(dark);
+    dark.addComponent<eng::UiImage>().sprite = a.darkOverlay;
+    SceneObject& box = child(e, scorePanel, "PanelBox");
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 640});
+    box.addComponent<eng::UiImage>().sprite = a.panel;
+    SceneObject& title = child(e, box, "Title");
+    rect(title, {0.5f, 1}, {0.5f, 1}, {0, -40}, {800, 100});
+    text(title, "Game Over", 72);
+    SceneObject& previous = child(e, box, "PreviousScoreText");
+    rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {800, 80});
+    auto& previousText = text(previous, "Current Score : 0", 52);
+    SceneObject& best = child(e, box, "BestScoreText");
+    rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 80});
+    auto& bestText = text(best, "High Score : 0", 52);
+    auto& panel = scorePanel.addComponent<game::ScorePanel>();
+    panel.previousScoreText = &previousText;
+    panel.bestScoreText = &bestText;
+    addPanelAnimator(scorePanel);
+
+    buildScoreButtons(e, box, gm, ads);
+    buildPromoButton(e, scorePanel, box);
+    gm.BlackTransferentBG = &dark;
+    scorePanel.setActive(false);
+    return scorePanel;
+}
+
+} // namespace scenes

@@ -1,0 +1,27 @@
+#include "scenes/RateUsPanel.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "game/services/SendMail.h"
+#include "scenes/GameAssets.h"
+#include "scenes/SceneParts.h"
+
+namespace scenes {
+
+eng::SceneObject& buildRateUsPanel(eng::Engine& e, eng::SceneObject& canvas) {
+    const auto& a = GameAssets::get();
+    eng::SceneObject& p = titledPanel(e, canvas, "RateUsPanel", {900, 640}, "Enjoying the game?");
+    eng::SceneObject& box = *p.findChild("Box");
+    auto& mail = p.addComponent<game::SendMail>();
+    iconButton(e, box, "FeedbackButton", {0.5f, 0.5f}, {-170, -20}, 180, a.iconMail)
+        .addListener(eng::bindWeak(mail, &game::SendMail::EmailUs));
+    iconButton(e, box, "StoreButton", {0.5f, 0.5f}, {170, -20}, 180, a.iconStar)
+        .addListener(eng::bindWeak(mail, &game::SendMail::GiveStar));
+    labelButton(e, box, "CloseRateUsButton", {0.5f, 0}, {0, 90}, {300, 100}, "Later")
+        .addListener(eng::bindWeak(mail, &game::SendMail::HidePanel));
+    addPanelAnimator(p);
+    p.setActive(false);
+    return p;
+}
+
+} // namespace scenes

@@ -1,0 +1,138 @@
+// The start page: the main menu with its sound switch, social links and rate-us panel, the
+// exit panel the back key toggles, and the loading canvas the start-up lifts.
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+#include "game/ads/AdUnits.h"
+#include "game/ads/GameStartup.h"
+#include "game/promotion/CrossPromotionAds.h"
+#include "game/screens/Events.h"
+#include "game/screens/GameQuit.h"
+#include "game/screens/StartPage.h"
+#include "game/screens/VolumeManager.h"
+#include "game/services/FacebookTwitter.h"
+#include "game/widgets/LoadingRotate.h"
+#include "scenes/GameAssets.h"
+#include "scenes/RateUsPanel.h"
+#include "scenes/SceneParts.h"
+#include "scenes/Scenes.h"
+
+namespace scenes {
+
+using eng::SceneObject;
+using eng::bindWeak;
+using eng::ui::child;
+using eng::ui::rect;
+using eng::ui::stretch;
+using eng::ui::text;
+
+namespace {
+
+// Shows panel when the control is pressed, if the panel is still there.
+void opens(eng::Button& control, SceneObject& panel, bool active) {
+    control.addListener(bindWeak(panel, [active](SceneObject& p) { p.setActive(active); }));
+}
+
+SceneObject& buildMainMenu(eng::Engine& e, SceneObject& canvas, game::Events& events) {
+    const auto& a = GameAssets::get();
+    SceneObject& main = child(e, canvas, "MainMenu");
+    stretch(main);
+    SceneObject& banner = child(e, main, "TitleBanner");
+    rect(banner, {0.5f, 1}, {0.5f, 1}, {0, -60}, {1200, 300});
+    eng::ui::image(banner, a.titleBanner);
+    SceneObject& title = child(e, banner, "Title");
+    stretch(title);
+    text(title, "Archery", 120);
+
+    iconButton(e, main, "PlayButton", {0.5f, 0.5f}, {0, -40}, 300, a.iconPlay)
+        .addListener(bindWeak(events, &game::Events::LoadGame));
+    iconButton(e, main, "HowToPlayButton", {0.5f, 0.5f}, {-320, -60}, 170, a.iconHelp)
+        .addListener(bindWeak(events, &game::Events::LoadHowToPlay));
+    iconButton(e, main, "ScoresButton", {0.5f, 0.5f}, {320, -60}, 170, a.iconTrophy)
+        .addListener(bindWeak(events, &game::Events::LoadScore));
+    return main;
+}
+
+// The sound switch: one control shows while sound is on, the other while it is muted.
+void buildSoundSwitch(eng::Engine& e, SceneObject& main) {
+    const auto& a = GameAssets::get();
+    SceneObject& holder = child(e, main, "SoundSwitch");
+    stretch(holder);
+    auto& volume = holder.addComponent<game::VolumeManager>();
+    volume.bubblePop = a.click;
+    eng::Button& on = iconButton(e, holder, "SoundOnButton", {0, 0}, {120, 120}, 150, a.iconSoundOn);
+    eng::Button& off = iconButton(e, holder, "SoundOffButton", {0, 0}, {120, 120}, 150, a.iconSoundOff);
+    on.addListener(bindWeak(volume, &game::VolumeManager::MuteVolume));
+    off.addListener(bindWeak(volume, &game::VolumeManager::Volume));
+    volume.VolumeGO = &on.object();
+    volume.MuteVolumeGO = &off.object();
+}
+
+void buildSocialLinks(eng::Engine& e, SceneObject& main) {
+    const auto& a = GameAssets::get();
+    SceneObject& social = child(e, main, "Social");
+    stretch(social);
+    auto& links = social.addComponent<game::FacebookTwitter>();
+    iconButton(e, social, "FacebookButton", {1, 0}, {-300, 120}, 150, a.iconShareA)
+        .addListener(bindWeak(links, &game::FacebookTwitter::Facebook));
+    iconButton(e, social, "TwitterButton", {1, 0}, {-120, 120}, 150, a.iconShareB)
+        .addListener(bindWeak(links, &game::FacebookTwitter::Twitter));
+}
+
+// The exit question the back key toggles: quit through the platform's quit helper, or stay.
+SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
+    SceneObject& exit = titledPanel(e, canvas, "ExitPanel", {900, 560}, "Leaving already?");
+    SceneObject& box = *exit.findChild("Box");
+    auto& quit = exit.addComponent<game::GameQuit>();
+    labelButton(e, box, "QuitButton", {0.5f, 0.5f}, {-190, -60}, {300, 120}, "Quit")
+        .addListener(bindWeak(quit, &game::GameQuit::QuitApplication));
+    opens(labelButton(e, box, "StayButton", {0.5f, 0.5f}, {190, -60}, {300, 120}, "Stay"), exit, false);
+    exit.setActive(false);
+    return exit;
+}
+
+// Covers the first screen until the start-up has run.
+SceneObject& buildLoadingCanvas(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    SceneObject& loading = eng::ui::canvas(e, "LoadingCanvas");
+    SceneObject& shade = child(e, loading, "Shade");
+    stretch(shade);
+    eng::ui::image(shade, a.darkOverlay);
+    SceneObject& spinner = child(e, loading, "Spinner");
+    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 160});
+    eng::ui::image(spinner, a.spinner);
+    spinner.addComponent<game::LoadingRotate>();
+    return loading;
+}
+
+// The persistent services the first screen starts: the ad network and the catalogue manager.
+void buildStartup(eng::Engine& e, SceneObject& loading) {
+    SceneObject& startup = e.createObject("GameStartup");
+    auto& s = startup.addComponent<game::GameStartup>();
+    s.LoadingCanvas = &loading;
+    s.GameUnitId = game::adAppId();
+    e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
+}
+
+} // namespace
+
+void buildStartPage(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    buildCameraAndBackground(e);
+    game::Events& events = buildEvents(e);
+
+    SceneObject& canvas = eng::ui::canvas(e, "MenuCanvas");
+    SceneObject& main = buildMainMenu(e, canvas, events);
+    buildSoundSwitch(e, main);
+    buildSocialLinks(e, main);
+    SceneObject& rateUs = buildRateUsPanel(e, canvas);
+    opens(iconButton(e, main, "RateUsButton", {0, 0}, {300, 120}, 150, a.iconStar), rateUs, true);
+    SceneObject& exit = buildExitPanel(e, canvas);
+    canvas.addComponent<game::StartPage>().ExitPanel = &exit;
+
+    buildStartup(e, buildLoadingCanvas(e));
+}
+
+} // namespace scenes
