@@ -1,7 +1,6 @@
 #include "sdk/AdNetwork.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,14 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/Sprite.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/UiBuild.h"
-#include "engine/ui/UiImage.h"
-#include "engine/ui/RawImage.h"
-#include "engine/ui/UiText.h"
-#include "engine/video/VideoPlayer.h"
+#include "sdk/AdOverlay.h"
 
 namespace sdk {
 
@@ -37,18 +29,10 @@ struct AdState {
     std::function<void()> onLoaded, onOpening, onClosed;
     std::function<void(const AdFailedToLoadEventArgs&)> onFailedToLoad;
     std::function<void(const Reward&)> onEarnedReward;
-    eng::Handle<eng::SceneObject> overlay;
-    eng::Handle<eng::UiText> countdown;
-    eng::Handle<eng::Button> close;
+    AdOverlay view;
 };
 
 namespace {
-
-eng::SpriteRef picture(const char* name) {
-    auto s = std::make_shared<eng::Sprite>();
-    s->name = name;
-    return s;
-}
 
 // What a shown rewarded ad does by itself.
 enum class Outcome { RewardThenClose, Close, CloseThenReward };
@@ -111,8 +95,6 @@ public:
         }
     }
 
-private:
-public:
     // Each handler is called through a copy: it may drop or replace its own ad.
     static void tell(AdState& s, AdEvent e) {
         switch (e) {
@@ -134,22 +116,20 @@ public:
         }
     }
 
-private:
+    static void takeDown(AdState& s) { s.view.takeDown(); }
 
+    // The overlay of an ad, shown or (loaded, waiting) hidden.
+    static void putUp(const std::shared_ptr<AdState>& s, bool shown) {
+        std::weak_ptr<AdState> weak = s;
+        s->view.putUp(s->kind == AdKind::Rewarded, shown, [weak] {
+            if (auto st = weak.lock(); st && st->phase == AdPhase::Showing) st->closeRequested = true;
+        });
+    }
+
+private:
     void step(const std::shared_ptr<AdState>& s, double playSeconds, bool selfActing) {
         const bool done = s->timer >= playSeconds;
-        if (auto* text = s->countdown.get()) {
-            const int left = static_cast<int>(std::ceil(std::max(0.0, playSeconds - s->timer)));
-            if (s->kind == AdKind::Rewarded)
-                text->setText(done ? "Reward granted: close to go on" : "Reward in " + std::to_string(left) + " s");
-            else
-                text->setText(s->timer >= kInterstitialCloseAfter ? "" : "Close in " + std::to_string(left) + " s");
-        }
-        if (auto* b = s->close.get(); b && s->kind == AdKind::Interstitial) {
-            b->interactable = s->timer >= kInterstitialCloseAfter || done;
-            // Faded until it can be pressed.
-            if (auto* look = b->object().getComponent<eng::UiImage>()) look->color.a = b->interactable ? 1.0f : 0.35f;
-        }
+        s->view.update(s->kind == AdKind::Rewarded, s->timer, playSeconds, kInterstitialCloseAfter);
 
         if (selfActing && done) {
             if (s->kind == AdKind::Interstitial) return finish(s, {AdEvent::Closed});
@@ -173,57 +153,6 @@ private:
         for (AdEvent e : events) tell(*s, e);
     }
 
-public:
-    static void takeDown(AdState& s) {
-        if (auto* o = s.overlay.get()) o->engine().remove(*o);
-        s.overlay.reset();
-    }
-
-    // The overlay of an ad, shown or (loaded, waiting) hidden.
-    static void putUp(const std::shared_ptr<AdState>& s, bool shown) {
-        if (auto* o = s->overlay.get()) {
-            o->setActive(shown);
-            return;
-        }
-        eng::Engine& e = eng::Engine::current();
-        eng::SceneObject& c = eng::ui::canvas(e, "AdOverlay");
-        e.keepAcrossScenes(c);
-        c.getComponent<eng::Canvas>()->modal = true;
-        eng::SceneObject& back = eng::ui::child(e, c, "AdBackdrop");
-        eng::ui::stretch(back);
-        eng::ui::image(back, picture("ad_overlay"));
-        eng::SceneObject& title = eng::ui::child(e, c, "AdTitle");
-        eng::ui::rect(title, {0.5f, 1}, {0.5f, 1}, {0, -80}, {1600, 110});
-        eng::ui::text(title, s->kind == AdKind::Rewarded ? "Rewarded video" : "Advertisement", 72);
-        // The game's own promotion clip plays in the middle.
-        eng::SceneObject& screen = eng::ui::child(e, c, "AdVideo");
-        eng::ui::rect(screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {960, 540});
-        auto& raw = screen.addComponent<eng::RawImage>();
-        auto& player = screen.addComponent<eng::VideoPlayer>();
-        player.clip = std::make_shared<eng::VideoClip>(eng::VideoClip{"promo.mp4"});
-        player.isLooping = true;
-        player.audioOutputMode = eng::VideoAudioOutputMode::None;
-        player.playOnAwake = true; // from the start each time the overlay shows
-        raw.texture = player.texture();
-        eng::SceneObject& promo = eng::ui::child(e, c, "AdPromo");
-        eng::ui::rect(promo, {0.5f, 0}, {0.5f, 0}, {0, 150}, {1600, 90});
-        eng::ui::text(promo, "More games from the makers of " +
-                                 eng::settingOr(e.settings(), "app.title", std::string("Archery")), 48);
-        eng::SceneObject& count = eng::ui::child(e, c, "AdCountdown");
-        eng::ui::rect(count, {0.5f, 0}, {0.5f, 0}, {0, 60}, {1600, 80});
-        s->countdown = &eng::ui::text(count, "", 52);
-        eng::Button& close =
-            eng::ui::button(e, c, "AdCloseButton", {1, 1}, {-90, -90}, {120, 120}, picture("button"), "X", 56);
-        std::weak_ptr<AdState> weak = s;
-        close.addListener([weak] {
-            if (auto st = weak.lock(); st && st->phase == AdPhase::Showing) st->closeRequested = true;
-        });
-        s->close = &close;
-        s->overlay = &c;
-        c.setActive(shown);
-    }
-
-private:
     std::vector<std::shared_ptr<AdState>> ads_;
 };
 

@@ -3,21 +3,15 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <tuple>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <cmath>
-#include <locale>
-#include <optional>
-#include <regex>
-#include <sstream>
-#include <thread>
-#include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/render/RasterPool.h"
+#include "engine/render/SvgText.h"
 
 namespace eng {
 
@@ -36,84 +30,8 @@ bool serves(int w, int h, int width, int height) {
     return w >= width && h >= height && w <= 2 * width + 8 && h <= 2 * height + 8;
 }
 
-// Pictures at least this large are rasterised in bands of at least this many rows.
-constexpr long kBandedArea = 512L * 512L;
-constexpr int kBandRows = 64;
-// Threads that rasterise at once: more gain little, and each holds memory of its own.
-constexpr unsigned kMaxThreads = 4;
 // Pictures made ahead of their drawing at once.
 constexpr std::size_t kMaxAhead = 2;
-
-struct ViewBox {
-    double x, y, w, h;
-};
-
-// The root element's opening tag: where it starts and its length.
-std::pair<std::size_t, std::size_t> rootTag(const std::string& svg) {
-    const std::size_t start = svg.find("<svg");
-    const std::size_t end = start == std::string::npos ? start : svg.find('>', start);
-    if (end == std::string::npos) return {std::string::npos, 0};
-    return {start, end - start};
-}
-
-// The root's viewBox, when it has one of four numbers with a size.
-std::optional<ViewBox> viewBoxOf(const std::string& svg) {
-    const auto [start, length] = rootTag(svg);
-    if (start == std::string::npos) return std::nullopt;
-    static const std::regex attribute(R"re(\sviewBox\s*=\s*"([^"]*)")re");
-    std::smatch m;
-    const std::string tag = svg.substr(start, length);
-    if (!std::regex_search(tag, m, attribute)) return std::nullopt;
-    std::istringstream numbers(std::regex_replace(m[1].str(), std::regex(","), " "));
-    ViewBox box{};
-    if (!(numbers >> box.x >> box.y >> box.w >> box.h) || !(box.w > 0 && box.h > 0)) return std::nullopt;
-    return box;
-}
-
-// The rows [fromRow, fromRow + rows) of the picture drawn at width x height pixels, as an SVG
-// of exactly width x rows pixels (its own scale is then exactly 1, so no edge comes out cut
-// by rounding). A picture of another shape is stretched: it is drawn stretched anyway, and so
-// is rasterised at the size it is drawn and copied pixel for pixel.
-std::string placed(const std::string& svg, const ViewBox& box, int width, int rows, int height, int fromRow) {
-    const auto [start, length] = rootTag(svg);
-    const std::size_t close = svg.rfind("</svg>");
-    if (start == std::string::npos || close == std::string::npos || close < start + length) return svg;
-    static const std::regex size(R"re(\s(width|height|viewBox|preserveAspectRatio)\s*=\s*"[^"]*")re");
-    std::ostringstream root;
-    root.imbue(std::locale::classic());
-    root.precision(12);
-    root << "<svg width=\"" << width << "\" height=\"" << rows << "\" viewBox=\"0 0 " << width << ' ' << rows << '"'
-         << std::regex_replace(svg.substr(start + 4, length - 4), size, "") << "><g transform=\"translate(0 "
-         << -fromRow << ") scale(" << width / box.w << ' ' << height / box.h << ") translate(" << -box.x << ' '
-         << -box.y << ")\">";
-    return svg.substr(0, start) + root.str() + svg.substr(start + length + 1, close - start - length - 1) + "</g>" +
-           svg.substr(close);
-}
-
-// The whole picture as an SVG of exactly width x height pixels (see placed).
-std::string fittedTo(const std::string& svg, int width, int height) {
-    const auto box = viewBoxOf(svg);
-    if (!box || width <= 0 || height <= 0) return svg;
-    return placed(svg, *box, width, height, height, 0);
-}
-
-// Whether every pixel of a 32-bit picture is fully opaque.
-bool opaque(SDL_Surface& surface) {
-    const Uint32 mask = surface.format->Amask;
-    if (surface.format->BytesPerPixel != 4 || mask == 0) return mask == 0;
-    if (SDL_LockSurface(&surface) != 0) return false;
-    bool solid = true;
-    for (int y = 0; y < surface.h && solid; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
-        for (int x = 0; x < surface.w; ++x)
-            if ((row[x] & mask) != mask) {
-                solid = false;
-                break;
-            }
-    }
-    SDL_UnlockSurface(&surface);
-    return solid;
-}
 
 } // namespace
 
@@ -153,23 +71,12 @@ SpriteTextures::Picture& SpriteTextures::picture(const std::string& name) {
         Log::warning("Sprite '" + name + "' has no picture at " + file.string() + "; drawing a placeholder");
         return p;
     }
-    // Checked up front: the rasteriser leaks a little on text that is no SVG at all.
-    SDL_RWops* rw = SDL_RWFromConstMem(p.svg.data(), static_cast<int>(p.svg.size()));
-    const bool svg = rw && IMG_isSVG(rw);
-    if (rw) SDL_RWclose(rw);
-    if (!svg) {
+    if (!svg::isSvg(p.svg)) {
         p.missing = true;
         p.svg.clear();
         Log::warning("Sprite '" + name + "': " + file.string() + " is not an SVG; drawing a placeholder");
     }
     return p;
-}
-
-SDL_Surface* SpriteTextures::rasterise(const std::string& svg, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    return surface;
 }
 
 SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width, int height) {
@@ -182,98 +89,25 @@ SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width
         if (!known) gathered_.push_back({name, width, height});
         return nullptr;
     }
-    return adopt(p, name, width, height, rasterise(fittedTo(p.svg, width, height), width, height));
+    return adopt(p, name, width, height, svg::rasterise(svg::fittedTo(p.svg, width, height), width, height));
 }
 
 void SpriteTextures::makeGathered() {
     gathering_ = false;
     std::vector<Wanted> wanted = std::move(gathered_);
     gathered_.clear();
-
-    // One job a picture; a large one is cut into bands of rows, each a job of its own, so a
-    // full-screen picture does not keep the others waiting.
-    struct Job {
-        std::size_t wanted;
-        std::string text; // the SVG to rasterise: the whole picture, or a band of its rows
-        bool band = false;
-        int row0 = 0, rows = 0; // the rows rasterised
-        int skip = 0, keep = 0;  // of those, the ones the band gives the picture
-        SDL_Surface* surface = nullptr;
-    };
-    const std::size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-    std::vector<Job> jobs;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const Wanted& w = wanted[i];
-        const std::string& svg = pictures_.at(w.name).svg;
-        const auto box = viewBoxOf(svg);
-        const int bands = std::min<int>(static_cast<int>(cores), w.height / kBandRows);
-        if (bands < 2 || !box || static_cast<long>(w.width) * w.height < kBandedArea) {
-            jobs.push_back({i, fittedTo(svg, w.width, w.height), false, 0, w.height, 0, w.height});
-            continue;
-        }
-        for (int b = 0; b < bands; ++b) {
-            const int row0 = b * w.height / bands, row1 = (b + 1) * w.height / bands;
-            // A row more on either side: a band's own edge rows are cut where the view box
-            // is not a whole number of rows, and would come out faintly see-through.
-            const int from = std::max(0, row0 - 1), to = std::min(w.height, row1 + 1);
-            jobs.push_back({i, placed(svg, *box, w.width, to - from, w.height, from), true, from, to - from,
-                            row0 - from, row1 - row0});
-        }
-    }
-
-    // The largest first, so the longest jobs do not start last.
-    std::vector<std::size_t> order(jobs.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    auto area = [&](const Job& j) { return static_cast<long>(wanted[j.wanted].width) * j.rows; };
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return area(jobs[a]) > area(jobs[b]); });
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k = next++; k < order.size(); k = next++) {
-            Job& j = jobs[order[k]];
-            const Wanted& w = wanted[j.wanted];
-            j.surface = rasterise(j.text, w.width, j.rows);
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < std::min(cores, jobs.size()); ++t) helpers.emplace_back(work);
-    work();
-    for (auto& h : helpers) h.join();
-
-    for (std::size_t i = 0, k = 0; i < wanted.size(); ++i) {
-        const Wanted& w = wanted[i];
-        Picture& p = pictures_.at(w.name);
-        SDL_Surface* whole = nullptr;
-        bool complete = true;
-        for (; k < jobs.size() && jobs[k].wanted == i; ++k) {
-            Job& j = jobs[k];
-            if (!j.band) {
-                whole = j.surface;
-                continue;
-            }
-            if (!whole && j.surface)
-                whole = SDL_CreateRGBSurfaceWithFormat(0, w.width, w.height, 32, j.surface->format->format);
-            complete = complete && j.surface && whole;
-            if (j.surface && whole) {
-                SDL_SetSurfaceBlendMode(j.surface, SDL_BLENDMODE_NONE);
-                SDL_Rect from{0, j.skip, j.surface->w, std::min(j.keep, j.surface->h - j.skip)};
-                SDL_Rect at{0, j.row0 + j.skip, from.w, from.h};
-                SDL_BlitSurface(j.surface, &from, whole, &at);
-            }
-            if (j.surface) SDL_FreeSurface(j.surface);
-        }
-        if (!complete) {
-            // A band that failed: the whole picture the plain way, which says why if it fails.
-            if (whole) SDL_FreeSurface(whole);
-            whole = rasterise(fittedTo(p.svg, w.width, w.height), w.width, w.height);
-        }
-        adopt(p, w.name, w.width, w.height, whole);
-    }
+    std::vector<RasterRequest> requests;
+    requests.reserve(wanted.size());
+    for (const Wanted& w : wanted) requests.push_back({&pictures_.at(w.name).svg, w.width, w.height});
+    const std::vector<SDL_Surface*> surfaces = rasteriseAll(requests);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        adopt(pictures_.at(wanted[i].name), wanted[i].name, wanted[i].width, wanted[i].height, surfaces[i]);
 }
 
 SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int width, int height, SDL_Surface* surface) {
     ++rasterisations_;
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
-    const bool solid = surface && opaque(*surface);
+    const bool solid = surface && isOpaque(*surface);
     if (surface) SDL_FreeSurface(surface);
     if (!texture) {
         // An unreadable file stays a placeholder; a texture that failed for its size alone
@@ -325,8 +159,8 @@ void SpriteTextures::prefetch(const std::string& name, int width, int height) {
         if (a.name == name && a.width == width && a.height == height) return;
     if (ahead_.size() >= kMaxAhead) return;
     ahead_.push_back({name, width, height,
-                      std::async(std::launch::async, [svg = fittedTo(p.svg, width, height), width, height] {
-                          return rasterise(svg, width, height);
+                      std::async(std::launch::async, [text = svg::fittedTo(p.svg, width, height), width, height] {
+                          return svg::rasterise(text, width, height);
                       })});
 }
 

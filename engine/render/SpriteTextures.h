@@ -76,8 +76,7 @@ private:
     // A prefetched picture of that size, waited for; null when none is on its way.
     SDL_Texture* takePrefetched(Picture& p, const std::string& name, int width, int height);
     SDL_Texture* make(Picture& picture, const std::string& name, int width, int height);
-    // Rasterising (any thread) and turning the picture into a texture (the renderer's thread).
-    static SDL_Surface* rasterise(const std::string& svg, int width, int height);
+    // Turns a rasterised picture into a texture (the renderer's thread).
     SDL_Texture* adopt(Picture& picture, const std::string& name, int width, int height, SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
