@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string_view>
 
 #include "app/Parse.h"
@@ -37,63 +39,68 @@ void readSetting(const std::string& text, Options& options) {
     options.settings[text.substr(0, eq)] = text.substr(eq + 1);
 }
 
-} // namespace
-
-Options parseOptions(const std::vector<std::string>& args) {
-    Options options;
+// What the command line said beside the options' own values.
+struct Flags {
     bool help = false, version = false, headless = false, sceneGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
-            return args[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (arg == "--version") {
-            version = true;
-        } else if (arg == "--headless") {
-            headless = true;
-        } else if (arg == "--frames") {
-            options.frames = integerValue<std::uint64_t>(arg, value(), 0, 100'000'000'000ULL);
-        } else if (arg == "--script") {
-            options.scriptPath = value();
-        } else if (arg == "--trace") {
-            options.tracePath = value();
-        } else if (arg == "--data-dir") {
-            options.dataDir = value();
-            if (options.dataDir->empty()) throw UsageError("option --data-dir needs a directory");
-        } else if (arg == "--size") {
-            readSize(value(), options);
-        } else if (arg == "--scene") {
-            options.scene = value();
-            sceneGiven = true;
-            if (options.scene.empty()) throw UsageError("option --scene needs a build index or a name");
-        } else if (arg == "--seed") {
-            options.seed = integerValue<std::uint64_t>(arg, value(), 0, UINT64_MAX);
-        } else if (arg == "--fps") {
-            options.fps = integerValue<int>(arg, value(), 1, 1000);
-        } else if (arg == "--touch") {
-            options.touch = true;
-        } else if (arg == "--set") {
-            readSetting(value(), options);
-        } else if (arg == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (arg == "--render") {
-            options.render = true;
-        } else if (arg == "--screenshot") {
-            options.screenshotPath = value();
-            if (options.screenshotPath->empty()) throw UsageError("option --screenshot needs a file name");
-        } else if (arg == "--screenshot-frame") {
-            options.screenshotFrame = integerValue<std::uint64_t>(arg, value(), 1, 100'000'000'000ULL);
-        } else {
-            throw UsageError("unknown argument " + quoted(arg));
-        }
-    }
-    options.mode = help      ? Options::Mode::Help
-                   : version ? Options::Mode::Version
-                   : headless ? Options::Mode::Headless
-                              : Options::Mode::Window;
+};
+
+// An option that stands alone; false when arg is none.
+bool readFlag(const std::string& arg, Options& options, Flags& flags) {
+    if (arg == "--help" || arg == "-h") flags.help = true;
+    else if (arg == "--version") flags.version = true;
+    else if (arg == "--headless") flags.headless = true;
+    else if (arg == "--touch") options.touch = true;
+    else if (arg == "--fullscreen") options.fullscreen = true;
+    else if (arg == "--render") options.render = true;
+    else return false;
+    return true;
+}
+
+constexpr std::uint64_t kMaxFrames = 100'000'000'000ULL;
+
+// The options that take a value, and what each does with it.
+using ValueReader = void (*)(const std::string& arg, const std::string& value, Options& options, Flags& flags);
+const std::map<std::string_view, ValueReader>& valueReaders() {
+    static const std::map<std::string_view, ValueReader> readers = {
+        {"--frames", [](const std::string& arg, const std::string& v, Options& o, Flags&) {
+             o.frames = integerValue<std::uint64_t>(arg, v, 0, kMaxFrames);
+         }},
+        {"--script", [](const std::string&, const std::string& v, Options& o, Flags&) { o.scriptPath = v; }},
+        {"--trace", [](const std::string&, const std::string& v, Options& o, Flags&) { o.tracePath = v; }},
+        {"--data-dir", [](const std::string&, const std::string& v, Options& o, Flags&) {
+             if (v.empty()) throw UsageError("option --data-dir needs a directory");
+             o.dataDir = v;
+         }},
+        {"--size", [](const std::string&, const std::string& v, Options& o, Flags&) { readSize(v, o); }},
+        {"--scene", [](const std::string&, const std::string& v, Options& o, Flags& f) {
+             if (v.empty()) throw UsageError("option --scene needs a build index or a name");
+             o.scene = v;
+             f.sceneGiven = true;
+         }},
+        {"--seed", [](const std::string& arg, const std::string& v, Options& o, Flags&) {
+             o.seed = integerValue<std::uint64_t>(arg, v, 0, UINT64_MAX);
+         }},
+        {"--fps", [](const std::string& arg, const std::string& v, Options& o, Flags&) {
+             o.fps = integerValue<int>(arg, v, 1, 1000);
+         }},
+        {"--set", [](const std::string&, const std::string& v, Options& o, Flags&) { readSetting(v, o); }},
+        {"--screenshot", [](const std::string&, const std::string& v, Options& o, Flags&) {
+             if (v.empty()) throw UsageError("option --screenshot needs a file name");
+             o.screenshotPath = v;
+         }},
+        {"--screenshot-frame", [](const std::string& arg, const std::string& v, Options& o, Flags&) {
+             o.screenshotFrame = integerValue<std::uint64_t>(arg, v, 1, kMaxFrames);
+         }},
+    };
+    return readers;
+}
+
+// The mode the flags ask for, and the options that do not go with it.
+void settleMode(Options& options, const Flags& flags) {
+    options.mode = flags.help      ? Options::Mode::Help
+                   : flags.version ? Options::Mode::Version
+                   : flags.headless ? Options::Mode::Headless
+                                    : Options::Mode::Window;
     if (options.mode == Options::Mode::Headless && options.fullscreen)
         throw UsageError("option --fullscreen needs the window (leave out --headless)");
     if (options.mode == Options::Mode::Window && options.render)
@@ -101,7 +108,23 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (options.screenshotFrame && !options.screenshotPath)
         throw UsageError("option --screenshot-frame needs --screenshot FILE");
     // A player starts at the start page; headless runs, mostly whole games, in the game.
-    if (!sceneGiven && options.mode == Options::Mode::Window) options.scene = "0";
+    if (!flags.sceneGiven && options.mode == Options::Mode::Window) options.scene = "0";
+}
+
+} // namespace
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options options;
+    Flags flags;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (readFlag(arg, options, flags)) continue;
+        const auto reader = valueReaders().find(arg);
+        if (reader == valueReaders().end()) throw UsageError("unknown argument " + quoted(arg));
+        if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
+        reader->second(arg, args[++i], options, flags);
+    }
+    settleMode(options, flags);
     return options;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -116,6 +117,111 @@ std::unique_ptr<eng::AudioBackend> openAudio(const std::filesystem::path& assets
     return eng::makeNullAudioBackend();
 }
 
+std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
+        "Archery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags));
+    if (!window) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+    return window;
+}
+
+// The frames of a window run: each drawn and presented, paced to the display's refresh, none
+// while the window is minimised or hidden.
+class WindowLoop {
+public:
+    WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer)
+        : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
+          lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
+          shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {}
+
+    // Until the game quits, the window closes, a signal arrives or the run's length is reached.
+    void run() {
+        while (!quit_ && !StopSignals::received()) {
+            const Steady::time_point start = Steady::now();
+            const bool wasSuspended = events_.suspended();
+            pumpEvents();
+            if (quit_) break;
+            if (events_.suspended()) {
+                // One still frame lets the game hear the pause (its sound stops there); then
+                // none run until the window is back.
+                if (!wasSuspended) {
+                    eng::Log::info("the window is minimised or hidden: the game pauses");
+                    frame(0, false);
+                } else {
+                    SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
+                }
+                continue;
+            }
+            if (wasSuspended) {
+                eng::Log::info("the window is back: the game resumes");
+                // The time spent away is not game time.
+                clock_.nextFrameTime();
+            }
+            frame(clock_.nextFrameTime(), true);
+            std::this_thread::sleep_until(start + interval_);
+        }
+    }
+
+private:
+    // The window's events of this frame, handed to the engine as input and app events.
+    void pumpEvents() {
+        WindowGeometry g = geometryOf(window_, renderer_);
+        for (SDL_Event e; SDL_PollEvent(&e);) {
+            const WindowAction a = events_.translate(e, g);
+            if (a.input) engine_.queueInput(*a.input);
+            if (a.app) engine_.queueAppEvent(*a.app);
+            if (a.toggleFullscreen) toggleFullscreen(window_);
+            quit_ = quit_ || a.quit;
+            if (e.type == SDL_WINDOWEVENT) {
+                g = geometryOf(window_, renderer_);
+                if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) interval_ = frameInterval(window_);
+            }
+        }
+    }
+
+    // One frame of the game, drawn; `show` puts it on screen (not while minimised).
+    void frame(float dt, bool show) {
+        const WindowGeometry g = geometryOf(window_, renderer_);
+        engine_.screen().width = g.pixelWidth;
+        engine_.screen().height = g.pixelHeight;
+        game_.runFrame(dt);
+        if (shotFrame_ && game_.framesRun() == *shotFrame_) saveFrame(renderer_, *options_.screenshotPath);
+        if (show) {
+            SDL_RenderPresent(renderer_);
+            // Start-up ends here for a player; launch tools and benchmarks wait for this line.
+            if (!presented_) eng::Log::info("first frame on screen");
+            presented_ = true;
+        }
+        followKeepAwake();
+        if (engine_.quitRequested() || (lengthSet_ && game_.framesRun() >= game_.lastFrame())) quit_ = true;
+    }
+
+    // The display stays awake while the game asks for it (Screen::keepAwake).
+    void followKeepAwake() {
+        if (engine_.screen().keepAwake == keepAwake_) return;
+        keepAwake_ = engine_.screen().keepAwake;
+        if (keepAwake_)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+
+    const Options& options_;
+    GameRun& game_;
+    eng::Engine& engine_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    const bool lengthSet_;
+    const std::optional<std::uint64_t> shotFrame_;
+    Steady::duration interval_;
+    WindowEvents events_;
+    eng::RealClock clock_;
+    bool keepAwake_ = false;
+    bool presented_ = false;
+    bool quit_ = false;
+};
+
 } // namespace
 
 WindowRunner::WindowRunner(const Options& options, Script script, std::ostream* trace,
@@ -127,11 +233,7 @@ int WindowRunner::run() {
     // Asking fontconfig takes a while; it answers while SDL opens the window.
     eng::TextRenderer::startFontLookup();
     SdlVideo video(options_.touch);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
-        "Archery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height, flags));
-    if (!window) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+    const auto window = openWindow(options_);
 
     // From here the run's log sink is in place, so what the window finds goes into the trace.
     // Both renderers are declared after the run, so they go before the engine, the game's first.
@@ -149,75 +251,7 @@ int WindowRunner::run() {
     engine.setAudio(openAudio(assets));
     engine.setVideo(eng::makeLazyFfmpegVideoBackend(engine, assets));
 
-    const bool lengthSet = options_.frames > 0 || options_.scriptPath || options_.screenshotPath;
-    const auto shotFrame = game.screenshotFrame();
-    WindowEvents events;
-    Steady::duration interval = frameInterval(window.get());
-    eng::RealClock clock;
-    bool keepAwake = false;
-    bool presented = false;
-    bool quit = false;
-
-    // One frame of the game, drawn; `show` puts it on screen (not while minimised).
-    auto frame = [&](float dt, bool show) {
-        const WindowGeometry g = geometryOf(window.get(), sdlRenderer.get());
-        engine.screen().width = g.pixelWidth;
-        engine.screen().height = g.pixelHeight;
-        game.runFrame(dt);
-        if (shotFrame && game.framesRun() == *shotFrame) saveFrame(sdlRenderer.get(), *options_.screenshotPath);
-        if (show) {
-            SDL_RenderPresent(sdlRenderer.get());
-            // Start-up ends here for a player; launch tools and benchmarks wait for this line.
-            if (!presented) eng::Log::info("first frame on screen");
-            presented = true;
-        }
-        if (engine.screen().keepAwake != keepAwake) {
-            keepAwake = engine.screen().keepAwake;
-            if (keepAwake)
-                SDL_DisableScreenSaver();
-            else
-                SDL_EnableScreenSaver();
-        }
-        if (engine.quitRequested() || (lengthSet && game.framesRun() >= game.lastFrame())) quit = true;
-    };
-
-    while (!quit && !StopSignals::received()) {
-        const Steady::time_point start = Steady::now();
-        WindowGeometry g = geometryOf(window.get(), sdlRenderer.get());
-        const bool wasSuspended = events.suspended();
-        for (SDL_Event e; SDL_PollEvent(&e);) {
-            const WindowAction a = events.translate(e, g);
-            if (a.input) engine.queueInput(*a.input);
-            if (a.app) engine.queueAppEvent(*a.app);
-            if (a.toggleFullscreen) toggleFullscreen(window.get());
-            quit = quit || a.quit;
-            if (e.type == SDL_WINDOWEVENT) {
-                g = geometryOf(window.get(), sdlRenderer.get());
-                if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) interval = frameInterval(window.get());
-            }
-        }
-        if (quit) break;
-
-        if (events.suspended()) {
-            // One still frame lets the game hear the pause (its sound stops there); then none
-            // run until the window is back.
-            if (!wasSuspended) {
-                eng::Log::info("the window is minimised or hidden: the game pauses");
-                frame(0, false);
-            } else {
-                SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
-            }
-            continue;
-        }
-        if (wasSuspended) {
-            eng::Log::info("the window is back: the game resumes");
-            // The time spent away is not game time.
-            clock.nextFrameTime();
-        }
-
-        frame(clock.nextFrameTime(), true);
-        std::this_thread::sleep_until(start + interval);
-    }
+    WindowLoop(options_, game, window.get(), sdlRenderer.get()).run();
 
     engine.setRenderer(nullptr);
     game.finish();

@@ -309,28 +309,57 @@ void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera)
     copy(texture, dst, tint, degrees, {px * w, (1 - py) * h}, flip);
 }
 
-void SdlRenderer::drawLine(const LineDrawing& line, const Camera& camera) {
-    const int count = line.positionCount();
-    if (count < 2) return;
-    const float ppu = static_cast<float>(outHeight_) / camera.viewHeight();
-    const Vec3 eye = camera.object().position();
-    const Color color = line.material ? times(line.color, line.material->color) : line.color;
-    if (color.a <= 0) return;
+namespace {
 
-    // Screen points, dropping repeats (a string with no arrow on it folds to one point).
-    struct Point {
-        float x, y, along;
-    };
-    std::vector<Point> points;
-    points.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
+struct LinePoint {
+    float x, y, along; // screen pixels; distance along the line from its first point
+};
+
+// The line's points on screen, dropping repeats (a string with no arrow on it folds to one point).
+std::vector<LinePoint> screenPoints(const LineDrawing& line, Vec3 eye, float ppu, int outWidth, int outHeight) {
+    std::vector<LinePoint> points;
+    points.reserve(static_cast<std::size_t>(line.positionCount()));
+    for (int i = 0; i < line.positionCount(); ++i) {
         const Vec3 p = line.worldPosition(i);
-        const Point s{outWidth_ * 0.5f + (p.x - eye.x) * ppu, outHeight_ * 0.5f - (p.y - eye.y) * ppu, 0};
+        const LinePoint s{outWidth * 0.5f + (p.x - eye.x) * ppu, outHeight * 0.5f - (p.y - eye.y) * ppu, 0};
         if (!points.empty() && std::hypot(s.x - points.back().x, s.y - points.back().y) < 0.01f) continue;
         const float along =
             points.empty() ? 0 : points.back().along + std::hypot(s.x - points.back().x, s.y - points.back().y);
         points.push_back({s.x, s.y, along});
     }
+    return points;
+}
+
+// Unit normal of the segment from a to b.
+SDL_FPoint normal(const LinePoint& a, const LinePoint& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    return SDL_FPoint{-dy / len, dx / len};
+}
+
+// From point i to the line's edges, half wide: square at the ends, a mitred corner between,
+// its length limited so a sharp turn does not spike.
+SDL_FPoint edgeOffset(const std::vector<LinePoint>& points, std::size_t i, float half) {
+    const std::size_t n = points.size();
+    if (i == 0 || i + 1 == n) {
+        const SDL_FPoint nm = i == 0 ? normal(points[0], points[1]) : normal(points[n - 2], points[n - 1]);
+        return {nm.x * half, nm.y * half};
+    }
+    const SDL_FPoint a = normal(points[i - 1], points[i]), b = normal(points[i], points[i + 1]);
+    SDL_FPoint m{a.x + b.x, a.y + b.y};
+    const float len = std::hypot(m.x, m.y);
+    m = len > 1e-4f ? SDL_FPoint{m.x / len, m.y / len} : b;
+    const float scale = half / std::max(m.x * b.x + m.y * b.y, 0.25f);
+    return {m.x * scale, m.y * scale};
+}
+
+} // namespace
+
+void SdlRenderer::drawLine(const LineDrawing& line, const Camera& camera) {
+    if (line.positionCount() < 2) return;
+    const float ppu = static_cast<float>(outHeight_) / camera.viewHeight();
+    const Color color = line.material ? times(line.color, line.material->color) : line.color;
+    if (color.a <= 0) return;
+    const std::vector<LinePoint> points = screenPoints(line, camera.object().position(), ppu, outWidth_, outHeight_);
     const std::size_t n = points.size();
     if (n < 2) return;
     const float total = points.back().along;
@@ -338,28 +367,11 @@ void SdlRenderer::drawLine(const LineDrawing& line, const Camera& camera) {
     const SDL_Color c = toSdl(color);
     vertices_.clear();
     indices_.clear();
-    // Unit normal of the segment from a to b.
-    const auto normal = [](const Point& a, const Point& b) {
-        const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-        return SDL_FPoint{-dy / len, dx / len};
-    };
     for (std::size_t i = 0; i < n; ++i) {
-        const Point& p = points[i];
+        const LinePoint& p = points[i];
         // Half the width here, at least half a pixel so a thin line still shows.
         const float half = std::max(0.5f, std::lerp(line.startWidth, line.endWidth, p.along / total) * ppu * 0.5f);
-        SDL_FPoint offset;
-        if (i == 0 || i + 1 == n) {
-            const SDL_FPoint nm = i == 0 ? normal(points[0], points[1]) : normal(points[n - 2], points[n - 1]);
-            offset = {nm.x * half, nm.y * half};
-        } else {
-            // A mitred corner, its length limited so a sharp turn does not spike.
-            const SDL_FPoint a = normal(points[i - 1], p), b = normal(p, points[i + 1]);
-            SDL_FPoint m{a.x + b.x, a.y + b.y};
-            const float len = std::hypot(m.x, m.y);
-            m = len > 1e-4f ? SDL_FPoint{m.x / len, m.y / len} : b;
-            const float scale = half / std::max(m.x * b.x + m.y * b.y, 0.25f);
-            offset = {m.x * scale, m.y * scale};
-        }
+        const SDL_FPoint offset = edgeOffset(points, i, half);
         vertices_.push_back({{p.x + offset.x, p.y + offset.y}, c, {0, 0}});
         vertices_.push_back({{p.x - offset.x, p.y - offset.y}, c, {0, 0}});
         if (i + 1 < n) {

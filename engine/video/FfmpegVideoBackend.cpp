@@ -91,41 +91,42 @@ int FfmpegVideoBackend::open(const VideoRequest& request) {
         }
         file = options_.assetRoot / "video" / name;
     }
-    FfmpegDecoder::Options decoding = options_.decoding;
-    shared.thread = std::thread([s = stream.shared, url, address = request.address, file, decoding]() mutable {
-        decoding.stopRequested = [raw = s.get()] { return raw->stop.load(); };
-        std::string why;
-        auto decoder =
-            url ? FfmpegDecoder::openUrl(address, decoding, why) : FfmpegDecoder::openFile(file, decoding, why);
-        if (!decoder) {
-            const std::lock_guard lock(s->mutex);
-            s->failed = true;
-            s->error = why;
-        }
-        while (decoder) {
-            FfmpegDecoder::Picture picture;
-            {
-                const std::lock_guard lock(s->mutex);
-                if (!s->spare.empty()) {
-                    picture.pixels = std::move(s->spare.back());
-                    s->spare.pop_back();
-                }
-            }
-            const FfmpegDecoder::Next next = decoder->next(picture, s->loop);
-            std::unique_lock lock(s->mutex);
-            if (next != FfmpegDecoder::Next::Picture) {
-                (next == FfmpegDecoder::Next::End ? s->ended : s->failed) = true;
-                s->error = decoder->error();
-                break;
-            }
-            s->space.wait(lock, [&] { return s->stop || s->queue.size() < kQueuedPictures; });
-            if (s->stop) break;
-            s->queue.push_back(std::move(picture));
-        }
-        decoder.reset();
-        s->finished = true;
-    });
+    shared.thread = std::thread(&FfmpegVideoBackend::decode, stream.shared, url, request.address, file, options_.decoding);
     return id;
+}
+
+void FfmpegVideoBackend::decode(std::shared_ptr<Shared> s, bool url, std::string address, std::filesystem::path file,
+                                FfmpegDecoder::Options decoding) {
+    decoding.stopRequested = [raw = s.get()] { return raw->stop.load(); };
+    std::string why;
+    auto decoder = url ? FfmpegDecoder::openUrl(address, decoding, why) : FfmpegDecoder::openFile(file, decoding, why);
+    if (!decoder) {
+        const std::lock_guard lock(s->mutex);
+        s->failed = true;
+        s->error = why;
+    }
+    while (decoder) {
+        FfmpegDecoder::Picture picture;
+        {
+            const std::lock_guard lock(s->mutex);
+            if (!s->spare.empty()) {
+                picture.pixels = std::move(s->spare.back());
+                s->spare.pop_back();
+            }
+        }
+        const FfmpegDecoder::Next next = decoder->next(picture, s->loop);
+        std::unique_lock lock(s->mutex);
+        if (next != FfmpegDecoder::Next::Picture) {
+            (next == FfmpegDecoder::Next::End ? s->ended : s->failed) = true;
+            s->error = decoder->error();
+            break;
+        }
+        s->space.wait(lock, [&] { return s->stop || s->queue.size() < kQueuedPictures; });
+        if (s->stop) break;
+        s->queue.push_back(std::move(picture));
+    }
+    decoder.reset();
+    s->finished = true;
 }
 
 void FfmpegVideoBackend::close(int id) {

@@ -66,6 +66,9 @@ private:
         VideoFrame frame;
     };
 
+    // A stream's worker: decodes pictures into the shared queue until stopped or done.
+    static void decode(std::shared_ptr<Shared> shared, bool url, std::string address, std::filesystem::path file,
+                       FfmpegDecoder::Options decoding);
     void take(Stream& stream, float dt);
     void show(Stream& stream, FfmpegDecoder::Picture&& picture);
     void reap();
