@@ -1,6 +1,6 @@
 // The runner on the real game scene: a fresh game in the trace, the bow's place in a dump, a
 // scripted shot that spends an arrow, and the same trace from the same script twice.
-#include "RunnerFixture.h"
+#include "tests/app/RunnerFixture.h"
 
 namespace testing_app {
 namespace {

@@ -18,7 +18,7 @@
 #include "app/Script.h"
 #include "engine/core/Log.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace testing_app {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "WindowFixture.h"
+#include "tests/window/WindowFixture.h"
 
 namespace testing_window {
 namespace {

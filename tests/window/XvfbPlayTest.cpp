@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "WindowFixture.h"
+#include "tests/window/WindowFixture.h"
 
 namespace testing_window {
 namespace {

@@ -1,0 +1,182 @@
+// The end of a shot as the game flow judges it: lives, the game's end with the revive offer
+// or the score panel, the records, the revive, and the panels' sequences.
+#include "tests/game/GameFixture.h"
+
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/UiImage.h"
+
+namespace testing_game {
+namespace {
+
+struct ShotEnd {
+    const char* label;
+    int livesBefore;
+    int arrowsAfter;
+    bool ringHit;
+    int livesAfter;
+    bool gameOver;
+    bool reviveOffer;
+};
+
+class GameFlowDecision : public GameFixture, public ::testing::WithParamInterface<ShotEnd> {};
+
+TEST_P(GameFlowDecision, JudgesTheShot) {
+    const ShotEnd c = GetParam();
+    game::GameManager::lifeCount = c.livesBefore;
+    game::DataManager::CurrentScore(70);
+    game::DataManager::NumberOfArrows(c.arrowsAfter);
+    game::ArrowHead::ArrowCollided = c.ringHit;
+
+    manager().CheckArrowsNumber();
+    frames(1);
+
+    EXPECT_EQ(game::GameManager::lifeCount, c.livesAfter);
+    // A game that ends saves its score and hides the target, the bow and the HUD at once.
+    EXPECT_EQ(engine.store().getInt("previousScore"), c.gameOver ? 70 : 0);
+    for (const char* hud : {"Target", "Bow", "MenuButton", "ArrowsText", "ScoreText", "Life1", "Life2", "Life3"})
+        EXPECT_EQ(engine.find(hud) == nullptr, c.gameOver) << hud;
+    EXPECT_EQ(log.contains("asdfghjkl"), c.reviveOffer);
+    EXPECT_EQ(engine.find("ScorePanel") != nullptr, c.gameOver && !c.reviveOffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GameFlowDecision,
+    ::testing::Values(ShotEnd{"HitPlaysOn", 3, 5, true, 3, false, false},
+                      ShotEnd{"MissCostsALife", 3, 5, false, 2, false, false},
+                      ShotEnd{"ThirdMissOffersRevive", 1, 5, false, 0, true, true},
+                      ShotEnd{"LastArrowHitEnds", 2, 0, true, 2, true, false},
+                      ShotEnd{"LastArrowLastLifeMissShowsScore", 1, 0, false, 0, true, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(GameFixture, LivesAreLostFromTheThirdImageTowardsTheFirst) {
+    game::GameManager& gm = manager();
+    auto sprite = [&](const char* life) { return named(life).getComponent<eng::UiImage>()->sprite; };
+    gm.CheckArrowsNumber(); // ArrowCollided is false: a miss
+    EXPECT_EQ(sprite("Life3"), gm.InActiveLifeSprite);
+    EXPECT_EQ(sprite("Life2"), gm.activeSprite);
+    gm.CheckArrowsNumber();
+    EXPECT_EQ(sprite("Life2"), gm.InActiveLifeSprite);
+    EXPECT_EQ(sprite("Life1"), gm.activeSprite);
+    EXPECT_TRUE(log.contains("Number of count+1"));
+}
+
+TEST_F(GameFixture, FiveLivesGreyNothingUntilTheThirdImage) {
+    manager().totalLifesCount = 5;
+    engine.loadScene(scenes::kGameSceneIndex);
+    frames(1);
+    // The reloaded scene's manager starts from its scene value, so set it on the new one.
+    manager().totalLifesCount = 5;
+    game::GameManager::lifeCount = 5;
+    auto lost = [&](const char* life) {
+        return named(life).getComponent<eng::UiImage>()->sprite == manager().InActiveLifeSprite;
+    };
+    manager().CheckArrowsNumber();
+    manager().CheckArrowsNumber();
+    EXPECT_FALSE(lost("Life1") || lost("Life2") || lost("Life3"));
+    manager().CheckArrowsNumber();
+    EXPECT_TRUE(lost("Life3"));
+}
+
+TEST_F(GameFixture, RecordsKeepTheBestAndAlwaysTheLast) {
+    struct Case {
+        int best, score, bestAfter;
+    };
+    for (Case c : {Case{100, 150, 150}, Case{100, 100, 100}, Case{100, 40, 100}}) {
+        engine.store().setInt("bestScore", c.best);
+        game::DataManager::playerData = game::DataManager::LoadPlayerData();
+        game::DataManager::CurrentScore(c.score);
+        game::DataManager::SaveNewScore();
+        EXPECT_EQ(engine.store().getInt("bestScore"), c.bestAfter);
+        EXPECT_EQ(engine.store().getInt("previousScore"), c.score);
+    }
+}
+
+TEST_F(GameFixture, GameEndWithoutRecordsLogsAndGoesOn) {
+    game::DataManager::playerData.reset();
+    game::DataManager::SavePlayerData();
+    EXPECT_TRUE(log.contains("Null Data"));
+    game::DataManager::NumberOfArrows(0);
+    game::ArrowHead::ArrowCollided = true;
+    manager().CheckArrowsNumber();
+    frames(1);
+    EXPECT_FALSE(engine.store().hasKey("previousScore"));
+    EXPECT_NE(engine.find("ScorePanel"), nullptr);
+}
+
+TEST_F(GameFixture, RevivedGameHasOneLifeTwoMoreArrowsAndAnArrowOnTheBow) {
+    // The last life is lost on a shot stuck in the target: no next arrow is made before the end.
+    pullAndRelease(pullPoint(10, 0.8f));
+    game::GameManager::lifeCount = 1;
+    game::DataManager::CurrentScore(90);
+    eng::Contact c;
+    c.tag = "TargetCollider";
+    c.name = "TargetCollider";
+    c.points = {{5, 0}};
+    bow().arrowComponent->object().getComponentInChildren<game::ArrowHead>()->onContact(c);
+    frames(2);
+    ASSERT_EQ(game::GameManager::lifeCount, 0);
+    EXPECT_EQ(engine.find("Arrow"), nullptr) << "the stuck arrow goes when no life is left";
+
+    // What the rewarded revive does before resuming the game.
+    const int arrows = game::DataManager::NumberOfArrows();
+    engine.store().setInt("ReviveGame", 1);
+    game::DataManager::NumberOfArrows(arrows + 2);
+    game::GameManager::lifeCount += 1;
+    manager().ResumeGame();
+    frames(1);
+
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), arrows + 2);
+    EXPECT_EQ(game::DataManager::CurrentScore(), 90);
+    EXPECT_EQ(engine.store().getInt("ReviveGame"), 0);
+    EXPECT_NE(engine.find("Life1"), nullptr);
+    EXPECT_EQ(engine.find("Life2"), nullptr);
+    EXPECT_EQ(engine.find("Life3"), nullptr);
+    EXPECT_EQ(named("Life1").getComponent<eng::UiImage>()->sprite, manager().activeSprite);
+    EXPECT_NE(engine.find("Target"), nullptr);
+    EXPECT_NE(arrowOnBow(), nullptr) << "a revived game must be able to shoot";
+
+    // A miss after the revive offers it again.
+    game::ArrowHead::ArrowCollided = false;
+    manager().CheckArrowsNumber();
+    EXPECT_EQ(log.count("asdfghjkl"), 2u);
+}
+
+TEST_F(GameFixture, RetryReloadsTheGameAndItsLinks) {
+    eng::Handle<eng::SceneObject> oldBow(&named("Bow"));
+    manager().Retry();
+    frames(28);
+    EXPECT_TRUE(oldBow) << "the reload waits half a second";
+    frames(4);
+    EXPECT_FALSE(oldBow);
+    ASSERT_TRUE(game::GameManager::instance);
+    EXPECT_EQ(game::GameManager::instance->object().scene(), &engine.scene());
+    EXPECT_EQ(&game::BowController::bowCtlrInstance->object(), &named("Bow"));
+    EXPECT_EQ(&game::Target::targetInstance->object(), &named("Target"));
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+    EXPECT_EQ(named("ArrowsText").getComponent<eng::UiText>()->text(), "Arrows : 10");
+}
+
+TEST_F(GameFixture, MenuMarksTheReturnAndAsksForTheStartPage) {
+    manager().Menu();
+    EXPECT_EQ(engine.store().getInt("CameFromGamePlayTarvix"), 1);
+    frames(11);
+    EXPECT_EQ(engine.scene().buildIndex(), scenes::kGameSceneIndex) << "the leave waits 0.2 s";
+    frames(2);
+    EXPECT_EQ(engine.scene().buildIndex(), 0);
+}
+
+TEST_F(GameFixture, BackKeyClosesTheRateUsPanelOverTheScorePanel) {
+    manager().showGameOver();
+    manager().ShowRateUs();
+    frames(1);
+    ASSERT_NE(engine.find("RateUsPanel"), nullptr);
+    eng::InputEvent back;
+    back.kind = eng::InputEvent::Kind::BackDown;
+    engine.queueInput(back);
+    frames(1);
+    EXPECT_EQ(engine.find("RateUsPanel"), nullptr);
+    EXPECT_NE(engine.find("ScorePanel"), nullptr);
+}
+
+} // namespace
+} // namespace testing_game

@@ -1,0 +1,129 @@
+// Whole games played through the mouse with real physics: an aiming player who picks the
+// ring to hit, misses on purpose, loses the last life, is revived, and runs out of arrows.
+#include "tests/game/GameFixture.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/UiText.h"
+
+namespace testing_game {
+namespace {
+
+constexpr float kFullPull = 0.8f;
+
+class WholeGameTest : public GameFixture {
+protected:
+    // Where a launch at `angle` with a full pull crosses the plane x = faceX: the arrow's y.
+    // Steps like the physics does (velocity first, then position, 0.02 s).
+    float heightAt(float angleDeg, float faceX) {
+        const float r = angleDeg * eng::kDegToRad;
+        const eng::Vec2 dir{std::cos(r), std::sin(r)};
+        const float mass = 1.25f;
+        const float dt = 0.02f;
+        const eng::Vec3 bowPos = bow().object().position();
+        // The tip rests 1.4 ahead of the grip; a full pull draws it back by 0.8.
+        eng::Vec2 p{bowPos.x + dir.x * (1.4f - kFullPull), bowPos.y + dir.y * (1.4f - kFullPull)};
+        eng::Vec2 v = dir * (kFullPull * 2000 / mass * dt);
+        v.y -= 9.81f * dt;
+        p = p + v * dt;
+        for (int i = 0; i < 500 && p.x < faceX; ++i) {
+            const eng::Vec2 before = p;
+            v.y -= 9.81f * dt;
+            p = p + v * dt;
+            if (p.x >= faceX) return before.y + (p.y - before.y) * (faceX - before.x) / (p.x - before.x);
+        }
+        return p.y;
+    }
+
+    // The low-arc aim that brings a full-pull arrow to height y at the target's face.
+    float aimAt(float y) {
+        const float faceX = named("Target").position().x - 0.15f - 0.06f;
+        float lo = -20, hi = 40;
+        for (int i = 0; i < 40; ++i) {
+            const float mid = (lo + hi) / 2;
+            (heightAt(mid, faceX) < y ? lo : hi) = mid;
+        }
+        return (lo + hi) / 2;
+    }
+
+    // Shoots at the given height above the target's centre and waits for the shot to end.
+    void shootAt(float aboveCentre) {
+        const float angle = aimAt(named("Target").position().y + aboveCentre);
+        pullAndRelease(pullPoint(angle, kFullPull));
+        ASSERT_EQ(arrowOnBow(), nullptr) << "no launch at angle " << angle;
+        untilShotEnds();
+    }
+    void missOffScreen() {
+        pullAndRelease(pullPoint(0, 0.15f));
+        untilShotEnds();
+    }
+    int score() { return game::DataManager::CurrentScore(); }
+    int arrows() { return game::DataManager::NumberOfArrows(); }
+};
+
+TEST_F(WholeGameTest, RingsScoreMissesCostLivesAndTheGameEndsBothWays) {
+    shootAt(0);
+    EXPECT_EQ(score(), 50);
+    EXPECT_EQ(arrows(), 11) << "the centre gives two arrows back";
+    for (auto [offset, points] : {std::pair{0.325f, 40}, std::pair{-0.575f, 30}, std::pair{0.825f, 20},
+                                  std::pair{-1.075f, 10}}) {
+        const int before = score();
+        shootAt(offset);
+        EXPECT_EQ(score() - before, points) << "aimed " << offset << " above the centre";
+    }
+    EXPECT_EQ(score(), 150);
+    EXPECT_EQ(arrows(), 7);
+    EXPECT_EQ(game::GameManager::lifeCount, 3);
+    EXPECT_EQ(named("ScoreText").getComponent<eng::UiText>()->text(), "Score : 150");
+
+    missOffScreen();
+    EXPECT_EQ(game::GameManager::lifeCount, 2);
+    shootAt(1.25f); // the rim: a "TargetCollider" part that is no ring
+    EXPECT_EQ(game::GameManager::lifeCount, 1);
+    EXPECT_EQ(score(), 150);
+    missOffScreen();
+
+    // Third miss with arrows left: records saved, the play field hidden, the revive offered.
+    EXPECT_EQ(game::GameManager::lifeCount, 0);
+    EXPECT_EQ(arrows(), 4);
+    EXPECT_EQ(engine.store().getInt("bestScore"), 150);
+    EXPECT_EQ(engine.store().getInt("previousScore"), 150);
+    EXPECT_EQ(engine.find("Target"), nullptr);
+    EXPECT_EQ(engine.find("Bow"), nullptr);
+    EXPECT_EQ(engine.find("ScoreText"), nullptr);
+    EXPECT_TRUE(log.contains("asdfghjkl"));
+    EXPECT_EQ(engine.find("ScorePanel"), nullptr);
+
+    // The revive: one life and two more arrows, the same score.
+    game::DataManager::NumberOfArrows(arrows() + 2);
+    game::GameManager::lifeCount = 1;
+    manager().ResumeGame();
+    frames(1);
+    ASSERT_NE(arrowOnBow(), nullptr);
+    // Outer-ring hits keep the score under 250, where the target jumps instead of gliding.
+    while (arrows() > 0 && game::GameManager::lifeCount > 0) shootAt(-1.075f);
+    EXPECT_EQ(arrows(), 0);
+    EXPECT_EQ(score(), 150 + 6 * 10);
+
+    // Out of arrows: the score panel comes in with its animation, showing the records.
+    frames(1);
+    ASSERT_NE(engine.find("ScorePanel"), nullptr);
+    EXPECT_EQ(named("ScorePanel").getComponent<eng::Animator>()->currentState(), "ScorePanelIn");
+    EXPECT_EQ(named("PreviousScoreText").getComponent<eng::UiText>()->text(), "Current Score : 210");
+    EXPECT_EQ(named("BestScoreText").getComponent<eng::UiText>()->text(), "High Score : 210");
+}
+
+TEST_F(WholeGameTest, ScorePanelShowsTheLastAndTheBestGame) {
+    engine.store().setInt("bestScore", 120);
+    game::DataManager::playerData = game::DataManager::LoadPlayerData();
+    game::DataManager::CurrentScore(80);
+    game::DataManager::NumberOfArrows(0);
+    game::ArrowHead::ArrowCollided = true;
+    manager().CheckArrowsNumber();
+    frames(1);
+    EXPECT_EQ(named("PreviousScoreText").getComponent<eng::UiText>()->text(), "Current Score : 80");
+    EXPECT_EQ(named("BestScoreText").getComponent<eng::UiText>()->text(), "High Score : 120");
+}
+
+} // namespace
+} // namespace testing_game

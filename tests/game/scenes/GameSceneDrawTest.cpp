@@ -1,0 +1,82 @@
+// The real game scene drawn with the real art: every sprite has a picture, and with the arrow
+// pulled back the string runs from each bow tip to the arrow's nock. The pictures are kept in
+// the temp folder for a look (archery-game-*.png).
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/LineDrawing.h"
+#include "engine/render/Screenshot.h"
+#include "scenes/Scenes.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace rendertest {
+namespace {
+
+using eng::Vec3;
+
+const std::filesystem::path kSourceAssets = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "assets";
+
+constexpr Rgb kString{245, 237, 217}; // the rope colour the scene sets
+
+std::filesystem::path shotPath(const char* name) {
+    return std::filesystem::temp_directory_path() / (std::string("archery-game-") + name + ".png");
+}
+
+class GameSceneDraw : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(GameSceneDraw, EverySpriteHasAPicture) {
+    const auto [width, height] = GetParam();
+    eng::LogCapture log;
+    RenderWorld w(width, height, 0, 0, kSourceAssets);
+    scenes::registerScenes(w.engine);
+    w.engine.loadScene(scenes::kGameSceneIndex);
+    for (int i = 0; i < 3; ++i) w.frame();
+    EXPECT_TRUE(eng::saveScreenshot(w.sdl, shotPath(std::to_string(height).c_str())));
+    for (const auto& line : log.lines) EXPECT_EQ(line.find("placeholder"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, GameSceneDraw, ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}),
+                         [](const auto& info) { return std::to_string(info.param.second) + "p"; });
+
+TEST(GameSceneDraw, TheStringMeetsThePulledArrowsNock) {
+    RenderWorld w(1920, 1080, 0, 0, kSourceAssets);
+    scenes::registerScenes(w.engine);
+    w.engine.loadScene(scenes::kGameSceneIndex);
+    w.frame();
+
+    // Press behind the string and drag further back: the arrow comes back with the pointer.
+    const eng::Camera* camera = w.engine.mainCamera();
+    ASSERT_NE(camera, nullptr);
+    const auto screenOf = [&](Vec3 p) { return camera->worldToScreen(p).xy(); };
+    w.engine.queueInput({eng::InputEvent::Kind::MouseDown, screenOf({-7.0f, -1.55f, 0})});
+    w.frame();
+    for (int i = 1; i <= 10; ++i) {
+        w.engine.queueInput({eng::InputEvent::Kind::MouseMove, screenOf({-7.0f - 0.03f * i, -1.6f, 0})});
+        w.frame();
+    }
+    ASSERT_TRUE(eng::saveScreenshot(w.sdl, shotPath("pulled")));
+
+    const auto* upper = w.engine.find("Rope1")->getComponent<eng::LineDrawing>();
+    const auto* lower = w.engine.find("Rope2")->getComponent<eng::LineDrawing>();
+    const eng::SceneObject* arrow = w.engine.find("Arrow");
+    ASSERT_TRUE(upper && lower && arrow);
+    const Vec3 top = upper->worldPosition(0), nock = upper->worldPosition(1), bottom = lower->worldPosition(1);
+    const Vec3 arrowNock = arrow->findChild("ArrowLowPoint")->position();
+    ASSERT_LT((nock - arrowNock).length(), 1e-4f) << "the string's middle point is not the arrow's nock";
+    ASSERT_LT(nock.x, top.x - 0.3f) << "the arrow was not pulled back";
+
+    // Along both halves, up to close by the nock (just off the shaft), the string shows.
+    for (auto [from, to] : {std::pair{top, nock}, std::pair{bottom, nock}}) {
+        for (float t : {0.3f, 0.6f, 0.85f}) {
+            const Vec3 p = from + (to - from) * t;
+            EXPECT_TRUE(near(w.atWorld(p), kString, 24))
+                << "at t=" << t << " world (" << p.x << "," << p.y << "): " << w.atWorld(p);
+        }
+    }
+}
+
+} // namespace
+} // namespace rendertest

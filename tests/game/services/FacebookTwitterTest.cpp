@@ -1,0 +1,55 @@
+// The social links open their page one second after the click, once.
+#include <gtest/gtest.h>
+
+#include "game/services/FacebookTwitter.h"
+#include "tests/game/services/ServicesFixture.h"
+
+namespace {
+
+using testing_services::ServicesFixture;
+
+struct Link {
+    const char* name;
+    void (game::FacebookTwitter::*open)();
+    const char* settingKey;
+    const char* defaultAddress;
+};
+
+const Link kLinks[] = {
+    {"Facebook", &game::FacebookTwitter::Facebook, "social.facebook_url", "https://www.facebook.com/archerygame"},
+    {"Twitter", &game::FacebookTwitter::Twitter, "social.twitter_url", "https://twitter.com/archerygame"},
+};
+
+class FacebookTwitterTest : public ServicesFixture {};
+
+TEST_F(FacebookTwitterTest, OpensThePageOneSecondAfterTheClickAndNotBefore) {
+    for (const Link& link : kLinks) {
+        for (const bool overridden : {false, true}) {
+            const std::string address = overridden ? std::string("https://social.example/") + link.name
+                                                   : std::string(link.defaultAddress);
+            if (overridden) engine.settings()[link.settingKey] = address;
+            opened.clear();
+            auto& links = build<game::FacebookTwitter>();
+
+            (links.*link.open)();
+            frames(3);
+            EXPECT_TRUE(opened.empty()) << link.name << ": 0.75 s after the click";
+            frames(1);
+            EXPECT_EQ(opened, std::vector<std::string>{address}) << link.name << ": 1 s after the click";
+            frames(8);
+            EXPECT_EQ(opened.size(), 1u) << link.name << ": opened once";
+        }
+    }
+}
+
+TEST_F(FacebookTwitterTest, HidingTheLinksWithinTheSecondOpensNothing) {
+    auto& links = build<game::FacebookTwitter>();
+    links.Facebook();
+    links.Twitter();
+    frames(2);
+    links.object().setActive(false);
+    frames(8);
+    EXPECT_TRUE(opened.empty());
+}
+
+} // namespace

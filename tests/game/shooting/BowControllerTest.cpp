@@ -1,0 +1,130 @@
+// Aiming, pulling and launching with the mouse and with touches.
+#include "tests/game/GameFixture.h"
+
+#include "engine/physics/Body.h"
+#include "engine/render/LineDrawing.h"
+
+namespace testing_game {
+namespace {
+
+using Kind = eng::InputEvent::Kind;
+
+TEST(AimAngle, FromTheTouchAroundTheBow) {
+    struct Case {
+        float dx, dy, angle;
+    };
+    for (Case c : {Case{-1, 0, 0}, Case{-1, -1, 45}, Case{-1, 1, -45}, Case{-1, -1.7320508f, 60}})
+        EXPECT_NEAR(game::BowController::AimAngle(c.dx, c.dy), c.angle, 1e-3) << c.dx << "," << c.dy;
+}
+
+TEST_F(GameFixture, PullSetsPowerAndReleaseLaunchesAlongTheShaft) {
+    eng::SceneObject* arrow = arrowOnBow();
+    ASSERT_NE(arrow, nullptr);
+    mouse(Kind::MouseDown, ropePoint());
+    frames(1);
+    mouse(Kind::MouseMove, pullPoint(20, 0.5f));
+    frames(2);
+    EXPECT_NEAR(bow().angle, 20, 0.01);
+    EXPECT_NEAR(bow().object().eulerAngles().z, 20, 0.01);
+    EXPECT_NEAR(bow().arrowComponent->power, 1000, 1);
+
+    mouse(Kind::MouseUp, pullPoint(20, 0.5f));
+    frames(1);
+    EXPECT_FALSE(game::ArrowHead::ArrowCollided);
+    EXPECT_TRUE(bow().lanuchTheArrow);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10) << "the launch waits for the physics step";
+    while (bow().lanuchTheArrow) frames(1);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    EXPECT_EQ(arrowOnBow(), nullptr);
+    EXPECT_EQ(arrow->parent(), engine.find("UICanvas"));
+    EXPECT_TRUE(arrow->findChild("ArrowLowPoint")->findChild("trail")->activeSelf());
+    auto* body = arrow->getComponent<eng::Body>();
+    EXPECT_EQ(body->bodyType(), eng::BodyType::Dynamic);
+    // 1000 N over one 0.02 s step along the shaft at 20 degrees.
+    const float speed = 1000 * 0.02f / body->mass;
+    EXPECT_NEAR(body->velocity().length(), speed, 0.3f);
+    EXPECT_NEAR(std::atan2(body->velocity().y, body->velocity().x) * eng::kRadToDeg, 20, 1.5);
+    // The string springs straight: one segment tip to tip, the other of zero length.
+    auto* rope2 = named("Rope2").getComponent<eng::LineDrawing>();
+    EXPECT_EQ(rope2->position(0), rope2->position(1));
+}
+
+TEST_F(GameFixture, WeakPullLaunchesNothingButClearsTheRingFlag) {
+    game::ArrowHead::ArrowCollided = true;
+    // 0.07 units of pull is a force of 140: not over the 150 a launch needs.
+    pullAndRelease(pullPoint(0, 0.07f));
+    EXPECT_FALSE(game::ArrowHead::ArrowCollided);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+    ASSERT_NE(arrowOnBow(), nullptr);
+    EXPECT_TRUE(arrowOnBow()->getComponent<eng::Body>()->isKinematic());
+    // The same arrow launches with a new, stronger pull.
+    pullAndRelease(pullPoint(0, 0.5f));
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+}
+
+TEST_F(GameFixture, ReleaseRightOfTheLimitKeepsTheArrowPulled) {
+    mouse(Kind::MouseDown, ropePoint());
+    frames(1);
+    mouse(Kind::MouseMove, pullPoint(0, 0.6f));
+    frames(1);
+    const eng::Vec3 pulled = arrowOnBow()->position();
+    mouse(Kind::MouseUp, {0, 0, 0});
+    frames(3);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+    EXPECT_EQ(arrowOnBow()->position(), pulled);
+}
+
+TEST_F(GameFixture, AimOutsideTheRangeFreezesTheLastPose) {
+    mouse(Kind::MouseDown, ropePoint());
+    frames(1);
+    mouse(Kind::MouseMove, pullPoint(30, 0.6f));
+    frames(1);
+    const eng::Vec3 pulled = arrowOnBow()->position();
+    // Straight below the bow is 90 degrees: outside -20..60.
+    mouse(Kind::MouseMove, bow().object().position() + eng::Vec3{-0.01f, -1, 0});
+    frames(1);
+    EXPECT_NEAR(bow().object().eulerAngles().z, 30, 0.01);
+    EXPECT_EQ(arrowOnBow()->position(), pulled);
+}
+
+class TouchBowTest : public GameFixture {
+protected:
+    void SetUp() override {
+        engine.screen().touchPlatform = true;
+        GameFixture::SetUp();
+    }
+};
+
+TEST_F(TouchBowTest, TapWithoutMoveLaunchesNothing) {
+    touch(eng::TouchPhase::Began, pullPoint(0, 0.6f));
+    frames(1);
+    touch(eng::TouchPhase::Ended, pullPoint(0, 0.6f));
+    frames(3);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+}
+
+TEST_F(TouchBowTest, DragLaunchesAndASecondFingerIsIgnored) {
+    touch(eng::TouchPhase::Began, {3, 0, 0});
+    frames(1);
+    touch(eng::TouchPhase::Began, {-8, 3, 0}, 1);
+    touch(eng::TouchPhase::Moved, pullPoint(10, 0.7f));
+    frames(1);
+    EXPECT_NEAR(bow().angle, 10, 0.01);
+    touch(eng::TouchPhase::Moved, {-8, 3, 0}, 1);
+    frames(1);
+    EXPECT_NEAR(bow().angle, 10, 0.01);
+    touch(eng::TouchPhase::Ended, pullPoint(10, 0.7f));
+    frames(2);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+}
+
+TEST_F(GameFixture, NoArrowIsMadeWhenNoneAreLeft) {
+    game::DataManager::NumberOfArrows(1);
+    pullAndRelease(pullPoint(10, 0.8f));
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 0);
+    bow().CreateArrow();
+    EXPECT_EQ(arrowOnBow(), nullptr);
+}
+
+} // namespace
+} // namespace testing_game

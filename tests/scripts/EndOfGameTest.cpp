@@ -1,0 +1,326 @@
+// Whole scripted runs through the end of a game and the screens around it: the revive offer
+// and its rewarded video in every order of reward and close, the toasts for a missing video,
+// the game-end interstitial and what keeps it back, the back key in each state, the start
+// page's controls and the addresses the game hands to the device.
+#include "tests/app/RunnerFixture.h"
+
+#include <fstream>
+#include <string>
+
+namespace testing_app {
+namespace {
+
+// Three half draws that fall short: the last life goes at frame 372 with 7 arrows left, and
+// the revive offer opens.
+constexpr const char* kLoseAllLives = R"(
+10 mouse down world -6.7 -1.5
+12 mouse move world -6.9 -1.5
+14 mouse move world -7.1 -1.5
+20 mouse up world -7.1 -1.5
+140 mouse down world -6.7 -1.5
+142 mouse move world -6.9 -1.5
+144 mouse move world -7.1 -1.5
+150 mouse up world -7.1 -1.5
+270 mouse down world -6.7 -1.5
+272 mouse move world -6.9 -1.5
+274 mouse move world -7.1 -1.5
+280 mouse up world -7.1 -1.5
+)";
+
+class EndOfGameTest : public RunnerFixture {
+protected:
+    RunResult play(const std::string& after) { return run(std::string(kLoseAllLives) + after); }
+
+    static nlohmann::json stateAt(const RunResult& r, std::uint64_t frame) {
+        for (const auto& l : r.with("state"))
+            if (l["f"] == frame) return l["state"];
+        throw std::runtime_error("no state at frame " + std::to_string(frame));
+    }
+    static bool logged(const RunResult& r, const std::string& text) {
+        for (const auto& l : r.with("log"))
+            if (l["log"] == text) return true;
+        return false;
+    }
+    static std::vector<std::string> all(const RunResult& r, const char* key) {
+        std::vector<std::string> out;
+        for (const auto& l : r.with(key)) out.push_back(l[key].get<std::string>());
+        return out;
+    }
+    static bool active(const nlohmann::json& state, const std::string& name) {
+        const auto& o = state["objects"][name];
+        return !o.is_null() && o["active"].get<bool>();
+    }
+};
+
+TEST_F(EndOfGameTest, LosingTheLastLifeWithArrowsLeftOpensTheOffer) {
+    const RunResult r = play("380 dump\n");
+    const auto& s = stateAt(r, 380);
+    EXPECT_EQ(s["lives"], 0);
+    EXPECT_EQ(s["arrows"], 7);
+    EXPECT_TRUE(s["popup"].get<bool>());
+    EXPECT_EQ(s["revive"], 0);
+    EXPECT_TRUE(logged(r, "Done Preparing Video")) << "the built-in clip is ready before the offer";
+}
+
+// The rewarded video's outcomes as the network reports them (the video runs 3 s).
+TEST_F(EndOfGameTest, RewardedVideoOutcomesReviveOrEndTheGame) {
+    const struct {
+        const char* outcome;
+        bool revived;
+    } cases[] = {{"reward-close", true}, {"close", false}, {"close-reward", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        options.settings = {{"ads.rewarded", c.outcome}};
+        const RunResult r = play("400 click WatchNow\n402 dump\n700 dump ScorePanel AdOverlay\n");
+        EXPECT_EQ(stateAt(r, 402)["revive"], 1) << "accepting stores the revive before the video";
+        const auto s = stateAt(r, 700);
+        EXPECT_FALSE(s["popup"].get<bool>());
+        EXPECT_EQ(s["revive"], 0);
+        if (c.revived) {
+            EXPECT_EQ(s["lives"], 1);
+            EXPECT_EQ(s["arrows"], 9);
+            EXPECT_TRUE(logged(r, "Video for Revive"));
+            EXPECT_FALSE(active(s, "ScorePanel"));
+            EXPECT_FALSE(logged(r, "Inside WaitForAdComplete"));
+        } else {
+            EXPECT_EQ(s["lives"], 0);
+            EXPECT_EQ(s["arrows"], 7) << "a reward after the close changes nothing";
+            EXPECT_FALSE(logged(r, "Video for Revive"));
+            EXPECT_TRUE(logged(r, "checking gameover is not null"));
+            EXPECT_TRUE(active(s, "ScorePanel"));
+            EXPECT_TRUE(active(s, "AdOverlay")) << "the game end shows the loaded interstitial";
+        }
+    }
+}
+
+// In the window the player closes the ad: the reward comes only when the countdown has run.
+TEST_F(EndOfGameTest, ThePlayersOwnRewardedVideoRewardsOnlyAFullWatch) {
+    const struct {
+        const char* name;
+        int closeFrame;
+        bool revived;
+    } cases[] = {{"closed early", 500, false}, {"watched to the end", 620, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.settings = {{"ads.self_acting", "0"}};
+        const std::string close = std::to_string(c.closeFrame);
+        const RunResult r = play("400 click WatchNow\n" + std::to_string(c.closeFrame - 1) + " dump AdOverlay\n" +
+                                 close + " click AdCloseButton\n700 dump ScorePanel AdOverlay\n");
+        EXPECT_TRUE(active(stateAt(r, c.closeFrame - 1), "AdOverlay")) << "the ad stays up until the player closes it";
+        const auto s = stateAt(r, 700);
+        EXPECT_EQ(s["lives"], c.revived ? 1 : 0);
+        EXPECT_EQ(active(s, "ScorePanel"), !c.revived);
+        if (c.revived) {
+            EXPECT_FALSE(active(s, "AdOverlay"));
+        }
+    }
+}
+
+TEST_F(EndOfGameTest, ThePlayerClosesTheInterstitialOnlyAfterAFewSeconds) {
+    options.settings = {{"ads.self_acting", "0"}};
+    const RunResult r = play("400 click NoThanks\n460 click AdCloseButton\n470 dump AdOverlay\n"
+                             "640 click AdCloseButton\n650 dump AdOverlay ScorePanel\n");
+    EXPECT_TRUE(active(stateAt(r, 470), "AdOverlay")) << "a second in, the close control does nothing";
+    EXPECT_FALSE(active(stateAt(r, 650), "AdOverlay"));
+    EXPECT_TRUE(active(stateAt(r, 650), "ScorePanel"));
+    EXPECT_TRUE(logged(r, "Handle Interstitial Closed event received"));
+}
+
+TEST_F(EndOfGameTest, NoVideoToShowIsToldByAToastAndTheOfferStays) {
+    const struct {
+        const char* name;
+        std::string setup;
+        bool online;
+        const char* toast;
+    } cases[] = {
+        {"offline", "1 net offline\n", false, "Check your internet connection & try again!"},
+        {"still loading", "", true, "Video is not avilable,Try again!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.settings = {{"ads.load_seconds", "100"}};
+        const RunResult r = run(c.setup + kLoseAllLives + "400 click WatchNow\n410 dump\n");
+        EXPECT_EQ(all(r, "toast"), std::vector<std::string>{c.toast});
+        const auto s = stateAt(r, 410);
+        EXPECT_TRUE(s["popup"].get<bool>());
+        EXPECT_EQ(s["revive"], 1);
+        EXPECT_EQ(logged(r, "Video is not loaded..."), c.online);
+        EXPECT_EQ(logged(r, "no internet"), !c.online);
+    }
+}
+
+TEST_F(EndOfGameTest, DecliningShowsTheInterstitialOnlyWhenLoadedAndInTheForeground) {
+    const struct {
+        const char* name;
+        eng::BuildSettings settings;
+        std::string events;
+        bool shown;
+    } cases[] = {
+        {"loaded", {}, "", true},
+        {"not loaded yet", {{"ads.load_seconds", "100"}}, "", false},
+        {"paused and resumed", {}, "385 app pause\n390 app resume\n", true},
+        {"paused", {}, "385 app pause\n", false},
+        {"no fill", {{"ads.fill", "0"}}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.settings = c.settings;
+        const RunResult r = play(c.events + "400 click NoThanks\n402 dump ScorePanel AdOverlay\n");
+        const auto s = stateAt(r, 402);
+        EXPECT_TRUE(active(s, "ScorePanel"));
+        EXPECT_FALSE(s["popup"].get<bool>());
+        EXPECT_EQ(s["settings"]["ReviveGame"], 0);
+        EXPECT_TRUE(logged(r, " ANDROID "));
+        EXPECT_EQ(active(s, "AdOverlay"), c.shown);
+    }
+}
+
+TEST_F(EndOfGameTest, AFailedLoadIsRetriedAfterAGrowingDelay) {
+    options.settings = {{"ads.fill", "0"}, {"ads.load_seconds", "0.5"}};
+    options.frames = 60 * 20;
+    const RunResult r = run("");
+    std::vector<std::uint64_t> failures;
+    for (const auto& l : r.with("log"))
+        if (l["log"].get<std::string>().rfind("HandlerewardedAdFailedToLoad", 0) == 0) failures.push_back(l["f"]);
+    // Loads of 0.5 s, retried 1, 2, 4 and 8 s after each failure.
+    ASSERT_GE(failures.size(), 4u);
+    for (std::size_t i = 1; i < 4; ++i) {
+        const double gap = static_cast<double>(failures[i] - failures[i - 1]) / 60.0;
+        EXPECT_NEAR(gap, 0.5 + (1 << (i - 1)), 0.1) << "between failures " << i - 1 << " and " << i;
+    }
+    EXPECT_LE(failures.size(), 5u) << "no request storm";
+}
+
+TEST_F(EndOfGameTest, BackKeyReleaseInEachStateOfTheGame) {
+    const struct {
+        const char* name;
+        std::string script;
+        std::uint64_t dumpFrame;
+        int scene;             // after the release
+        const char* logLine;   // written on the way, or empty
+    } cases[] = {
+        {"playing", "30 key down back\n31 key up back\n40 dump\n", 40, 0, ""},
+        {"offer", std::string(kLoseAllLives) + "400 key down back\n401 key up back\n410 dump ScorePanel\n", 410, 1,
+         "1............"},
+        {"score panel", std::string(kLoseAllLives) + "400 click NoThanks\n500 key down back\n501 key up back\n510 dump\n",
+         510, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run(c.script);
+        const auto last = stateAt(r, c.dumpFrame);
+        EXPECT_EQ(last["scene"], c.scene);
+        if (*c.logLine) {
+            EXPECT_TRUE(logged(r, c.logLine));
+        }
+        if (c.scene == 1) {
+            EXPECT_TRUE(active(last, "ScorePanel")) << "the offer ends the game";
+        }
+    }
+}
+
+TEST_F(EndOfGameTest, TheScorePanelsPromotionOpensThePromotedGame) {
+    // After the interstitial (3 s) has closed: the ad covers the panel until then.
+    const RunResult r = play("400 click NoThanks\n600 click PromoAdButton\n610 dump\n");
+    EXPECT_EQ(all(r, "open"), std::vector<std::string>{"market://details?id=io.github.balloonarcher"});
+    EXPECT_FALSE(stateAt(r, 610)["popup"].get<bool>()) << "no second offer over the score panel";
+}
+
+TEST_F(EndOfGameTest, BackKeyWithTheRateUsPanelOverTheScorePanel) {
+    const RunResult r = play("400 click NoThanks\n500 click ScoreRateUsButton\n540 key down back\n"
+                             "541 dump RateUsPanel\n541 key up back\n550 dump\n");
+    EXPECT_FALSE(active(stateAt(r, 541), "RateUsPanel")) << "the key going down hides the panel";
+    EXPECT_EQ(stateAt(r, 550)["scene"], 0) << "its release loads the menu";
+}
+
+class StartPageTest : public EndOfGameTest {
+protected:
+    void SetUp() override {
+        EndOfGameTest::SetUp();
+        options.scene = "0";
+    }
+};
+
+TEST_F(StartPageTest, BackKeyTogglesTheExitPanelAndQuitEndsTheRun) {
+    options.frames = 1000;
+    const RunResult r = run("10 key down back\n11 key up back\n12 dump ExitPanel\n20 key down back\n21 key up back\n"
+                            "22 dump ExitPanel\n30 key down back\n31 key up back\n40 click QuitButton\n");
+    EXPECT_TRUE(active(stateAt(r, 12), "ExitPanel"));
+    EXPECT_FALSE(active(stateAt(r, 22), "ExitPanel"));
+    EXPECT_TRUE(logged(r, "hided main panel..."));
+    EXPECT_TRUE(logged(r, "Showing main panel..."));
+    EXPECT_TRUE(logged(r, "Working............"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_LT(r.frames, 100u) << "the quit helper ends the game";
+}
+
+TEST_F(StartPageTest, MenuControlsMoveBetweenScenesAfterTheirClick) {
+    const struct {
+        const char* button;
+        int scene;
+        int framesToLoad; // at most
+    } cases[] = {{"PlayButton", 1, 33}, {"HowToPlayButton", 2, 33}, {"ScoresButton", 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const RunResult r = run(std::string("10 click ") + c.button + "\n" + "25 dump\n60 dump\n");
+        EXPECT_EQ(stateAt(r, 25)["scene"], c.framesToLoad < 15 ? c.scene : 0);
+        EXPECT_EQ(stateAt(r, 60)["scene"], c.scene);
+    }
+}
+
+TEST_F(StartPageTest, TheScoreScreenShowsTheStoredRecords) {
+    const RunResult r = run("1 settings set previousScore 80\n1 settings set bestScore 120\n10 click ScoresButton\n"
+                            "20 dump PreviousScoreText BestScoreText\n30 click BackButton\n80 dump\n");
+    EXPECT_EQ(stateAt(r, 20)["scene"], 3);
+    EXPECT_EQ(stateAt(r, 80)["scene"], 0);
+    EXPECT_EQ(stateAt(r, 80)["settings"]["CameFromGamePlayTarvix"], 1);
+}
+
+TEST_F(StartPageTest, AddressesHandedToTheDevice) {
+    const RunResult r = run("10 click FacebookButton\n20 click TwitterButton\n30 click RateUsButton\n"
+                            "40 click StoreButton\n50 click FeedbackButton\n60 click CloseRateUsButton\n"
+                            "70 dump RateUsPanel\n130 dump\n");
+    const auto opened = all(r, "open");
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[0], "market://details?id=io.github.archery");
+    EXPECT_EQ(opened[1].rfind("mailto:", 0), 0u);
+    EXPECT_EQ(opened[2].rfind("https://", 0), 0u) << "the social pages open a second after their click";
+    EXPECT_EQ(opened[3].rfind("https://", 0), 0u);
+    EXPECT_FALSE(active(stateAt(r, 70), "RateUsPanel"));
+    EXPECT_EQ(stateAt(r, 130)["settings"]["RateUsLorvane"], 1);
+}
+
+TEST_F(StartPageTest, TheSoundSwitchMutesAndUnmutes) {
+    const RunResult r = run("10 click SoundOnButton\n50 dump\n60 click SoundOffButton\n100 dump\n");
+    EXPECT_EQ(stateAt(r, 50)["settings"]["Volume"], 2);
+    EXPECT_EQ(stateAt(r, 100)["settings"]["Volume"], 1);
+}
+
+// The popup's promotion from a cached catalogue: its title, its store address (a bad package
+// is never opened), and a stream that never gets ready.
+TEST_F(EndOfGameTest, ThePopupPromotesTheCataloguesNextVideo) {
+    const std::filesystem::path dir = dataDir.path() / "Resources";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "crosspromotion.json") << R"({"VideoURL":[{"name":"https://videos.example/a.mp4"},
+        {"name":"https://stalled.example/b.mp4"}],
+        "VideoTITLE":[{"name":"Alpha"},{"name":"Bravo"}],
+        "VideoPackageNAME":[{"name":"com.example.alpha"},{"name":"bad package; rm -rf"}]})";
+    options.settings = {{"video.null_unreachable", "stalled.example"}};
+    const struct {
+        int index;
+        const char* opened; // or empty: refused
+        bool prepared;
+    } cases[] = {{0, "market://details?id=com.example.alpha", true}, {1, "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const RunResult r = run("1 settings set NextGameIndex " + std::to_string(c.index) + "\n" + kLoseAllLives +
+                                "400 click VideoPromoButton\n410 dump\n");
+        EXPECT_EQ(stateAt(r, 410)["settings"]["NextGameIndex"], c.index + 1);
+        EXPECT_EQ(logged(r, "Done Preparing Video"), c.prepared);
+        EXPECT_EQ(all(r, "open"), *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+        EXPECT_TRUE(stateAt(r, 410)["popup"].get<bool>()) << "the offer stays usable";
+    }
+}
+
+} // namespace
+} // namespace testing_app

@@ -1,0 +1,197 @@
+// The built executable as a user runs it: its version line, exit code 2 with a message for a
+// bad command line, script or output file, exit code 1 when no window can be opened, a headless
+// trace on stdout that matches one written to a file, and headless pictures (--screenshot,
+// --render) drawn with no display and without changing the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "tests/app/RunnerFixture.h"
+
+namespace testing_app {
+namespace {
+
+// ctest names the binary; run by hand, it sits one folder above the test binary.
+std::string binary() {
+    if (const char* fromCtest = std::getenv("ARCHERY_BINARY")) return fromCtest;
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "archery").string();
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// env: words put before the binary, such as "env -u DISPLAY".
+Outcome runBinary(const std::string& args, const TempDir& scratch, const std::string& env = "") {
+    const auto errFile = scratch.path() / "stderr.txt";
+    const std::string command = env + " " + binary() + " " + args + " 2>" + errFile.string();
+    Outcome o;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return o;
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) o.out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errFile);
+    o.err.assign(std::istreambuf_iterator<char>(err), {});
+    return o;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(binary())) GTEST_SKIP() << "archery is not built at " << binary();
+    }
+    TempDir scratch;
+};
+
+TEST_F(ProcessTest, VersionPrintsNameAndVersion) {
+    const Outcome o = runBinary("--version", scratch);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, "archery " ARCHERY_VERSION "\n");
+    EXPECT_EQ(o.err, "");
+}
+
+TEST_F(ProcessTest, BadCommandLinesAndScriptsExitTwoNamingTheProblem) {
+    const auto script = scratch.path() / "script.txt";
+    std::ofstream(script) << "# shots\n1 mouse down 1 1\n3 jump 4 5\n";
+    const std::string data = " --data-dir " + (scratch.path() / "data").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"--headless --bogus", "unknown argument '--bogus'"},
+        {"--headless --frames ten", "bad value 'ten' for --frames"},
+        {"--render", "option --render is for --headless runs"},
+        {"--headless --script " + script.string() + data, script.string() + ":3: unknown verb 'jump'"},
+        {"--headless --script " + (scratch.path() / "none.txt").string() + data, "cannot read the script"},
+        {"--headless --trace " + (scratch.path() / "no/such/dir/t.jsonl").string() + data, "cannot write the trace"},
+        {"--headless --screenshot " + (scratch.path() / "no/such/dir/s.png").string() + data,
+         "cannot write the screenshot '" + (scratch.path() / "no/such/dir/s.png").string() + "'"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args);
+        const Outcome o = runBinary(args, scratch);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST_F(ProcessTest, HeadlessTraceOnStdoutMatchesTheTraceFile) {
+    const auto script = scratch.path() / "shot.txt";
+    std::ofstream(script) << "2 mouse down world -6.7 -1.5\n4 mouse move world -7.5 -1.6\n6 mouse up world -7.5 -1.6\n"
+                             "30 dump Bow Arrow\n";
+    const auto file = scratch.path() / "trace.jsonl";
+    const std::string common = "--headless --frames 40 --seed 9 --script " + script.string();
+    const Outcome toStdout = runBinary(common + " --trace - --data-dir " + (scratch.path() / "a").string(), scratch);
+    const Outcome toFile =
+        runBinary(common + " --trace " + file.string() + " --data-dir " + (scratch.path() / "b").string(), scratch);
+    EXPECT_EQ(toStdout.exitCode, 0);
+    EXPECT_EQ(toFile.exitCode, 0);
+    EXPECT_EQ(toStdout.err, "") << "log lines belong in the trace";
+    EXPECT_EQ(toFile.out, "");
+    std::ifstream in(file);
+    const std::string written(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(written, toStdout.out);
+
+    std::istringstream lines(toStdout.out);
+    std::string line, last;
+    while (std::getline(lines, line)) {
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+        last = line;
+    }
+    EXPECT_EQ(last.rfind(R"({"f":40,"state":{"scene":1,"score":0,"arrows":9,"lives":)", 0), 0u) << last;
+}
+
+TEST_F(ProcessTest, WithoutADisplayTheWindowExitsOneAndPointsToHeadless) {
+    const Outcome o = runBinary("--frames 1 --data-dir " + (scratch.path() / "data").string(), scratch,
+                                "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("archery: no window could be opened"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("--headless plays without a window"), std::string::npos) << o.err;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::size_t colours = 0; // distinct colours, counted up to a few
+};
+
+Picture readPicture(const std::filesystem::path& png) {
+    Picture p;
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return p;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return p;
+    p.width = rgba->w;
+    p.height = rgba->h;
+    std::vector<Uint32> seen;
+    for (int y = 0; y < rgba->h && seen.size() < 8; y += 7) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
+        for (int x = 0; x < rgba->w && seen.size() < 8; x += 7)
+            if (std::find(seen.begin(), seen.end(), row[x]) == seen.end()) seen.push_back(row[x]);
+    }
+    p.colours = seen.size();
+    SDL_FreeSurface(rgba);
+    return p;
+}
+
+TEST_F(ProcessTest, HeadlessScreenshotIsAPictureOfTheSizeAtItsFrame) {
+    const auto shot = scratch.path() / "shot.png";
+    const struct {
+        std::string args;
+        int lastFrame;
+    } cases[] = {
+        {"--screenshot-frame 3 --frames 10", 10}, // a picture on the way does not end the run
+        {"--screenshot-frame 12", 12},            // the picture's frame lengthens it
+        {"", 1},                                  // no frame given: the run's last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::filesystem::remove(shot);
+        const Outcome o = runBinary("--headless --size 320x200 --trace - --screenshot " + shot.string() + " " + c.args +
+                                        " --data-dir " + (scratch.path() / "data").string(),
+                                    scratch, "env -u DISPLAY -u WAYLAND_DISPLAY");
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        const Picture p = readPicture(shot);
+        EXPECT_EQ(p.width, 320);
+        EXPECT_EQ(p.height, 200);
+        EXPECT_GT(p.colours, 1u) << "the scene is drawn, not only cleared";
+        const auto last = o.out.rfind("{\"f\":");
+        ASSERT_NE(last, std::string::npos) << o.out;
+        EXPECT_EQ(nlohmann::json::parse(o.out.substr(last))["f"], c.lastFrame);
+    }
+}
+
+TEST_F(ProcessTest, DrawingEveryFrameLeavesTheGameAsItWas) {
+    const auto script = scratch.path() / "shot.txt";
+    std::ofstream(script) << "2 mouse down world -6.7 -1.5\n4 mouse move world -7.5 -1.6\n6 mouse up world -7.5 -1.6\n"
+                             "60 dump Bow Arrow Target\n";
+    const std::string common = "--headless --frames 120 --trace - --script " + script.string();
+    const Outcome plain = runBinary(common + " --data-dir " + (scratch.path() / "a").string(), scratch);
+    const Outcome drawn = runBinary(common + " --render --data-dir " + (scratch.path() / "b").string(), scratch,
+                                    "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+    // Drawing adds only the line saying where the pictures came from.
+    std::istringstream lines(drawn.out);
+    std::string withoutAssets;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"log\":\"assets from ") == std::string::npos) withoutAssets += line + "\n";
+    EXPECT_EQ(withoutAssets, plain.out);
+    EXPECT_NE(plain.out.find("\"arrows\":9"), std::string::npos) << "the scripted shot flew";
+}
+
+} // namespace
+} // namespace testing_app
