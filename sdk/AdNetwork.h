@@ -66,6 +66,10 @@ private:
     std::shared_ptr<AdState> state_; // first: the handlers below live in it
 
 public:
+    // Events, each on the main thread in the network object's frame step (OnAdLoaded and
+    // OnAdFailedToLoad when the load ends; OnAdClosed when the shown ad goes away). A handler
+    // may load, show or drop this ad or others; it must not wait. Hold the game's component
+    // weakly (eng::bindWeak): an ad on screen outlives the scene that showed it.
     std::function<void()>& OnAdLoaded;
     std::function<void(const AdFailedToLoadEventArgs&)>& OnAdFailedToLoad;
     std::function<void()>& OnAdClosed;
@@ -88,6 +92,8 @@ private:
     std::shared_ptr<AdState> state_;
 
 public:
+    // Events as the interstitial's; OnAdOpening inside Show(), OnUserEarnedReward when the
+    // countdown ends (before or after OnAdClosed, as the network has it), in the frame step.
     std::function<void()>& OnAdLoaded;
     std::function<void(const AdFailedToLoadEventArgs&)>& OnAdFailedToLoad;
     std::function<void()>& OnAdOpening;

@@ -79,6 +79,10 @@ public:
     virtual void onFrame() { idleStages_ |= kFrameStage; }
     virtual void onAfterFrame() { idleStages_ |= kAfterFrameStage; }
     virtual void onPhysicsStep() { idleStages_ |= kPhysicsStage; }
+    // Called after the world step has returned, never inside it, once for each collider
+    // pair that began touching in that step. The handler may change body types, move, make
+    // or remove objects (changes to a body apply at once; removals at the removal stage); the
+    // contact's data is a copy and stays valid for the call.
     virtual void onContact(const Contact&) {}
     virtual void onPause(bool) {}
     virtual void onFocus(bool) {}

@@ -14,7 +14,11 @@ class Button : public ComponentOf<Button> {
 public:
     bool interactable = true; // false: presses go to the buttons beneath
 
-    // Adds a listener; a copied button keeps the listeners as they are.
+    // Adds a listener; a copied button keeps the listeners as they are. Listeners run on the
+    // main thread in the canvas's UI step of the frame the press ends, in the order added; one
+    // may load a scene, remove objects (this button too: removal waits for the frame's removal
+    // stage) or add listeners (they wait for the next click). A listener that reaches a
+    // component should hold it weakly (eng::bindWeak): the button may outlive it.
     void addListener(std::function<void()> listener);
     // Drops every listener.
     void removeAllListeners() { listeners_.clear(); }

@@ -25,6 +25,20 @@ void showSprite(const eng::Handle<eng::UiImage>& image, const eng::SpriteRef& sp
     if (auto* i = image.get()) i->sprite = sprite;
 }
 
+// A panel scaling in (its animator woken) as it shows, or out as it hides.
+void panelIn(const eng::Handle<eng::Animator>& animator, const eng::Handle<eng::SceneObject>& panel) {
+    if (auto* a = animator.get()) {
+        a->setEnabled(true);
+        a->play("ScorePanelIn");
+    }
+    setActive(panel, true);
+}
+
+void panelOut(const eng::Handle<eng::Animator>& animator, const eng::Handle<eng::SceneObject>& panel) {
+    if (auto* a = animator.get()) a->play("ScorePanelOut");
+    setActive(panel, false);
+}
+
 } // namespace
 
 void GameManager::onCreate() {
@@ -77,6 +91,7 @@ void GameManager::CheckArrowsNumber() {
 }
 
 void GameManager::reviveOptions() {
+// The log text is the design's own; log readers look for it as it stands.
     eng::Log::info("asdfghjkl");
     if (auto* video = StreamVideo::instance.get()) video->ShowCrossPromotionVideoPopupUI();
 }
@@ -152,38 +167,29 @@ void GameManager::Menu() { startSequence(AnimMenuPanelOut()); }
 void GameManager::Retry() { startSequence(AnimRetryPanelOut()); }
 
 eng::Sequence GameManager::AnimScorePanel() {
-    if (auto* a = ScorePanelAnim.get()) {
-        a->setEnabled(true);
-        a->play("ScorePanelIn");
-    }
-    setActive(scorePanel, true);
+    panelIn(ScorePanelAnim, scorePanel);
     co_await eng::WaitSeconds{0};
 }
 
 eng::Sequence GameManager::AnimScorePanelOut() {
-    if (auto* a = ScorePanelAnim.get()) a->play("ScorePanelOut");
-    setActive(scorePanel, false);
+    panelOut(ScorePanelAnim, scorePanel);
     co_await eng::WaitSeconds{0};
 }
 
 eng::Sequence GameManager::AnimRateUsPanelIn() {
-    if (auto* a = RateUsPanelAnim.get()) {
-        a->setEnabled(true);
-        a->play("ScorePanelIn");
-    }
-    setActive(rateUsPanel, true);
+    panelIn(RateUsPanelAnim, rateUsPanel);
     co_await eng::WaitSeconds{0};
 }
 
 eng::Sequence GameManager::AnimRateUsPanelOut() {
-    if (auto* a = RateUsPanelAnim.get()) a->play("ScorePanelOut");
-    setActive(rateUsPanel, false);
+    panelOut(RateUsPanelAnim, rateUsPanel);
     co_await eng::WaitSeconds{0};
 }
 
 eng::Sequence GameManager::AnimMenuPanelOut() {
     setActive(scorePanel, false);
     setActive(BlackTransferentBG, false);
+// A stored key: its name stays as the design gives it (stored files depend on it).
     engine().store().setInt("CameFromGamePlayTarvix", 1);
     co_await eng::WaitSeconds{0.2};
     engine().loadScene(0);

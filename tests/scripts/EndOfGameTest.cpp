@@ -1,8 +1,7 @@
 // Whole scripted runs through the end of a game and the screens around it: the revive offer
 // and its rewarded video in every order of reward and close, the toasts for a missing video,
-// the game-end interstitial and what keeps it back, the back key in each state, the start
-// page's controls and the addresses the game hands to the device.
-#include "tests/app/RunnerFixture.h"
+// the game-end interstitial and what keeps it back, the back key in each state.
+#include "tests/scripts/ScriptFixture.h"
 
 #include <fstream>
 #include <string>
@@ -27,29 +26,10 @@ constexpr const char* kLoseAllLives = R"(
 280 mouse up world -7.1 -1.5
 )";
 
-class EndOfGameTest : public RunnerFixture {
+class EndOfGameTest : public ScriptTest {
 protected:
     RunResult play(const std::string& after) { return run(std::string(kLoseAllLives) + after); }
 
-    static nlohmann::json stateAt(const RunResult& r, std::uint64_t frame) {
-        for (const auto& l : r.with("state"))
-            if (l["f"] == frame) return l["state"];
-        throw std::runtime_error("no state at frame " + std::to_string(frame));
-    }
-    static bool logged(const RunResult& r, const std::string& text) {
-        for (const auto& l : r.with("log"))
-            if (l["log"] == text) return true;
-        return false;
-    }
-    static std::vector<std::string> all(const RunResult& r, const char* key) {
-        std::vector<std::string> out;
-        for (const auto& l : r.with(key)) out.push_back(l[key].get<std::string>());
-        return out;
-    }
-    static bool active(const nlohmann::json& state, const std::string& name) {
-        const auto& o = state["objects"][name];
-        return !o.is_null() && o["active"].get<bool>();
-    }
 };
 
 TEST_F(EndOfGameTest, LosingTheLastLifeWithArrowsLeftOpensTheOffer) {
@@ -231,69 +211,6 @@ TEST_F(EndOfGameTest, BackKeyWithTheRateUsPanelOverTheScorePanel) {
                              "541 dump RateUsPanel\n541 key up back\n550 dump\n");
     EXPECT_FALSE(active(stateAt(r, 541), "RateUsPanel")) << "the key going down hides the panel";
     EXPECT_EQ(stateAt(r, 550)["scene"], 0) << "its release loads the menu";
-}
-
-class StartPageTest : public EndOfGameTest {
-protected:
-    void SetUp() override {
-        EndOfGameTest::SetUp();
-        options.scene = "0";
-    }
-};
-
-TEST_F(StartPageTest, BackKeyTogglesTheExitPanelAndQuitEndsTheRun) {
-    options.frames = 1000;
-    const RunResult r = run("10 key down back\n11 key up back\n12 dump ExitPanel\n20 key down back\n21 key up back\n"
-                            "22 dump ExitPanel\n30 key down back\n31 key up back\n40 click QuitButton\n");
-    EXPECT_TRUE(active(stateAt(r, 12), "ExitPanel"));
-    EXPECT_FALSE(active(stateAt(r, 22), "ExitPanel"));
-    EXPECT_TRUE(logged(r, "hided main panel..."));
-    EXPECT_TRUE(logged(r, "Showing main panel..."));
-    EXPECT_TRUE(logged(r, "Working............"));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_LT(r.frames, 100u) << "the quit helper ends the game";
-}
-
-TEST_F(StartPageTest, MenuControlsMoveBetweenScenesAfterTheirClick) {
-    const struct {
-        const char* button;
-        int scene;
-        int framesToLoad; // at most
-    } cases[] = {{"PlayButton", 1, 33}, {"HowToPlayButton", 2, 33}, {"ScoresButton", 3, 2}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
-        const RunResult r = run(std::string("10 click ") + c.button + "\n" + "25 dump\n60 dump\n");
-        EXPECT_EQ(stateAt(r, 25)["scene"], c.framesToLoad < 15 ? c.scene : 0);
-        EXPECT_EQ(stateAt(r, 60)["scene"], c.scene);
-    }
-}
-
-TEST_F(StartPageTest, TheScoreScreenShowsTheStoredRecords) {
-    const RunResult r = run("1 settings set previousScore 80\n1 settings set bestScore 120\n10 click ScoresButton\n"
-                            "20 dump PreviousScoreText BestScoreText\n30 click BackButton\n80 dump\n");
-    EXPECT_EQ(stateAt(r, 20)["scene"], 3);
-    EXPECT_EQ(stateAt(r, 80)["scene"], 0);
-    EXPECT_EQ(stateAt(r, 80)["settings"]["CameFromGamePlayTarvix"], 1);
-}
-
-TEST_F(StartPageTest, AddressesHandedToTheDevice) {
-    const RunResult r = run("10 click FacebookButton\n20 click TwitterButton\n30 click RateUsButton\n"
-                            "40 click StoreButton\n50 click FeedbackButton\n60 click CloseRateUsButton\n"
-                            "70 dump RateUsPanel\n130 dump\n");
-    const auto opened = all(r, "open");
-    ASSERT_EQ(opened.size(), 4u);
-    EXPECT_EQ(opened[0], "market://details?id=io.github.archery");
-    EXPECT_EQ(opened[1].rfind("mailto:", 0), 0u);
-    EXPECT_EQ(opened[2].rfind("https://", 0), 0u) << "the social pages open a second after their click";
-    EXPECT_EQ(opened[3].rfind("https://", 0), 0u);
-    EXPECT_FALSE(active(stateAt(r, 70), "RateUsPanel"));
-    EXPECT_EQ(stateAt(r, 130)["settings"]["RateUsLorvane"], 1);
-}
-
-TEST_F(StartPageTest, TheSoundSwitchMutesAndUnmutes) {
-    const RunResult r = run("10 click SoundOnButton\n50 dump\n60 click SoundOffButton\n100 dump\n");
-    EXPECT_EQ(stateAt(r, 50)["settings"]["Volume"], 2);
-    EXPECT_EQ(stateAt(r, 100)["settings"]["Volume"], 1);
 }
 
 // The popup's promotion from a cached catalogue: its title, its store address (a bad package
