@@ -4,6 +4,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
@@ -33,6 +35,21 @@ std::string systemBundlePath(const BuildSettings& settings) {
     if (!set.empty()) return set;
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     return info && info->cainfo ? info->cainfo : kFallbackSystemBundle;
+}
+
+// curl's text without the times it puts in ("after 3 ms"), which differ from run to run.
+std::string steadyError(std::string text) {
+    for (const std::string_view unit : {" ms", " milliseconds"}) {
+        for (std::size_t at = text.find(" after "); at != std::string::npos; at = text.find(" after ", at + 1)) {
+            std::size_t end = at + 7;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+            if (end > at + 7 && text.compare(end, unit.size(), unit) == 0) {
+                text.erase(at, end + unit.size() - at);
+                break;
+            }
+        }
+    }
+    return text;
 }
 
 bool readFile(const std::string& path, std::string& out) {
@@ -124,8 +141,9 @@ protected:
         job.id = id;
         job.url = url;
         job.maxBytes = maxBytes;
+        // Whole seconds (curl's unit), at least one; not a positive number: the default.
         const double stall = settingOr(settings_, "net.stall_seconds", kDefaultStallSeconds);
-        job.stallSeconds = stall >= 1 ? static_cast<long>(stall) : static_cast<long>(kDefaultStallSeconds);
+        job.stallSeconds = stall > 0 ? std::max(1L, std::lround(stall)) : static_cast<long>(kDefaultStallSeconds);
         job.authorities = authorities();
         if (!job.authorities) {
             const std::string system = settingOr(settings_, "net.system_ca_file", std::string());
@@ -287,7 +305,7 @@ private:
         if (e.overCap || code == CURLE_FILESIZE_EXCEEDED)
             r.error = overCapError(e.maxBytes);
         else
-            r.error = e.errors[0] ? e.errors : curl_easy_strerror(code);
+            r.error = steadyError(e.errors[0] ? e.errors : curl_easy_strerror(code));
         return f;
     }
 

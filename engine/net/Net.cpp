@@ -16,19 +16,8 @@ const std::string kEmpty;
 
 // ---------------------------------------------------------------- requests
 
-WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
-    if (this != &other) {
-        cancel();
-        transfer_ = std::move(other.transfer_);
-    }
-    return *this;
-}
-
-WebRequest::~WebRequest() { cancel(); }
-
-void WebRequest::cancel() {
-    if (transfer_ && !transfer_->done && transfer_->backend) transfer_->backend->cancel(transfer_->id);
-    transfer_.reset();
+WebRequest::Claim::~Claim() {
+    if (!transfer->done && transfer->backend) transfer->backend->cancel(transfer->id);
 }
 
 WebRequest WebRequest::get(Engine& engine, std::string url, std::size_t maxBytes) {
@@ -39,20 +28,22 @@ WebRequest WebRequest::get(NetBackend& net, std::string url, std::size_t maxByte
     return WebRequest(net.start(std::move(url), maxBytes));
 }
 
-const std::string& WebRequest::url() const { return transfer_ ? transfer_->url : kEmpty; }
+const std::string& WebRequest::url() const { return claim_ ? claim_->transfer->url : kEmpty; }
 
-const std::string& WebRequest::text() const { return done() ? transfer_->result.body : kEmpty; }
+const std::string& WebRequest::text() const { return done() ? result().body : kEmpty; }
 
 std::span<const std::uint8_t> WebRequest::bytes() const {
     const std::string& body = text();
     return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
 }
 
-const std::string& WebRequest::error() const { return done() ? transfer_->result.error : kEmpty; }
+const std::string& WebRequest::error() const { return done() ? result().error : kEmpty; }
 
 WaitUntil WebRequest::finished() const {
-    // The transfer, not the handle: the wait holds even when the request is moved.
-    return WaitUntil{[t = transfer_] { return t && t->done; }};
+    // The transfer, not the handle: the wait holds even when the request is moved. It does not
+    // keep the transfer from being cancelled.
+    std::shared_ptr<net_detail::Transfer> t = claim_ ? claim_->transfer : nullptr;
+    return WaitUntil{[t] { return t && t->done; }};
 }
 
 // ---------------------------------------------------------------- the backend's bookkeeping
@@ -97,6 +88,8 @@ void NetBackend::deliver() {
     std::vector<Finished> finished = std::move(refused_);
     refused_.clear();
     collect(finished);
+    // In the order they were started, whichever ended first: a run repeats its trace.
+    std::sort(finished.begin(), finished.end(), [](const Finished& a, const Finished& b) { return a.id < b.id; });
     for (auto& f : finished) {
         const auto it = live_.find(f.id);
         if (it == live_.end()) continue; // cancelled after it ended on the worker

@@ -58,41 +58,46 @@ struct Transfer {
 };
 } // namespace net_detail
 
-// A download started by game code. Destroying (or assigning over) a request that has not finished
-// cancels its transfer: from then on nothing of it is called or delivered. The results change
-// only in the engine's sequences step (step 6), on the main thread.
+// A download started by game code. Copies share the one transfer (so components holding one
+// can still be copied); when the last copy goes (destroyed, or assigned over) before the
+// transfer has finished, the transfer is cancelled: from then on nothing of it is called or
+// delivered. The results change only in the engine's sequences step (step 6), on the main thread.
 class WebRequest {
 public:
     WebRequest() = default; // no transfer: never done
-    WebRequest(WebRequest&& other) noexcept = default;
-    WebRequest& operator=(WebRequest&& other) noexcept;
-    WebRequest(const WebRequest&) = delete;
-    WebRequest& operator=(const WebRequest&) = delete;
-    ~WebRequest();
 
     // Starts a GET of url through the engine's backend; a body over maxBytes fails the request.
     static WebRequest get(Engine& engine, std::string url, std::size_t maxBytes);
     static WebRequest get(NetBackend& net, std::string url, std::size_t maxBytes);
 
-    bool done() const { return transfer_ && transfer_->done; }
+    bool done() const { return claim_ && claim_->transfer->done; }
     const std::string& url() const;
     // The body (empty until done, and on a network error).
     const std::string& text() const;
     std::span<const std::uint8_t> bytes() const;
-    bool isNetworkError() const { return done() && transfer_->result.networkError; }
-    bool isHttpError() const { return done() && transfer_->result.status >= 400; }
+    bool isNetworkError() const { return done() && result().networkError; }
+    bool isHttpError() const { return done() && result().status >= 400; }
     const std::string& error() const;
-    int status() const { return done() ? transfer_->result.status : 0; }
+    int status() const { return done() ? result().status : 0; }
 
     // For a timed sequence: `co_await req.finished();` goes on in the sequences step that hands
-    // the result over (at once when done). A wait on a request destroyed before it finished
+    // the result over (at once when done). A wait on a request given up before it finished
     // never goes on.
     WaitUntil finished() const;
 
 private:
-    explicit WebRequest(std::shared_ptr<net_detail::Transfer> transfer) : transfer_(std::move(transfer)) {}
-    void cancel();
-    std::shared_ptr<net_detail::Transfer> transfer_;
+    // Held by every copy; the last one to go cancels an unfinished transfer.
+    struct Claim {
+        std::shared_ptr<net_detail::Transfer> transfer;
+        explicit Claim(std::shared_ptr<net_detail::Transfer> t) : transfer(std::move(t)) {}
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+        ~Claim();
+    };
+    explicit WebRequest(std::shared_ptr<net_detail::Transfer> transfer)
+        : claim_(std::make_shared<Claim>(std::move(transfer))) {}
+    const WebResult& result() const { return claim_->transfer->result; }
+    std::shared_ptr<Claim> claim_;
 };
 
 // Where downloads go. The base keeps the transfers game code holds and hands finished ones over;

@@ -63,7 +63,9 @@ PromoServer::PromoServer(Options options) : options_(std::move(options)) {
         bool faulty = false;
         {
             std::lock_guard lock(mutex_);
-            ++stats_[path].requests;
+            Stats& stats = stats_[path];
+            ++stats.requests;
+            stats.userAgent = req.get_header_value("User-Agent");
             const auto it = faults_.find(path);
             if (it != faults_.end()) {
                 fault = it->second;
@@ -196,6 +198,12 @@ bool PromoServer::closedEarly(const std::string& path) const {
     std::lock_guard lock(mutex_);
     const auto it = stats_.find(path);
     return it != stats_.end() && it->second.closedEarly;
+}
+
+std::string PromoServer::userAgent(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto it = stats_.find(path);
+    return it == stats_.end() ? std::string() : it->second.userAgent;
 }
 
 void PromoServer::noteSent(const std::string& path, std::size_t n) {

@@ -65,6 +65,8 @@ public:
     std::size_t bytesSent(const std::string& path) const;
     // True when the client stopped taking the body before its end.
     bool closedEarly(const std::string& path) const;
+    // The User-Agent of the path's latest request.
+    std::string userAgent(const std::string& path) const;
 
 private:
     struct Fault {
@@ -78,6 +80,7 @@ private:
         int requests = 0;
         std::size_t bytesSent = 0;
         bool closedEarly = false;
+        std::string userAgent;
     };
 
     void addFault(const std::string& path, Fault fault);
