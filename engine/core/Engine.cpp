@@ -451,7 +451,7 @@ void Engine::runFrame(float dt) {
     });
 
     // 6. Timed sequences waiting for the next frame, for seconds or for a condition.
-    net_->deliver(); // downloads that ended since the last frame, so this step's waits see them
+    net_->deliver(time_.frameCount); // downloads of earlier frames that have ended, for this step's waits
     sequences_.resumeFrameWaits(time_.time, time_.frameCount);
 
     // 7. Animators advance and fire their events.

@@ -21,11 +21,7 @@ WebRequest::Claim::~Claim() {
 }
 
 WebRequest WebRequest::get(Engine& engine, std::string url, std::size_t maxBytes) {
-    return get(engine.net(), std::move(url), maxBytes);
-}
-
-WebRequest WebRequest::get(NetBackend& net, std::string url, std::size_t maxBytes) {
-    return WebRequest(net.start(std::move(url), maxBytes));
+    return WebRequest(engine.net().start(std::move(url), maxBytes, engine.time().frameCount));
 }
 
 const std::string& WebRequest::url() const { return claim_ ? claim_->transfer->url : kEmpty; }
@@ -54,12 +50,13 @@ NetBackend::~NetBackend() {
     for (auto& [id, t] : live_) t->backend = nullptr;
 }
 
-std::shared_ptr<net_detail::Transfer> NetBackend::start(std::string url, std::size_t maxBytes) {
+std::shared_ptr<net_detail::Transfer> NetBackend::start(std::string url, std::size_t maxBytes, std::uint64_t frame) {
     auto t = std::make_shared<net_detail::Transfer>();
     t->id = nextId_++;
     t->url = std::move(url);
     t->backend = this;
     live_.emplace(t->id, t);
+    startFrames_.emplace(t->id, frame);
     if (isHttpsAddress(t->url)) {
         begin(t->id, t->url, maxBytes);
     } else {
@@ -67,7 +64,7 @@ std::shared_ptr<net_detail::Transfer> NetBackend::start(std::string url, std::si
         f.id = t->id;
         f.result.networkError = true;
         f.result.error = "only https addresses are fetched: " + t->url;
-        refused_.push_back(std::move(f));
+        ended_.push_back(std::move(f));
     }
     return t;
 }
@@ -77,24 +74,32 @@ void NetBackend::cancel(std::uint64_t id) {
     if (it == live_.end()) return;
     it->second->backend = nullptr;
     live_.erase(it);
-    const auto refused = std::find_if(refused_.begin(), refused_.end(), [&](const Finished& f) { return f.id == id; });
-    if (refused != refused_.end())
-        refused_.erase(refused);
+    startFrames_.erase(id);
+    const auto ended = std::find_if(ended_.begin(), ended_.end(), [&](const Finished& f) { return f.id == id; });
+    if (ended != ended_.end())
+        ended_.erase(ended);
     else
         abort(id);
 }
 
-void NetBackend::deliver() {
-    std::vector<Finished> finished = std::move(refused_);
-    refused_.clear();
-    collect(finished);
+void NetBackend::deliver(std::uint64_t frame) {
+    collect(ended_);
     // In the order they were started, whichever ended first: a run repeats its trace.
-    std::sort(finished.begin(), finished.end(), [](const Finished& a, const Finished& b) { return a.id < b.id; });
-    for (auto& f : finished) {
+    std::sort(ended_.begin(), ended_.end(), [](const Finished& a, const Finished& b) { return a.id < b.id; });
+    std::vector<Finished> now;
+    std::vector<Finished> later;
+    for (auto& f : ended_) {
+        const auto started = startFrames_.find(f.id);
+        if (started == startFrames_.end()) continue; // cancelled after it ended on the worker
+        (started->second < frame ? now : later).push_back(std::move(f));
+    }
+    ended_ = std::move(later);
+    for (auto& f : now) {
         const auto it = live_.find(f.id);
-        if (it == live_.end()) continue; // cancelled after it ended on the worker
+        if (it == live_.end()) continue;
         const std::shared_ptr<net_detail::Transfer> t = it->second;
         live_.erase(it);
+        startFrames_.erase(f.id);
         t->backend = nullptr;
         t->result = std::move(f.result);
         t->done = true;

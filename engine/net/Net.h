@@ -1,5 +1,6 @@
 // Web downloads for game code: a GET of an https address into memory, with a cap on its size,
-// finished off the main thread and handed over to it in the engine's sequences step.
+// finished off the main thread and handed over to it in the engine's sequences step of a later
+// frame (the headless runner settles the backend before each frame, so that is the next one).
 //
 //   WebRequest req = WebRequest::get(engine, url, netLimit(engine.settings(), "net.max_catalogue_bytes", 1 << 20));
 //   co_await req.finished();                  // in a timed sequence
@@ -67,8 +68,9 @@ public:
     WebRequest() = default; // no transfer: never done
 
     // Starts a GET of url through the engine's backend; a body over maxBytes fails the request.
+    // It is handed over in the sequences step of a later frame than this one, however soon it
+    // ends, so a headless run repeats frame for frame.
     static WebRequest get(Engine& engine, std::string url, std::size_t maxBytes);
-    static WebRequest get(NetBackend& net, std::string url, std::size_t maxBytes);
 
     bool done() const { return claim_ && claim_->transfer->done; }
     const std::string& url() const;
@@ -109,13 +111,14 @@ public:
     NetBackend(const NetBackend&) = delete;
     NetBackend& operator=(const NetBackend&) = delete;
 
-    // Starts a transfer (WebRequest::get is the way for game code).
-    std::shared_ptr<net_detail::Transfer> start(std::string url, std::size_t maxBytes);
+    // Starts a transfer in the engine's frame `frame` (WebRequest::get is the way for game code).
+    std::shared_ptr<net_detail::Transfer> start(std::string url, std::size_t maxBytes, std::uint64_t frame);
     // Stops a transfer that has not been handed over; nothing of it is delivered afterwards.
     void cancel(std::uint64_t id);
-    // Hands the transfers finished since the last call over to their requests and tells
-    // onFetched about each. The engine calls it at the start of its sequences step.
-    void deliver();
+    // Hands the transfers that have ended and were started before `frame` over to their
+    // requests, in the order they were started, and tells onFetched about each. The engine
+    // calls it at the start of its sequences step.
+    void deliver(std::uint64_t frame);
     // Blocks until every transfer started before the call has finished or failed (within the
     // transfers' own limits), so the next deliver() hands them all over. For reproducible
     // headless runs; a window never waits.
@@ -141,12 +144,13 @@ protected:
 
 private:
     std::map<std::uint64_t, std::shared_ptr<net_detail::Transfer>> live_;
-    std::vector<Finished> refused_; // addresses refused before any transfer began
+    std::map<std::uint64_t, std::uint64_t> startFrames_; // of the live transfers
+    std::vector<Finished> ended_; // collected or refused, waiting for a later frame's hand-over
     std::uint64_t nextId_ = 1;
 };
 
-// Reaches no network. An address a test served answers with that status and body at the next
-// hand-over (bodies over the request's cap fail as they would on the wire); any other address
+// Reaches no network. An address a test served answers with that status and body at the first
+// hand-over it may have, the next frame's (bodies over the request's cap fail as they would on the wire); any other address
 // fails with the network error "network disabled".
 class NullNetBackend : public NetBackend {
 public:

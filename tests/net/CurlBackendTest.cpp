@@ -131,7 +131,7 @@ TEST_F(CurlBackend, ARedirectToHttpIsRefusedBeforeConnecting) {
     const eng::WebRequest refused = fetch(server->url("/to-http"));
     ASSERT_TRUE(refused.done());
     EXPECT_TRUE(refused.isNetworkError());
-    EXPECT_THAT(refused.error(), HasSubstr("http"));
+    EXPECT_THAT(refused.error(), HasSubstr("Protocol \"http\" not supported"));
     EXPECT_EQ(plain.accepted(), 0);
     EXPECT_EQ(server->requests("/to-http"), 1);
 
@@ -155,7 +155,7 @@ TEST_F(CurlBackend, RedirectsAreFollowedFiveTimesAtMost) {
             EXPECT_EQ(server->requests(base + "end"), 1);
         } else {
             EXPECT_TRUE(req.isNetworkError());
-            EXPECT_THAT(req.error(), HasSubstr("redirects"));
+            EXPECT_THAT(req.error(), HasSubstr("Maximum (5) redirects followed"));
             EXPECT_EQ(server->requests(base + std::to_string(hops)), 1); // the sixth hop was asked
             EXPECT_EQ(server->requests(base + "end"), 0);                // and not followed
         }

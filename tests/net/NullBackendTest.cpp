@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Net.h"
@@ -107,6 +108,26 @@ TEST_F(NullBackend, AServedAnswerGivenUpBeforeTheHandOverIsDropped) {
     EXPECT_TRUE(kept.done());
     EXPECT_EQ(fetched.size(), 1u);
     EXPECT_EQ(engine.net().pending(), 0u);
+}
+
+// Asks for a served address in its frame step, before that frame's hand-over.
+class EarlyAsker : public eng::ComponentOf<EarlyAsker> {
+public:
+    eng::WebRequest request;
+    void onFrame() override {
+        if (engine().time().frameCount == 1) request = eng::WebRequest::get(engine(), "https://promo.example/ten", 100);
+    }
+};
+
+TEST_F(NullBackend, AnAnswerReadyAtOnceStillWaitsForTheNextFramesHandOver) {
+    null->serve("https://promo.example/ten", 200, "0123456789");
+    auto& asker = engine.createObject("Asker").addComponent<EarlyAsker>();
+    engine.runFrame(kFrame);
+    EXPECT_FALSE(asker.request.done());
+    EXPECT_TRUE(fetched.empty());
+    engine.runFrame(kFrame);
+    EXPECT_TRUE(asker.request.done());
+    EXPECT_EQ(asker.request.text(), "0123456789");
 }
 
 TEST(NetLimit, APositiveWholeNumberOverridesTheDefault) {
