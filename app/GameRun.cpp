@@ -140,6 +140,7 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     engine_.setStore(eng::SqliteSettingsStore::open(engine_.dataDirectory()));
     player_ = std::make_unique<EventPlayer>(engine_, script_);
     setPlatform(eng::makeHeadlessPlatform(engine_.settings()));
+    setNet(std::make_unique<eng::NullNetBackend>());
 
     registerScenes(engine_);
     if (const auto index = parseInteger<int>(options_.scene))
@@ -156,6 +157,13 @@ void GameRun::setPlatform(std::unique_ptr<eng::Platform> platform) {
         if (trace_) trace_->toast(engine_.time().frameCount, text);
     };
     engine_.setPlatform(std::move(platform));
+}
+
+void GameRun::setNet(std::unique_ptr<eng::NetBackend> net) {
+    net->onFetched = [this](const eng::FetchRecord& fetch) {
+        if (trace_) trace_->fetched(engine_.time().frameCount, fetch);
+    };
+    engine_.setNet(std::move(net));
 }
 
 // The trace sink goes before the engine: what its teardown logs comes after the final state.

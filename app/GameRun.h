@@ -15,6 +15,7 @@
 #include "app/Script.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
+#include "engine/net/Net.h"
 #include "engine/os/Platform.h"
 
 namespace app {
@@ -61,6 +62,8 @@ public:
     eng::Engine& engine() { return engine_; }
     // The device the run talks to (headless: records only); its opens and toasts are traced.
     void setPlatform(std::unique_ptr<eng::Platform> platform);
+    // Where downloads go (default: the null backend); every finished download is traced.
+    void setNet(std::unique_ptr<eng::NetBackend> net);
     const BuildSettings& settings() { return engine_.settings(); }
 
     // The frame a run of set length ends after: the script's end, --frames and the screenshot

@@ -6,6 +6,7 @@
 #include "app/OffscreenCanvas.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/net/Net.h"
 #include "engine/os/AssetRoot.h"
 
 namespace app {
@@ -20,6 +21,7 @@ int HeadlessRunner::run() {
     // Made before the run and filled after it, so the engine never outlives what it draws with.
     std::optional<OffscreenCanvas> canvas;
     GameRun game(options_, script_, trace_, registerScenes_);
+    game.setNet(eng::makeCurlNetBackend(game.engine().settings()));
     // Drawing is asked for, not assumed: a plain headless run needs no assets and no SDL.
     if (options_.render || options_.screenshotPath) {
         const auto assets = eng::findAssetRoot();
@@ -30,6 +32,9 @@ int HeadlessRunner::run() {
     const auto shotFrame = game.screenshotFrame();
     eng::VirtualClock clock(1.0f / static_cast<float>(options_.fps));
     while (game.framesRun() < game.lastFrame() && !StopSignals::received()) {
+        // Downloads started in the last frame end before this one, so every run of a script
+        // hands them over in the same frame, however fast the network.
+        game.engine().net().settle();
         game.runFrame(clock.nextFrameTime());
         if (shotFrame && game.framesRun() == *shotFrame) canvas->save(*options_.screenshotPath);
         if (game.engine().quitRequested()) break;

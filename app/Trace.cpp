@@ -73,6 +73,16 @@ void TraceWriter::toast(std::uint64_t frame, std::string_view text) {
     write(j);
 }
 
+void TraceWriter::fetched(std::uint64_t frame, const eng::FetchRecord& fetch) {
+    Json j;
+    j["f"] = frame;
+    j["fetch"] = fetch.url;
+    j["status"] = fetch.networkError ? Json(nullptr) : Json(fetch.status);
+    j["bytes"] = fetch.bytes;
+    if (fetch.networkError) j["error"] = fetch.error;
+    write(j);
+}
+
 void TraceWriter::sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name) {
     Json j;
     j["f"] = frame;

@@ -1,4 +1,4 @@
-// The headless trace: one JSON object a line (log lines, scene loads, state snapshots) with
+// The headless trace: one JSON object a line (log lines, scene loads, downloads, state snapshots) with
 // keys in a fixed order and floats rounded, so the same run gives the same bytes.
 #pragma once
 
@@ -13,6 +13,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/net/Net.h"
 
 namespace app {
 
@@ -26,6 +27,9 @@ public:
     // An address handed to the device's opener, and a toast shown to the player.
     void opened(std::uint64_t frame, std::string_view address);
     void toast(std::uint64_t frame, std::string_view text);
+    // A finished download: its address, status and body bytes; a network error has a null
+    // status and its error text.
+    void fetched(std::uint64_t frame, const eng::FetchRecord& fetch);
     void sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name);
     void state(std::uint64_t frame, Json state);
     void flush() { out_.flush(); }

@@ -17,6 +17,7 @@
 #include "engine/audio/SdlMixerAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/net/Net.h"
 #include "engine/os/AssetRoot.h"
 #include "engine/os/Platform.h"
 #include "engine/render/SdlRenderer.h"
@@ -242,6 +243,7 @@ int WindowRunner::run() {
     // The player closes ads in the window; scripts may still ask for self-acting ones.
     engine.settings().try_emplace("ads.self_acting", "0");
     game.setPlatform(eng::makeDesktopPlatform(engine.settings()));
+    game.setNet(eng::makeCurlNetBackend(engine.settings()));
     const auto sdlRenderer = makeRenderer(window.get());
     const auto assets = eng::findAssetRoot();
     if (!assets.empty()) eng::Log::info("assets from " + assets.string());

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/net/Net.h"
 #include "engine/os/Platform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -46,6 +47,7 @@ SceneObject* findIn(const std::vector<std::unique_ptr<SceneObject>>& roots, cons
 
 Engine::Engine()
     : store_(std::make_unique<MemorySettingsStore>()), audio_(makeNullAudioBackend()), video_(makeNullVideoBackend(*this)),
+      net_(std::make_unique<NullNetBackend>()),
       platform_(makeHeadlessPlatform(settings_)), physics_(std::make_unique<PhysicsWorld>(*this)), scene_(std::make_unique<Scene>(-1, "")),
       persistent_(std::make_unique<Scene>(-1, "persistent")) {
     liveEngines().push_back(this);
@@ -64,6 +66,7 @@ Engine& Engine::current() { return *liveEngines().back(); }
 void Engine::setStore(std::unique_ptr<SettingsStore> store) { store_ = std::move(store); }
 void Engine::setAudio(std::unique_ptr<AudioBackend> audio) { audio_ = std::move(audio); }
 void Engine::setVideo(std::unique_ptr<VideoBackend> video) { video_ = std::move(video); }
+void Engine::setNet(std::unique_ptr<NetBackend> net) { net_ = std::move(net); }
 void Engine::setPlatform(std::unique_ptr<Platform> platform) { platform_ = std::move(platform); }
 void Engine::setMainCamera(Camera* camera) { mainCamera_ = camera; }
 
@@ -448,6 +451,7 @@ void Engine::runFrame(float dt) {
     });
 
     // 6. Timed sequences waiting for the next frame, for seconds or for a condition.
+    net_->deliver(time_.frameCount); // downloads of earlier frames that have ended, for this step's waits
     sequences_.resumeFrameWaits(time_.time, time_.frameCount);
 
     // 7. Animators advance and fire their events.

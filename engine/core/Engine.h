@@ -28,6 +28,7 @@ namespace eng {
 class AudioBackend;
 class Camera;
 class Component;
+class NetBackend;
 class PhysicsWorld;
 class Platform;
 class Renderer;
@@ -53,13 +54,17 @@ public:
     // The newest engine still alive (static helpers of the game reach it through this).
     static Engine& current();
 
-    // --- services (owned by the engine; defaults: in-memory store, silent audio, null video, no drawing)
+    // --- services (owned by the engine; defaults: in-memory store, silent audio, null video, no
+    // network, no drawing)
     SettingsStore& store() { return *store_; }
     void setStore(std::unique_ptr<SettingsStore> store);
     AudioBackend& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioBackend> audio);
     VideoBackend& video() { return *video_; }
     void setVideo(std::unique_ptr<VideoBackend> video);
+    // Web downloads (engine/net/Net.h); the default reaches no network.
+    NetBackend& net() { return *net_; }
+    void setNet(std::unique_ptr<NetBackend> net);
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     // The per-user folder that keeps the game's files across runs (settings, caches).
     const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
@@ -160,6 +165,7 @@ private:
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<AudioBackend> audio_;
     std::unique_ptr<VideoBackend> video_;
+    std::unique_ptr<NetBackend> net_;
     BuildSettings settings_;
     std::filesystem::path dataDirectory_;
     std::unique_ptr<Platform> platform_; // after the settings it reads
