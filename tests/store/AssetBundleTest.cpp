@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -280,6 +281,10 @@ std::string hugePng() {
     return png;
 }
 
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RefusedEntries : public AssetBundleTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusedEntries, AreLeftOutWithAReason) {
@@ -424,6 +429,10 @@ struct NotABundle {
     std::function<std::string()> bytes;
     std::string why;
 };
+
+void PrintTo(const NotABundle& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnreadableBundles : public AssetBundleTest, public ::testing::WithParamInterface<NotABundle> {};
 
