@@ -2,10 +2,16 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <locale>
 #include <mutex>
+#include <regex>
+#include <sstream>
+#include <system_error>
 #include <utility>
 
 namespace eng {
@@ -69,15 +75,57 @@ SDL_Surface* loadPng(std::string_view bytes, std::string* why) {
     return surface;
 }
 
+// The number an SVG length starts with ("12", "1.5e2px"), or 0 when it is a percentage, which
+// the root's width and height cannot be measured against.
+double lengthOf(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '+')) text.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)).starts_with('%'))
+        return 0;
+    return value;
+}
+
+// Whether the root element says a size the rasteriser can use: positive width and height, or
+// a view box of a positive size for those it lacks. The rasteriser leaks the picture it parsed
+// when that size comes out nothing, so such a picture is refused before it sees it.
+bool svgSaysItsSize(std::string_view svg) {
+    const std::size_t start = svg.substr(0, 4096).find("<svg");
+    const std::size_t end = start == svg.npos ? svg.npos : svg.find('>', start);
+    if (end == svg.npos) return false;
+    const std::string tag(svg.substr(start, end - start));
+    static const std::regex attribute(R"re(\s(width|height|viewBox)\s*=\s*("([^"]*)"|'([^']*)'))re");
+    double width = 0, height = 0, boxWidth = 0, boxHeight = 0;
+    for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attribute); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1].str();
+        const std::string value = (*it)[3].matched ? (*it)[3].str() : (*it)[4].str();
+        if (name == "width") width = lengthOf(value);
+        if (name == "height") height = lengthOf(value);
+        if (name == "viewBox") {
+            std::string numbers = value;
+            std::replace(numbers.begin(), numbers.end(), ',', ' ');
+            std::istringstream in(numbers);
+            in.imbue(std::locale::classic());
+            double x = 0, y = 0;
+            if (!(in >> x >> y >> boxWidth >> boxHeight)) boxWidth = boxHeight = 0;
+        }
+    }
+    if (width < 0 || height < 0) return false;
+    return (width > 0 ? width : boxWidth) > 0 && (height > 0 ? height : boxHeight) > 0;
+}
+
 // The SVG rasterised to fit width x height, keeping its aspect.
 SDL_Surface* loadSvg(std::string_view bytes, int width, int height, std::string* why) {
     SDL_RWops* rw = streamOf(bytes);
     // Checked first: the rasteriser leaks a little on text that is no SVG at all.
     const bool svg = rw && IMG_isSVG(rw);
-    SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    const bool sized = svg && svgSaysItsSize(bytes);
+    SDL_Surface* surface = sized ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!svg)
         say(why, "not an SVG");
+    else if (!sized)
+        say(why, "the SVG does not say its size");
     else if (!surface)
         say(why, std::string("the SVG does not decode (") + IMG_GetError() + ")");
     return surface;

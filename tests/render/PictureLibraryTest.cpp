@@ -91,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Shaped{"PngOwnSize", PictureKind::Png, solidPng(30, 60, kGreen), {30, 60}},
                       Shaped{"SvgWide", PictureKind::Svg, solidSvg(200, 100), {256, 128}},
                       Shaped{"SvgTall", PictureKind::Svg, solidSvg(100, 300), {86, 256}},
-                      Shaped{"SvgTinyScaledUp", PictureKind::Svg, solidSvg(4, 4), {256, 256}}),
+                      Shaped{"SvgTinyScaledUp", PictureKind::Svg, solidSvg(4, 4), {256, 256}},
+                      // A size the root lacks comes from its view box.
+                      Shaped{"SvgSizedByItsViewBox", PictureKind::Svg,
+                             "<svg width='100%' viewBox='0,0,50,100'><rect width='50' height='100'/></svg>", {128, 256}},
+                      Shaped{"SvgInMillimetres", PictureKind::Svg,
+                             "<svg width=\"20mm\" height=\"10mm\"><rect width=\"20\" height=\"10\"/></svg>",
+                             {256, 128}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A PNG whose header claims another width (its checksum then no longer matches).
@@ -135,7 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                              "at most 4096"},
                       Broken{"PngHuge", PictureKind::Png, pngClaimingWidth(100000), "at most 4096"},
                       Broken{"SvgWithoutSize", PictureKind::Svg, "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>",
-                             "does not decode"}),
+                             "does not say its size"},
+                      Broken{"SvgOfNoWidth", PictureKind::Svg, "<svg width=\"0\" height=\"8\"><rect/></svg>",
+                             "does not say its size"},
+                      Broken{"SvgOfNegativeWidth", PictureKind::Svg,
+                             "<svg width=\"-8\" height=\"8\" viewBox=\"0 0 8 8\"></svg>", "does not say its size"},
+                      Broken{"SvgOfPercentsAlone", PictureKind::Svg, "<svg width=\"100%\" height=\"100%\"></svg>",
+                             "does not say its size"},
+                      Broken{"SvgUnfinished", PictureKind::Svg, "<svg", "does not say its size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureCheck, APngOfTheLargestSideDecodes) {
