@@ -1,0 +1,70 @@
+// The icon bundle: a zip file from the studio's server holding one picture per promoted game,
+// each at the top level as ASSET.png or ASSET.svg. It is read whole into memory and checked
+// entry by entry: an entry that is hostile or broken is left out with a logged reason and the
+// rest still load. Nothing of it is ever written to disk here (the download keeps the one
+// bundle file); its pictures go to a PictureLibrary only when a sprite asks for them.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/PictureLibrary.h"
+#include "engine/render/Sprite.h"
+
+namespace eng {
+
+class AssetBundle {
+public:
+    // An entry unpacking to more than this is left out; so is every entry once the bundle's
+    // running total passes kMaxBundleBytes. Both count the bytes actually inflated: the sizes
+    // an archive declares are only used to refuse early.
+    static constexpr std::size_t kMaxEntryBytes = std::size_t{4} << 20;
+    static constexpr std::size_t kMaxBundleBytes = std::size_t{64} << 20;
+    // The largest archive read at all, packed; a bundle within the limits above is smaller.
+    static constexpr std::size_t kMaxArchiveBytes = kMaxBundleBytes + (std::size_t{1} << 20);
+    // A bundle with more entries than this is no bundle of ours and fails as a whole.
+    static constexpr std::size_t kMaxEntries = 4096;
+    // The prefix of the sprite names this bundle's pictures are registered under, which keeps
+    // them apart from the game's own sprites: asset "x" is sprite "bundle/x".
+    static constexpr std::string_view kSpritePrefix = "bundle/";
+
+    // The bundle in `data` (a download), or null with `error` (when given) saying why: the data
+    // is not a zip, is damaged or too large. `data` need not outlive the call. Sprites go to
+    // `library`, which must outlive the bundle.
+    static std::unique_ptr<AssetBundle> fromBytes(std::string_view data, std::string* error = nullptr,
+                                                  PictureLibrary& library = PictureLibrary::shared());
+    // The same from a file, which is read whole (at most kMaxArchiveBytes).
+    static std::unique_ptr<AssetBundle> fromFile(const std::filesystem::path& path, std::string* error = nullptr,
+                                                 PictureLibrary& library = PictureLibrary::shared());
+
+    // Whether the bundle holds a picture for that asset (names are case-sensitive).
+    bool contains(std::string_view asset) const;
+    // The assets held, sorted.
+    std::vector<std::string> assets() const;
+    // The asset's picture registered in the library as spriteName(asset), and a sprite of that
+    // name one unit wide and as high as the picture's aspect gives (so a UI image can keep it);
+    // null when the bundle has no such asset. The picture stays registered after the bundle
+    // is gone, for sprites still showing it.
+    SpriteRef loadSprite(std::string_view asset);
+
+    static std::string spriteName(std::string_view asset);
+
+private:
+    struct Entry {
+        PictureDataRef picture;
+        float aspect = 1; // height / width
+        SpriteRef sprite; // made at the first loadSprite
+    };
+
+    explicit AssetBundle(PictureLibrary& library) : library_(library) {}
+
+    PictureLibrary& library_;
+    std::map<std::string, Entry, std::less<>> entries_;
+};
+
+} // namespace eng

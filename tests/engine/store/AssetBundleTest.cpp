@@ -1,0 +1,483 @@
+#include "engine/store/AssetBundle.h"
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/Pictures.h"
+#include "tests/support/TempDir.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+using eng::AssetBundle;
+using testing_support::pixelAt;
+using testing_support::solidPng;
+using testing_support::solidSvg;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr std::uint32_t kGreen = 0xff00ff00, kRed = 0xffff0000;
+
+// ---- Archives made with libzip, as the studio's server makes them. ----
+
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    bool encrypted = false;
+};
+
+std::string zipOf(const std::vector<ZipEntry>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+    if (!archive) throw std::runtime_error(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    zip_source_keep(buffer); // read back after zip_close
+    for (const ZipEntry& e : entries) {
+        zip_source_t* data = zip_source_buffer(archive, e.data.data(), e.data.size(), 0);
+        const zip_int64_t index = data ? zip_file_add(archive, e.name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) throw std::runtime_error("cannot add " + e.name + ": " + zip_strerror(archive));
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+        if (e.encrypted &&
+            zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, "quiver") != 0)
+            throw std::runtime_error("cannot encrypt " + e.name + ": " + zip_strerror(archive));
+    }
+    if (zip_close(archive) != 0) throw std::runtime_error(zip_strerror(archive));
+    std::string bytes;
+    zip_stat_t st;
+    if (zip_source_stat(buffer, &st) == 0 && zip_source_open(buffer) == 0) {
+        bytes.resize(st.size);
+        const zip_int64_t got = zip_source_read(buffer, bytes.data(), st.size);
+        zip_source_close(buffer);
+        bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    }
+    zip_source_free(buffer);
+    return bytes;
+}
+
+// ---- Archives written byte by byte, for what libzip would never write. ----
+
+struct RawEntry {
+    std::string name;
+    std::string payload;      // as stored: already deflated when method is 8
+    std::uint16_t method = 0; // 0 stored, 8 deflated
+    std::uint16_t flags = 0;  // bit 0: encrypted
+    std::uint32_t crc = 0;
+    std::uint32_t size = 0; // the unpacked size declared
+};
+
+std::uint32_t crcOf(const std::string& data) {
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+RawEntry stored(std::string name, std::string data) {
+    const std::uint32_t crc = crcOf(data), size = static_cast<std::uint32_t>(data.size());
+    return {std::move(name), std::move(data), 0, 0, crc, size};
+}
+
+std::string rawZip(const std::vector<RawEntry>& entries) {
+    auto u16 = [](std::string& s, std::uint32_t v) {
+        s += static_cast<char>(v & 0xff);
+        s += static_cast<char>((v >> 8) & 0xff);
+    };
+    auto u32 = [&](std::string& s, std::uint32_t v) {
+        u16(s, v & 0xffff);
+        u16(s, v >> 16);
+    };
+    std::string out, central;
+    for (const RawEntry& e : entries) {
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        const auto packed = static_cast<std::uint32_t>(e.payload.size());
+        u32(out, 0x04034b50);
+        for (std::uint32_t v : {20u, std::uint32_t{e.flags}, std::uint32_t{e.method}, 0u, 0x21u}) u16(out, v);
+        u32(out, e.crc);
+        u32(out, packed);
+        u32(out, e.size);
+        u16(out, static_cast<std::uint32_t>(e.name.size()));
+        u16(out, 0);
+        out += e.name;
+        out += e.payload;
+
+        u32(central, 0x02014b50);
+        for (std::uint32_t v : {20u, 20u, std::uint32_t{e.flags}, std::uint32_t{e.method}, 0u, 0x21u}) u16(central, v);
+        u32(central, e.crc);
+        u32(central, packed);
+        u32(central, e.size);
+        u16(central, static_cast<std::uint32_t>(e.name.size()));
+        for (int i = 0; i < 4; ++i) u16(central, 0); // extra, comment, disk, internal attributes
+        u32(central, 0);                              // external attributes
+        u32(central, offset);
+        central += e.name;
+    }
+    const auto centralAt = static_cast<std::uint32_t>(out.size());
+    out += central;
+    u32(out, 0x06054b50);
+    for (std::uint32_t v : {0u, 0u, static_cast<std::uint32_t>(entries.size()), static_cast<std::uint32_t>(entries.size())})
+        u16(out, v);
+    u32(out, static_cast<std::uint32_t>(central.size()));
+    u32(out, centralAt);
+    u16(out, 0);
+    return out;
+}
+
+// A raw deflate stream of `mebibytes` MiB of zero bytes, made without compressing them all:
+// after a full flush the compressor starts afresh, so every further MiB packs to the same
+// bytes and the first one's can be repeated. `tail` ends it (a final empty block, or junk).
+std::string deflatedZeros(std::size_t mebibytes, const std::string& tail) {
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+    std::string zeros(kMiB, '\0'), piece(kMiB, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(piece.data());
+    z.avail_out = static_cast<uInt>(piece.size());
+    deflate(&z, Z_FULL_FLUSH);
+    piece.resize(piece.size() - z.avail_out);
+    deflateEnd(&z);
+    std::string stream;
+    for (std::size_t i = 0; i < mebibytes; ++i) stream += piece;
+    return stream + tail;
+}
+
+const std::string kFinalBlock("\x01\x00\x00\xff\xff", 5);
+
+// ---- The bundle under test. ----
+
+struct Loaded {
+    std::unique_ptr<AssetBundle> bundle;
+    std::string error;
+};
+
+class AssetBundleTest : public ::testing::Test {
+protected:
+    // Every refusal is logged; the test reads the lines instead of stderr.
+    void SetUp() override { eng::Log::setStderrEnabled(false); }
+    void TearDown() override { eng::Log::setStderrEnabled(true); }
+    Loaded load(const std::string& bytes) {
+        Loaded l;
+        l.bundle = AssetBundle::fromBytes(bytes, &l.error, library);
+        return l;
+    }
+    // Whether a warning names the entry and says why it was left out.
+    bool refused(const std::string& entry, const std::string& why) const {
+        for (const std::string& line : log.lines)
+            if (line.find("'" + entry + "'") != line.npos && line.find(why) != line.npos) return true;
+        return false;
+    }
+
+    eng::PictureLibrary library;
+    eng::LogCapture log;
+};
+
+const std::string kWide = solidSvg(200, 100, "#ff0000"); // aspect 0.5
+const std::string kTall = solidPng(30, 60, kGreen);       // aspect 2
+
+std::string goodBundle() {
+    return zipOf({{"wide.svg", kWide}, {"tall.png", kTall}, {"Wide.svg", solidSvg(100, 100, "#0000ff")}});
+}
+
+void expectGood(AssetBundle& bundle, eng::PictureLibrary& library) {
+    EXPECT_EQ(bundle.assets(), (std::vector<std::string>{"Wide", "tall", "wide"}));
+    EXPECT_TRUE(bundle.contains("wide"));
+    EXPECT_FALSE(bundle.contains("WIDE"));
+    EXPECT_FALSE(bundle.contains("wide.svg"));
+    EXPECT_EQ(library.size(), 0u) << "nothing is registered before a sprite asks";
+
+    struct Want {
+        const char* asset;
+        float aspect;
+        int w, h;
+        std::uint32_t colour;
+    };
+    for (const Want& want : {Want{"wide", 0.5f, 40, 20, kRed}, Want{"tall", 2.0f, 10, 20, kGreen}}) {
+        SCOPED_TRACE(want.asset);
+        const eng::SpriteRef sprite = bundle.loadSprite(want.asset);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->name, std::string("bundle/") + want.asset);
+        EXPECT_FLOAT_EQ(sprite->width, 1.0f);
+        EXPECT_NEAR(sprite->height, want.aspect, 0.01f);
+        const eng::PictureDataRef picture = library.find(sprite->name);
+        ASSERT_NE(picture, nullptr);
+        SDL_Surface* surface = eng::decodePicture(*picture, want.w, want.h);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(pixelAt(*surface, want.w / 2, want.h / 2), want.colour);
+        SDL_FreeSurface(surface);
+    }
+    EXPECT_EQ(library.size(), 2u);
+    EXPECT_EQ(bundle.loadSprite("missing"), nullptr);
+    EXPECT_FALSE(library.contains("bundle/missing"));
+}
+
+TEST_F(AssetBundleTest, LoadsAGoodBundleFromBytes) {
+    Loaded l = load(goodBundle());
+    ASSERT_NE(l.bundle, nullptr) << l.error;
+    expectGood(*l.bundle, library);
+}
+
+TEST_F(AssetBundleTest, LoadsAGoodBundleFromAFile) {
+    testing_support::TempDir dir("bundle");
+    const auto file = dir.path() / "crosspromotionbundle.zip";
+    std::ofstream(file, std::ios::binary) << goodBundle();
+    std::string error;
+    auto bundle = AssetBundle::fromFile(file, &error, library);
+    ASSERT_NE(bundle, nullptr) << error;
+    expectGood(*bundle, library);
+    EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(dir.path()), {}),
+              std::vector<std::filesystem::path>{file})
+        << "nothing of the bundle is written beside it";
+}
+
+TEST_F(AssetBundleTest, ASpriteIsRegisteredAgainOverAnotherBundlesPicture) {
+    auto first = load(zipOf({{"icon.svg", solidSvg(10, 10, "#ff0000")}})).bundle;
+    auto second = load(zipOf({{"icon.png", solidPng(10, 10, kGreen)}})).bundle;
+    ASSERT_TRUE(first && second);
+    first->loadSprite("icon");
+    second->loadSprite("icon");
+    EXPECT_EQ(library.find("bundle/icon")->kind, eng::PictureKind::Png);
+    const eng::SpriteRef again = first->loadSprite("icon");
+    EXPECT_EQ(library.find("bundle/icon")->kind, eng::PictureKind::Svg);
+    EXPECT_EQ(again, first->loadSprite("icon")) << "one sprite per asset";
+}
+
+// ---- Entries left out, each beside good ones that still load. ----
+
+struct Refusal {
+    const char* name;
+    std::function<std::string()> archive; // holds "good.svg", the refused entry, then "after.png"
+    std::string entry;                    // as logged
+    std::string why;
+    std::string asset = {}; // the asset it would have given, which must not be there
+};
+
+std::string between(ZipEntry refused) {
+    return zipOf({{"good.svg", kWide}, std::move(refused), {"after.png", kTall}});
+}
+std::string rawBetween(RawEntry refused) {
+    return rawZip({stored("good.svg", kWide), std::move(refused), stored("after.png", kTall)});
+}
+// An archive with two entries of one name: libzip writes another name, then it is renamed.
+std::string twiceNamed() {
+    std::string bytes = zipOf({{"good.svg", kWide}, {"goox.svg", kWide}, {"after.png", kTall}});
+    for (std::size_t at = bytes.find("goox.svg"); at != bytes.npos; at = bytes.find("goox.svg", at)) bytes[at + 3] = 'd';
+    return bytes;
+}
+
+// A PNG whose header claims a picture of 100000 x 100000 pixels.
+std::string hugePng() {
+    std::string png = solidPng(4, 4, kGreen);
+    png.replace(16, 8, std::string("\x00\x01\x86\xa0\x00\x01\x86\xa0", 8));
+    return png;
+}
+
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedEntries : public AssetBundleTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedEntries, AreLeftOutWithAReason) {
+    const Refusal& c = GetParam();
+    Loaded l = load(c.archive());
+    ASSERT_NE(l.bundle, nullptr) << l.error;
+    EXPECT_EQ(l.bundle->assets(), (std::vector<std::string>{"after", "good"}));
+    EXPECT_TRUE(refused(c.entry, c.why)) << ::testing::PrintToString(log.lines);
+    if (!c.asset.empty()) {
+        EXPECT_FALSE(l.bundle->contains(c.asset));
+    }
+    ASSERT_NE(l.bundle->loadSprite("after"), nullptr);
+    EXPECT_TRUE(eng::checkPicture(*library.find("bundle/after")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, RefusedEntries,
+    ::testing::Values(
+        Refusal{"Folder", [] { return between({"icons/a.svg", kWide}); }, "icons/a.svg", "has a folder"},
+        Refusal{"BackslashFolder", [] { return between({"icons\\a.svg", kWide}); }, "icons\\a.svg", "has a folder"},
+        Refusal{"WayUp", [] { return between({"../a.svg", kWide}); }, "../a.svg", "\"..\""},
+        Refusal{"DotsForAName", [] { return between({"...svg", kWide}); }, "...svg", "\"..\"", ".."},
+        Refusal{"Absolute", [] { return between({"/a.svg", kWide}); }, "/a.svg", "absolute path"},
+        Refusal{"Drive", [] { return between({"C:a.svg", kWide}); }, "C:a.svg", "absolute path"},
+        Refusal{"ControlCharacter", [] { return between({"a\nb.svg", kWide}); }, "a?b.svg", "control character"},
+        Refusal{"EmptyName", [] { return rawBetween(stored("", kWide)); }, "", "name is empty"},
+        Refusal{"EmptyAsset", [] { return between({".svg", kWide}); }, ".svg", "asset name is empty"},
+        Refusal{"NoPictureType", [] { return between({"a.jpg", kWide}); }, "a.jpg", "neither in .png nor"},
+        Refusal{"UpperCaseType", [] { return between({"a.SVG", kWide}); }, "a.SVG", "neither in .png nor"},
+        Refusal{"NoType", [] { return between({"wide", kWide}); }, "wide", "neither in .png nor"},
+        Refusal{"SameAssetTwoTypes", [] { return between({"good.png", kTall}); }, "good.png",
+                "second picture for asset 'good'"},
+        Refusal{"SameNameTwice", twiceNamed, "good.svg", "second picture for asset 'good'"},
+        Refusal{"PngAsSvg", [] { return between({"a.svg", kTall}); }, "a.svg", "not an SVG", "a"},
+        Refusal{"SvgAsPng", [] { return between({"a.png", kWide}); }, "a.png", "not a PNG", "a"},
+        Refusal{"TruncatedPng", [] { return between({"a.png", kTall.substr(0, kTall.size() / 2)}); }, "a.png",
+                "does not decode", "a"},
+        Refusal{"HugePng", [] { return between({"a.png", hugePng()}); }, "a.png", "at most 4096", "a"},
+        Refusal{"Encrypted", [] { return between({"a.svg", kWide, true}); }, "a.svg", "encrypted", "a"},
+        Refusal{"EncryptedFlagOnly",
+                [] {
+                    RawEntry e = stored("a.svg", kWide);
+                    e.flags = 1;
+                    return rawBetween(e);
+                },
+                "a.svg", "encrypted", "a"},
+        Refusal{"WrongChecksum",
+                [] {
+                    RawEntry e = stored("a.svg", kWide);
+                    e.crc ^= 1;
+                    return rawBetween(e);
+                },
+                "a.svg", "cannot be read", "a"},
+        Refusal{"UnknownCompression",
+                [] {
+                    RawEntry e = stored("a.svg", kWide);
+                    e.method = 77;
+                    return rawBetween(e);
+                },
+                "a.svg", "cannot be opened", "a"},
+        Refusal{"DeclaresMoreThan4MiB",
+                [] { return between({"a.svg", solidSvg(8, 8, "#ff0000", 4 * kMiB + 1)}); }, "a.svg",
+                "declares 4194305 bytes", "a"},
+        // Declaring 100 bytes, it inflates to 1 GiB and then to junk: a reader that went on past
+        // 4 MiB would meet the junk and the wrong size, and say so instead.
+        Refusal{"BombDeclaringLittle",
+                [] {
+                    return rawBetween({"a.svg", deflatedZeros(1024, "junk"), 8, 0, 0, 100});
+                },
+                "a.svg", "unpacks to more than 4 MiB", "a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The limits, on and past each. ----
+
+TEST_F(AssetBundleTest, AnEntryOfExactly4MiBLoadsAndOneByteMoreDoesNot) {
+    const std::string exact = solidSvg(8, 8, "#ff0000", AssetBundle::kMaxEntryBytes);
+    const std::string over = solidSvg(8, 8, "#ff0000", AssetBundle::kMaxEntryBytes + 1);
+    ASSERT_EQ(exact.size(), 4 * kMiB);
+    Loaded l = load(zipOf({{"exact.svg", exact}, {"over.svg", over}}));
+    ASSERT_NE(l.bundle, nullptr) << l.error;
+    EXPECT_EQ(l.bundle->assets(), std::vector<std::string>{"exact"});
+    EXPECT_TRUE(refused("over.svg", "at most 4 MiB"));
+
+    // Declaring less, the entry is still caught at the one byte more, by counting: 4 MiB of
+    // zeros and a last block of one byte. (Exactly 4 MiB declared as less cannot pass: the
+    // archive's own check of the size at the end refuses it.)
+    const std::string oneMore = deflatedZeros(4, std::string("\x01\x01\x00\xfe\xff", 5) + "x");
+    l = load(rawZip({stored("exact.svg", exact), {"over.svg", oneMore, 8, 0, 0, 1000}}));
+    ASSERT_NE(l.bundle, nullptr) << l.error;
+    EXPECT_EQ(l.bundle->assets(), std::vector<std::string>{"exact"});
+    EXPECT_TRUE(refused("over.svg", "unpacks to more than 4 MiB"));
+}
+
+TEST_F(AssetBundleTest, ABundleStopsOnceItUnpacksToMoreThan64MiB) {
+    const std::string full = solidSvg(8, 8, "#ff0000", AssetBundle::kMaxEntryBytes);
+    std::vector<ZipEntry> entries;
+    for (std::size_t i = 0; i < AssetBundle::kMaxBundleBytes / full.size(); ++i)
+        entries.push_back({"p" + std::to_string(10 + i) + ".svg", full});
+    Loaded exact = load(zipOf(entries));
+    ASSERT_NE(exact.bundle, nullptr) << exact.error;
+    EXPECT_EQ(exact.bundle->assets().size(), 16u) << "exactly 64 MiB loads";
+
+    entries.push_back({"q1.svg", "<"}); // one byte more
+    entries.push_back({"q2.svg", kWide});
+    Loaded over = load(zipOf(entries));
+    ASSERT_NE(over.bundle, nullptr) << over.error;
+    EXPECT_EQ(over.bundle->assets().size(), 16u);
+    EXPECT_FALSE(over.bundle->contains("q2"));
+    EXPECT_TRUE(refused("q1.svg", "more than 64 MiB; left out it and the 1 entries after it"));
+}
+
+TEST_F(AssetBundleTest, EntriesLeftOutStillCountAndALiarCannotPassTheBundlesLimit) {
+    // 16 entries of 4 MiB of zeros, left out as no SVG once read; then one declaring nothing that
+    // inflates to 1 MiB, and a good picture.
+    RawEntry zeros{"", deflatedZeros(4, kFinalBlock), 8, 0, crcOf(std::string(4 * kMiB, '\0')),
+                   static_cast<std::uint32_t>(4 * kMiB)};
+    std::vector<RawEntry> entries;
+    for (int i = 0; i < 16; ++i) {
+        zeros.name = "p" + std::to_string(10 + i) + ".svg";
+        entries.push_back(zeros);
+    }
+    entries.push_back({"liar.svg", deflatedZeros(1, kFinalBlock), 8, 0, 0, 0});
+    entries.push_back(stored("later.svg", kWide));
+    Loaded l = load(rawZip(entries));
+    ASSERT_NE(l.bundle, nullptr) << l.error;
+    EXPECT_TRUE(l.bundle->assets().empty());
+    EXPECT_TRUE(refused("p25.svg", "not an SVG"));
+    EXPECT_TRUE(refused("liar.svg", "more than 64 MiB; left out it and the 1 entries after it"));
+}
+
+TEST_F(AssetBundleTest, ABundleOfNoPicturesLoadsEmpty) {
+    Loaded l = load(zipOf({{"readme.txt", "hello"}}));
+    ASSERT_NE(l.bundle, nullptr) << l.error;
+    EXPECT_TRUE(l.bundle->assets().empty());
+    EXPECT_EQ(l.bundle->loadSprite("readme"), nullptr);
+}
+
+// ---- Inputs that are no bundle at all. ----
+
+struct NotABundle {
+    const char* name;
+    std::function<std::string()> bytes;
+    std::string why;
+};
+
+void PrintTo(const NotABundle& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadableBundles : public AssetBundleTest, public ::testing::WithParamInterface<NotABundle> {};
+
+TEST_P(UnreadableBundles, FailAsAWholeWithAReason) {
+    Loaded l = load(GetParam().bytes());
+    EXPECT_EQ(l.bundle, nullptr);
+    EXPECT_NE(l.error.find(GetParam().why), std::string::npos) << l.error;
+    EXPECT_EQ(library.size(), 0u);
+}
+
+std::string cut(std::size_t keep) {
+    return goodBundle().substr(0, keep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, UnreadableBundles,
+    ::testing::Values(
+        NotABundle{"Empty", [] { return std::string(); }, "empty"},
+        NotABundle{"Text", [] { return std::string("<html>503 Service Unavailable</html>"); }, "not a zip"},
+        NotABundle{"APicture", [] { return kTall; }, "not a zip"},
+        NotABundle{"TruncatedToHalf", [] { return cut(goodBundle().size() / 2); }, "not a zip"},
+        NotABundle{"LastByteCut", [] { return cut(goodBundle().size() - 1); }, "not a zip"},
+        NotABundle{"EndRecordOnly", [] { return goodBundle().substr(goodBundle().size() - 22); }, "not a zip"},
+        NotABundle{"TooLarge", [] { return std::string(AssetBundle::kMaxArchiveBytes + 1, 'x'); }, "at most 65 MiB"},
+        NotABundle{"TooManyEntries",
+                   [] {
+                       std::vector<RawEntry> many(AssetBundle::kMaxEntries + 1, stored("x.svg", "<svg/>"));
+                       return rawZip(many);
+                   },
+                   "4097 entries"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AssetBundleTest, AFileThatIsMissingOrTooLargeFails) {
+    testing_support::TempDir dir("bundle");
+    std::string error;
+    EXPECT_EQ(AssetBundle::fromFile(dir.path() / "missing.zip", &error, library), nullptr);
+    EXPECT_NE(error.find("missing.zip"), std::string::npos) << error;
+
+    const auto large = dir.path() / "large.zip";
+    std::ofstream(large, std::ios::binary) << goodBundle();
+    std::filesystem::resize_file(large, AssetBundle::kMaxArchiveBytes + 1); // sparse: costs nothing
+    EXPECT_EQ(AssetBundle::fromFile(large, &error, library), nullptr);
+    EXPECT_NE(error.find("at most 65 MiB"), std::string::npos) << error;
+
+    EXPECT_EQ(AssetBundle::fromFile(dir.path(), &error, library), nullptr) << "a folder";
+}
+
+} // namespace
