@@ -123,6 +123,14 @@ Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNam
     state["lives"] = game::GameManager::lifeCount;
     state["revive"] = engine.store().getInt("ReviveGame");
     state["popup"] = game::StreamVideo::popupShown();
+    // The more-games panel: whether it is up, and the packages of its grid's buttons in order.
+    const eng::SceneObject* moreGames = engine.find("MoreGamesPanel");
+    Json grid = Json::array();
+    if (const eng::SceneObject* content = moreGames ? findIn(moreGames->children(), "MoreGamesContent") : nullptr)
+        for (const auto& button : content->children())
+            if (button->activeSelf()) grid.push_back(button->name());
+    state["grid"] = std::move(grid);
+    state["moreGames"] = moreGames != nullptr;
     Json settings = Json::object();
     for (const auto& [key, value] : engine.store().all()) settings[key] = value;
     state["settings"] = std::move(settings);

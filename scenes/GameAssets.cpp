@@ -68,6 +68,7 @@ GameAssets make() {
     a.iconTrophy = sprite("icon_trophy", 1, 1);
     a.iconClose = sprite("icon_close", 1, 1);
     a.iconExit = sprite("icon_exit", 1, 1);
+    a.iconMore = sprite("icon_more", 1, 1);
     a.menuMusic = clip("menu_music", 10.0f);
     a.promoClip = std::make_shared<eng::VideoClip>(eng::VideoClip{"promo.mp4"});
     a.swoosh = clip("swoosh", 0.35f);

@@ -49,7 +49,8 @@ eng::Button& iconButton(eng::Engine& e, SceneObject& parent, const char* name, e
     return b;
 }
 
-SceneObject& titledPanel(eng::Engine& e, SceneObject& parent, const char* name, eng::Vec2 size, const char* title) {
+SceneObject& titledPanel(eng::Engine& e, SceneObject& parent, const char* name, eng::Vec2 size, const char* title,
+                         eng::Vec2 position) {
     const auto& a = GameAssets::get();
     SceneObject& p = eng::ui::child(e, parent, name);
     eng::ui::stretch(p);
@@ -57,7 +58,7 @@ SceneObject& titledPanel(eng::Engine& e, SceneObject& parent, const char* name, 
     eng::ui::stretch(dark);
     eng::ui::image(dark, a.darkOverlay);
     SceneObject& box = eng::ui::child(e, p, "Box");
-    eng::ui::rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    eng::ui::rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
     eng::ui::image(box, a.panel);
     SceneObject& heading = eng::ui::child(e, box, "Title");
     eng::ui::rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -50}, {size.x - 80, 100});

@@ -30,9 +30,9 @@ eng::Button& labelButton(eng::Engine& e, eng::SceneObject& parent, const char* n
 eng::Button& iconButton(eng::Engine& e, eng::SceneObject& parent, const char* name, eng::Vec2 anchor,
                         eng::Vec2 position, float size, const eng::SpriteRef& icon);
 // A full-screen panel under parent: a dark shade ("Shade"), a box of the given size ("Box")
-// and its title at the top of the box ("Title").
+// at position from the screen's centre and its title at the top of the box ("Title").
 eng::SceneObject& titledPanel(eng::Engine& e, eng::SceneObject& parent, const char* name, eng::Vec2 size,
-                              const char* title);
+                              const char* title, eng::Vec2 position = {});
 // The panel animator's "ScorePanelIn" and "ScorePanelOut": a quick scale up and back down.
 void addPanelAnimator(eng::SceneObject& panel);
 // A scene's navigation object: Events with the click and the looping menu music.

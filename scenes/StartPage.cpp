@@ -1,5 +1,6 @@
 // The start page: the main menu with its sound switch, social links and rate-us panel, the
-// exit panel the back key toggles, and the loading canvas the start-up lifts.
+// exit panel the back key toggles, the more-games panel, and the loading canvas the start-up
+// lifts.
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiBuild.h"
@@ -7,6 +8,7 @@
 #include "engine/ui/UiText.h"
 #include "game/ads/AdUnits.h"
 #include "game/ads/GameStartup.h"
+#include "game/promotion/More_Games.h"
 #include "game/promotion/CrossPromotionAds.h"
 #include "game/screens/Events.h"
 #include "game/screens/GameQuit.h"
@@ -15,6 +17,7 @@
 #include "game/services/FacebookTwitter.h"
 #include "game/widgets/LoadingRotate.h"
 #include "scenes/GameAssets.h"
+#include "scenes/MoreGamesPanel.h"
 #include "scenes/RateUsPanel.h"
 #include "scenes/SceneParts.h"
 #include "scenes/Scenes.h"
@@ -82,8 +85,9 @@ void buildSocialLinks(eng::Engine& e, SceneObject& main) {
 }
 
 // The exit question the back key toggles: quit through the platform's quit helper, or stay.
+// It stands in the upper half, above the more-games panel the same key brings up.
 SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
-    SceneObject& exit = titledPanel(e, canvas, "ExitPanel", {900, 560}, "Leaving already?");
+    SceneObject& exit = titledPanel(e, canvas, "ExitPanel", {1000, 400}, "Leaving already?", {0, 280});
     SceneObject& box = *exit.findChild("Box");
     auto& quit = exit.addComponent<game::GameQuit>();
     labelButton(e, box, "QuitButton", {0.5f, 0.5f}, {-190, -60}, {300, 120}, "Quit")
@@ -131,6 +135,13 @@ void buildStartPage(eng::Engine& e) {
     opens(iconButton(e, main, "RateUsButton", {0, 0}, {300, 120}, 150, a.iconStar), rateUs, true);
     SceneObject& exit = buildExitPanel(e, canvas);
     canvas.addComponent<game::StartPage>().ExitPanel = &exit;
+    game::More_Games& moreGames = buildMoreGamesPanel(e, canvas, main);
+    // Opens the studio's other games over the menu; Back (or the back key) returns.
+    iconButton(e, main, "MoreGamesButton", {0.5f, 0}, {0, 120}, 150, a.iconMore)
+        .addListener(bindWeak(moreGames, [](game::More_Games& m) {
+            m.PlayBubblePop();
+            if (m.MoreGamesPanel) m.MoreGamesPanel->setActive(true);
+        }));
 
     buildStartup(e, buildLoadingCanvas(e));
 }

@@ -60,9 +60,23 @@ int SpriteTextures::bucket(int pixels) {
 }
 
 SpriteTextures::Picture& SpriteTextures::picture(const std::string& name) {
-    auto [it, added] = pictures_.try_emplace(name);
-    Picture& p = it->second;
-    if (!added) return p;
+    const PictureDataRef held = PictureLibrary::shared().find(name);
+    if (auto it = pictures_.find(name); it != pictures_.end()) {
+        // A picture held in memory that has been replaced since is made anew.
+        if (it->second.memory == held) return it->second;
+        for (Made& m : it->second.sizes) SDL_DestroyTexture(m.texture);
+        pictures_.erase(it);
+    }
+    Picture& p = pictures_[name];
+    if (held) {
+        p.memory = held;
+        if (held->kind == PictureKind::Svg) p.svg = held->bytes;
+        if (held->kind == PictureKind::Svg && !svg::isSvg(p.svg)) {
+            p.missing = true;
+            Log::warning("Sprite '" + name + "' held in memory is not an SVG; drawing a placeholder");
+        }
+        return p;
+    }
     const std::filesystem::path file = dir_ / (name + ".svg");
     std::ifstream in(file, std::ios::binary);
     if (in) p.svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -79,6 +93,11 @@ SpriteTextures::Picture& SpriteTextures::picture(const std::string& name) {
     return p;
 }
 
+SDL_Surface* SpriteTextures::rasterise(const std::string& svg, const PictureDataRef& memory, int width, int height) {
+    if (memory && memory->kind != PictureKind::Svg) return decodePicture(*memory, width, height);
+    return svg::rasterise(svg::fittedTo(svg, width, height), width, height);
+}
+
 SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width, int height) {
     if (SDL_Texture* ready = takePrefetched(p, name, width, height)) return ready;
     if (p.missing) return nullptr;
@@ -89,19 +108,24 @@ SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width
         if (!known) gathered_.push_back({name, width, height});
         return nullptr;
     }
-    return adopt(p, name, width, height, svg::rasterise(svg::fittedTo(p.svg, width, height), width, height));
+    return adopt(p, name, width, height, rasterise(p.svg, p.memory, width, height));
 }
 
 void SpriteTextures::makeGathered() {
     gathering_ = false;
     std::vector<Wanted> wanted = std::move(gathered_);
     gathered_.clear();
+    // SVG pictures together on the pool; the few held as PNG are only decoded and scaled.
     std::vector<RasterRequest> requests;
     requests.reserve(wanted.size());
-    for (const Wanted& w : wanted) requests.push_back({&pictures_.at(w.name).svg, w.width, w.height});
+    for (const Wanted& w : wanted)
+        if (const Picture& p = pictures_.at(w.name); fromSvg(p)) requests.push_back({&p.svg, w.width, w.height});
     const std::vector<SDL_Surface*> surfaces = rasteriseAll(requests);
-    for (std::size_t i = 0; i < wanted.size(); ++i)
-        adopt(pictures_.at(wanted[i].name), wanted[i].name, wanted[i].width, wanted[i].height, surfaces[i]);
+    std::size_t next = 0;
+    for (const Wanted& w : wanted) {
+        Picture& p = pictures_.at(w.name);
+        adopt(p, w.name, w.width, w.height, fromSvg(p) ? surfaces[next++] : rasterise(p.svg, p.memory, w.width, w.height));
+    }
 }
 
 SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int width, int height, SDL_Surface* surface) {
@@ -159,8 +183,8 @@ void SpriteTextures::prefetch(const std::string& name, int width, int height) {
         if (a.name == name && a.width == width && a.height == height) return;
     if (ahead_.size() >= kMaxAhead) return;
     ahead_.push_back({name, width, height,
-                      std::async(std::launch::async, [text = svg::fittedTo(p.svg, width, height), width, height] {
-                          return svg::rasterise(text, width, height);
+                      std::async(std::launch::async, [svg = p.svg, memory = p.memory, width, height] {
+                          return rasterise(svg, memory, width, height);
                       })});
 }
 

@@ -13,11 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/PictureLibrary.h"
+
 namespace eng {
 
 class SpriteTextures {
 public:
-    // Pictures are read from spriteDir/<name>.svg.
+    // Pictures are the ones held in memory under their name (PictureLibrary::shared()), else
+    // read from spriteDir/<name>.svg.
     SpriteTextures(SDL_Renderer* renderer, std::filesystem::path spriteDir);
     ~SpriteTextures();
     SpriteTextures(const SpriteTextures&) = delete;
@@ -58,7 +61,8 @@ private:
         std::uint64_t lastUsed;
     };
     struct Picture {
-        std::string svg; // file contents, read once
+        std::string svg;       // file contents, read once (an SVG held in memory: its bytes)
+        PictureDataRef memory; // the picture held in memory (PictureLibrary) it came from, if any
         bool missing = false;
         std::vector<Made> sizes;
         int lastWidth = 0, lastHeight = 0; // the size asked for most recently
@@ -76,6 +80,10 @@ private:
     // A prefetched picture of that size, waited for; null when none is on its way.
     SDL_Texture* takePrefetched(Picture& p, const std::string& name, int width, int height);
     SDL_Texture* make(Picture& picture, const std::string& name, int width, int height);
+    // Whether the picture is rasterised from SVG text (else decoded from memory, a PNG).
+    static bool fromSvg(const Picture& p) { return !p.memory || p.memory->kind == PictureKind::Svg; }
+    // The picture at width x height pixels (any thread), whatever it was made from.
+    static SDL_Surface* rasterise(const std::string& svg, const PictureDataRef& memory, int width, int height);
     // Turns a rasterised picture into a texture (the renderer's thread).
     SDL_Texture* adopt(Picture& picture, const std::string& name, int width, int height, SDL_Surface* surface);
 

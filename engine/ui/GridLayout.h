@@ -13,10 +13,16 @@ public:
     // The corner the first cell sits in; rows run away from it.
     enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
 
+    // What sets the number of columns: the width (as many cells as fit), or constraintCount
+    // as the columns, or as the rows (the columns then as many as the children need).
+    enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+
     Vec2 cellSize{100, 100};          // canvas units
     Vec2 spacing;                     // gap between cells, canvas units
-    int constraintCount = 0;          // columns per row; 0: as many as fit the width
+    Constraint constraint = Constraint::Flexible;
+    int constraintCount = 1;          // columns or rows for a fixed constraint (at least 1)
     Corner startCorner = Corner::UpperLeft;
+    bool centred = false;             // the block of cells centred across the rectangle's width
 
     // Sets the anchors, pivot, size and position of each active child's UiRect (children
     // without one are skipped and take no cell).

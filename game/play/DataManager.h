@@ -33,7 +33,7 @@ public:
     static void NumberOfArrows(int value);
 
     // Loads the records (if asked) and starts a new game's counters: score 0, arrows 10, lives 3.
-// Spelt as the game's design spells it, on purpose (see game/README.md).
+    // Spelt as the game's design spells it, on purpose (see game/README.md).
     void SetDefaluts();
     static PlayerData LoadPlayerData();
     static void SavePlayerData();

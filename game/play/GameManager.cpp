@@ -91,7 +91,7 @@ void GameManager::CheckArrowsNumber() {
 }
 
 void GameManager::reviveOptions() {
-// The log text is the design's own; log readers look for it as it stands.
+    // The log text is the design's own; log readers look for it as it stands.
     eng::Log::info("asdfghjkl");
     if (auto* video = StreamVideo::instance.get()) video->ShowCrossPromotionVideoPopupUI();
 }
@@ -189,7 +189,7 @@ eng::Sequence GameManager::AnimRateUsPanelOut() {
 eng::Sequence GameManager::AnimMenuPanelOut() {
     setActive(scorePanel, false);
     setActive(BlackTransferentBG, false);
-// A stored key: its name stays as the design gives it (stored files depend on it).
+    // A stored key: its name stays as the design gives it (stored files depend on it).
     engine().store().setInt("CameFromGamePlayTarvix", 1);
     co_await eng::WaitSeconds{0.2};
     engine().loadScene(0);

@@ -1,14 +1,266 @@
 #include "game/promotion/CrossPromotionAds.h"
 
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/Net.h"
+#include "engine/os/Platform.h"
+#include "engine/store/CacheFile.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
 
 namespace game {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPromotionPath = "/games/android/crosspromotion/newcrosspromotion/";
+constexpr const char* kDefaultHost = "promotion.quivergames.example";
+
+// A host the addresses can be made of: a name or address with an optional port, nothing that
+// would change the path or the scheme.
+bool plainHost(std::string_view host) {
+    if (host.empty()) return false;
+    for (const char c : host)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))
+            return false;
+    return true;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// Removes a cached file that cannot be used, so the next opening online fetches it again.
+void discard(const std::string& path, const std::string& what, const std::string& why) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    eng::Log::warning("the cached " + what + " " + path + " " + why + "; it is removed and will be fetched again");
+}
+
+// The third dot-separated part of a package identifier: the asset name of its icon.
+std::optional<std::string> iconName(const std::string& package) {
+    const std::size_t first = package.find('.');
+    const std::size_t second = first == std::string::npos ? first : package.find('.', first + 1);
+    if (second == std::string::npos) return std::nullopt;
+    const std::size_t third = package.find('.', second + 1);
+    return package.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
+}
+
+} // namespace
+
 void CrossPromotionAds::onCreate() {
-    jsonPath = (engine().dataDirectory() / "Resources" / "crosspromotion.json").string();
+    std::string host = eng::settingOr(engine().settings(), "promo.host", std::string(kDefaultHost));
+    if (!plainHost(host)) {
+        eng::Log::warning("promo.host '" + host + "' is not a host name; using " + kDefaultHost);
+        host = kDefaultHost;
+    }
+    androidJSONUrl = "https://" + host + kPromotionPath + "gamespromotion.JSON";
+    bundleURL = "https://" + host + kPromotionPath + "crosspromotionbundle.zip";
+    const fs::path resources = engine().dataDirectory() / "Resources";
+    jsonPath = (resources / "crosspromotion.json").string();
+    bundlePath = (resources / "crosspromotionbundle.zip").string();
     if (instance) return;
     instance = this;
     engine().keepAcrossScenes(object());
+}
+
+bool CrossPromotionAds::GameInstalled(const std::string&) const { return false; }
+
+bool CrossPromotionAds::panelShown() const { return PanelObjectRef && PanelObjectRef->activeInHierarchy(); }
+
+std::optional<catalogue::Json> CrossPromotionAds::cachedCatalogue() {
+    if (!exists(jsonPath)) return std::nullopt;
+    std::string why;
+    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
+    auto parsed = catalogue::readFile(jsonPath, cap, &why);
+    if (!parsed) discard(jsonPath, "promotion catalogue", why);
+    return parsed;
+}
+
+bool CrossPromotionAds::makeCacheFolder(const char* what) {
+    std::error_code ec;
+    fs::create_directories(fs::path(jsonPath).parent_path(), ec);
+    if (!ec) return true;
+    eng::Log::error(std::string("IOException while ") + what + " Write: " + ec.message());
+    return false;
+}
+
+void CrossPromotionAds::Show(eng::SceneObject* RefObj, eng::SceneObject* RefButton, eng::SceneObject* RefContent,
+                             eng::SceneObject* RefLoading) {
+    PanelObjectRef = RefObj;
+    PrototypeButton = RefButton;
+    PrototypeContent = RefContent;
+    PrototypeLoading = RefLoading;
+    isAllGamesInstalled = false;
+
+    if (!engine().platform().internetReachable()) return ShowGamesIfFilesExistAtPath();
+    if (!exists(jsonPath)) {
+        startSequence(GetJSONFile());
+        return;
+    }
+    if (exists(bundlePath) || bundle) return ShowCrossPromoGames();
+    // A catalogue without its bundle: fetch the bundle for the cached catalogue's version. A
+    // cached catalogue that cannot be read is gone now, and fetched again as if never cached.
+    const auto cached = cachedCatalogue();
+    const auto version = cached ? catalogue::version(*cached) : std::nullopt;
+    if (cached && !version) discard(jsonPath, "promotion catalogue", "has no integer \"Version\"");
+    if (!version) {
+        startSequence(GetJSONFile());
+        return;
+    }
+    JsonVersion = *version;
+    startSequence(GetAssetBundle(JsonVersion));
+}
+
+eng::Sequence CrossPromotionAds::GetJSONFile() {
+    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
+    eng::WebRequest www = eng::WebRequest::get(engine(), androidJSONUrl, cap);
+    co_await www.finished();
+    if (www.isNetworkError() || www.isHttpError()) {
+        eng::Log::info(www.error());
+        ShowGamesIfFilesExistAtPath();
+        co_return;
+    }
+    if (!makeCacheFolder("Json")) co_return;
+    std::string why;
+    const auto parsed = catalogue::parse(www.text(), &why);
+    const auto version = parsed ? catalogue::version(*parsed) : std::nullopt;
+    if (!version) {
+        eng::Log::warning("the downloaded promotion catalogue is not used: " +
+                          (parsed ? std::string("it has no integer \"Version\"") : why));
+        co_return;
+    }
+    JsonVersion = *version;
+    // Replaced whole: a failed write keeps the old catalogue, and no version is recorded.
+    if (!eng::replaceFile(jsonPath, www.text(), why)) {
+        eng::Log::error("IOException while Json Write: " + why);
+        co_return;
+    }
+    auto& store = engine().store();
+    if (JsonVersion > store.getInt("JsonVersionOnDevice")) {
+        ResetVideoCrossPromotion();
+        std::error_code ec;
+        fs::remove(bundlePath, ec);
+        if (ec) {
+            eng::Log::error("IOException while Json Write: " + ec.message());
+            co_return;
+        }
+        startSequence(GetAssetBundle(JsonVersion));
+    } else if (exists(bundlePath) || bundle) {
+        ShowCrossPromoGames();
+    }
+}
+
+eng::Sequence CrossPromotionAds::GetAssetBundle(std::int32_t version) {
+    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
+    co_await www.finished();
+    if (www.isNetworkError() || www.isHttpError()) {
+        eng::Log::info(www.error());
+        ShowGamesIfFilesExistAtPath();
+        co_return;
+    }
+    // A bundle loaded already serves the rest of the run; this one is dropped unsaved.
+    if (bundle) co_return;
+    std::string why;
+    bundle = eng::AssetBundle::fromBytes(www.text(), &why);
+    if (!bundle) eng::Log::warning("the downloaded icon bundle cannot be loaded: " + why);
+    if (bundle && panelShown()) ShowCrossPromoGames();
+    startSequence(SaveAssetBundle(version));
+}
+
+eng::Sequence CrossPromotionAds::SaveAssetBundle(std::int32_t version) {
+    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
+    co_await www.finished();
+    if (www.isNetworkError() || www.isHttpError()) {
+        eng::Log::info(www.error());
+        co_return;
+    }
+    if (!makeCacheFolder("AssetBundle")) co_return;
+    std::string why;
+    if (!eng::replaceFile(bundlePath, www.text(), why)) {
+        eng::Log::error("IOException while AssetBundle Write: " + why);
+        co_return;
+    }
+    engine().store().setInt("JsonVersionOnDevice", version);
+}
+
+void CrossPromotionAds::ResetVideoCrossPromotion() { engine().store().setInt("NextGameIndex", 0); }
+
+void CrossPromotionAds::ShowGamesIfFilesExistAtPath() {
+    if (!panelShown()) return;
+    if (!exists(jsonPath)) {
+        if (PrototypeLoading) PrototypeLoading->setActive(true);
+        return;
+    }
+    if (bundle || exists(bundlePath)) ShowCrossPromoGames();
+}
+
+void CrossPromotionAds::DestroyAll() {
+    // Hidden first, so the search goes on to the next (removal waits for the frame's end).
+    while (eng::SceneObject* button = engine().findWithTag("prototype")) {
+        button->setActive(false);
+        engine().remove(*button);
+    }
+}
+
+void CrossPromotionAds::ShowCrossPromoGames() {
+    if (!panelShown()) return;
+    if (PrototypeLoading) PrototypeLoading->setActive(false);
+    DestroyAll();
+    if (!exists(jsonPath)) {
+        eng::Log::info("Show Game Error AsssetBundle Not Exist: ");
+        return;
+    }
+    if (!bundle && exists(bundlePath)) {
+        std::string why;
+        bundle = eng::AssetBundle::fromFile(bundlePath, &why);
+        if (!bundle) discard(bundlePath, "icon bundle", "cannot be loaded (" + why + ")");
+    }
+    const auto games = cachedCatalogue();
+    if (!games) return;
+    const std::size_t count = catalogue::count(*games, "PackagesURL");
+    eng::Log::info("games count:  " + std::to_string(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto package = catalogue::nameAt(*games, "PackagesURL", i);
+        const auto icon = package ? iconName(*package) : std::nullopt;
+        const auto name = catalogue::nameAt(*games, "PackagesNAME", i);
+        // The grid stands on the catalogue's shape: an entry that breaks it ends the build.
+        if (!icon || !name) {
+            eng::Log::warning("promotion catalogue entry " + std::to_string(i) + " has no package of three parts or no name");
+            return;
+        }
+        if (!bundle || !bundle->contains(*icon)) continue;
+        isAllGamesInstalled = true;
+        if (!PrototypeButton || !PrototypeContent) return;
+        eng::SceneObject& button = engine().instantiate(*PrototypeButton);
+        button.setName(*package);
+        const auto& parts = button.children();
+        if (parts.size() > 0)
+            if (auto* image = parts[0]->getComponent<eng::UiImage>()) image->sprite = bundle->loadSprite(*icon);
+        if (parts.size() > 1)
+            if (auto* text = parts[1]->getComponent<eng::UiText>())
+                text->setText(catalogue::drawable(*name, catalogue::kGridNameChars));
+        button.setParent(PrototypeContent.get(), true);
+        button.setLocalScale({1, 1, 1});
+        button.setActive(true);
+        if (auto* b = button.getComponent<eng::Button>())
+            b->addListener(eng::bindWeak(*this, [package = *package](CrossPromotionAds& c) { c.OnClick(package); }));
+    }
+}
+
+void CrossPromotionAds::OnClick(const std::string& pckgName) {
+    engine().platform().openAddress("market://details?id=" + pckgName);
 }
 
 } // namespace game

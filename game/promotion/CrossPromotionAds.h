@@ -1,11 +1,20 @@
-// The catalogue manager of the maker's other games: one per app, surviving scene changes. It
-// names where the cached promotion catalogue lives (the video popup reads it) and keeps
-// whether the app is paused or unfocused (the game-end interstitial waits for the foreground).
+// The catalogue manager of the studio's other games: one per app, surviving scene changes.
+// It downloads the promotion catalogue and the icon bundle from the studio's server, caches
+// both under <data directory>/Resources/, records which catalogue version the cached bundle
+// belongs to ("JsonVersionOnDevice"), keeps the loaded bundle for the app's life and builds
+// the more-games grid from them. It also keeps whether the app is paused or unfocused (the
+// game-end interstitial waits for the foreground).
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/store/AssetBundle.h"
+#include "game/promotion/PromotionCatalogue.h"
 
 namespace game {
 
@@ -13,11 +22,54 @@ class CrossPromotionAds : public eng::ComponentOf<CrossPromotionAds> {
 public:
     static inline eng::Handle<CrossPromotionAds> instance;
     bool isPaused = false;
-    std::string jsonPath; // the cached catalogue: <data directory>/Resources/crosspromotion.json
+    std::string bundlePath; // <data directory>/Resources/crosspromotionbundle.zip
+    std::string jsonPath;   // <data directory>/Resources/crosspromotion.json (the video popup reads it)
+    eng::Handle<eng::SceneObject> PrototypeButton;  // the grid's button template
+    eng::Handle<eng::SceneObject> PrototypeContent; // the grid's content holder
+    eng::Handle<eng::SceneObject> PrototypeLoading; // shown while no catalogue is cached
+    std::int32_t JsonVersion = 0;                  // "Version" of the catalogue last parsed
+    eng::Handle<eng::SceneObject> PanelObjectRef;   // the grid's host panel
+    bool isAllGamesInstalled = false;              // set when the grid makes a button
+
+    // Records the grid's objects and shows the cached games, or downloads what is missing.
+    void Show(eng::SceneObject* RefObj, eng::SceneObject* RefButton, eng::SceneObject* RefContent,
+              eng::SceneObject* RefLoading);
+    // Downloads and caches the catalogue, then decides about the bundle.
+    eng::Sequence GetJSONFile();
+    // Downloads the bundle, loads it and starts its saving.
+    eng::Sequence GetAssetBundle(std::int32_t version);
+    // Rebuilds the grid from the cached catalogue and the icon bundle.
+    void ShowCrossPromoGames();
+    bool GameInstalled(const std::string& bundleID) const;
+
+    // The two addresses on the promotion server (build setting "promo.host": HOST or HOST:PORT).
+    const std::string& catalogueAddress() const { return androidJSONUrl; }
+    const std::string& bundleAddress() const { return bundleURL; }
+    // Whether an icon bundle is loaded (kept for the rest of the run once it is).
+    bool bundleLoaded() const { return bundle != nullptr; }
 
     void onCreate() override;
     void onPause(bool paused) override { isPaused = paused; }
     void onFocus(bool focused) override { isPaused = !focused; }
+
+private:
+    // Downloads the bundle's bytes a second time and writes the bundle file, then records version.
+    eng::Sequence SaveAssetBundle(std::int32_t version);
+    void ResetVideoCrossPromotion();
+    // The offline and failure fallback: the grid from the cached files, or the loading object.
+    void ShowGamesIfFilesExistAtPath();
+    void DestroyAll();
+    void OnClick(const std::string& pckgName);
+
+    // The cached catalogue, or none; one that cannot be read is removed (with a log line).
+    std::optional<catalogue::Json> cachedCatalogue();
+    // Makes the cache folder; false (logged with what) when it cannot be made.
+    bool makeCacheFolder(const char* what);
+    bool panelShown() const;
+
+    std::string androidJSONUrl;
+    std::string bundleURL;
+    std::shared_ptr<eng::AssetBundle> bundle; // shared by copies of this component (none are made)
 };
 
 } // namespace game

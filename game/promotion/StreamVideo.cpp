@@ -1,16 +1,14 @@
 #include "game/promotion/StreamVideo.h"
 
-#include <exception>
 #include <filesystem>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/net/Net.h"
 #include "engine/os/Platform.h"
 #include "engine/store/SettingsStore.h"
 #include "game/promotion/CrossPromotionAds.h"
+#include "game/promotion/PromotionCatalogue.h"
 #include "game/widgets/LoadingCircle.h"
 
 namespace game {
@@ -107,27 +105,31 @@ void StreamVideo::RequestCrossPromotionVideo() {
     std::error_code ec;
     if (!std::filesystem::exists(promotions->jsonPath, ec)) return ShowDefault();
 
-    std::string package, title, address;
-    try {
-        std::ifstream in(promotions->jsonPath);
-        const nlohmann::json catalogue = nlohmann::json::parse(in);
-        const auto& urls = catalogue.at("VideoURL");
-        const int count = static_cast<int>(urls.size());
-        auto& store = engine().store();
-        if (store.getInt("NextGameIndex") >= count) store.setInt("NextGameIndex", 0);
-        const int index = store.getInt("NextGameIndex");
-        // A negative index (a close without reward at entry 0) is outside the entries too.
-        if (index >= count || index < 0) return;
-        package = catalogue.at("VideoPackageNAME").at(index).at("name").get<std::string>();
-        title = catalogue.at("VideoTITLE").at(index).at("name").get<std::string>();
-        address = urls.at(index).at("name").get<std::string>();
-        store.setInt("NextGameIndex", index + 1);
-    } catch (const std::exception& e) {
-        // A damaged catalogue leaves the popup as without one; the next download replaces it.
-        eng::Log::warning(std::string("the promotion catalogue cannot be read: ") + e.what());
-        return;
+    // A catalogue that cannot be read, or has no complete video entry, promotes as none does.
+    std::string why;
+    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
+    const auto games = catalogue::readFile(promotions->jsonPath, cap, &why);
+    const std::size_t count = games ? catalogue::videoCount(*games) : 0;
+    if (count == 0) {
+        eng::Log::warning("the promotion catalogue has no video to show (" + (games ? "no complete entry" : why) +
+                          "); the built-in promotion plays");
+        return ShowDefault();
     }
-    if (auto* t = GameTitle.get()) t->setText(title);
+    // An index outside the entries (past the shortest list, or below 0 after a close without
+    // reward at entry 0) starts the rotation again.
+    auto& store = engine().store();
+    int index = store.getInt("NextGameIndex");
+    if (index < 0 || static_cast<std::size_t>(index) >= count) {
+        index = 0;
+        store.setInt("NextGameIndex", 0);
+    }
+    const auto at = static_cast<std::size_t>(index);
+    const std::string package = *catalogue::nameAt(*games, "VideoPackageNAME", at);
+    const std::string title = *catalogue::nameAt(*games, "VideoTITLE", at);
+    const std::string address = *catalogue::nameAt(*games, "VideoURL", at);
+    store.setInt("NextGameIndex", index + 1);
+
+    if (auto* t = GameTitle.get()) t->setText(catalogue::drawable(title, catalogue::kTitleChars));
     if (auto* b = VideoPromoButton.get())
         b->addListener(eng::bindWeak(*this, [package](StreamVideo& s) { s.OnClick(package); }));
     startSequence(PrepareVideo(address));

@@ -39,7 +39,7 @@ eng::Sequence Events::Load_How_ToPlay() {
 }
 
 eng::Sequence Events::Load_Menu() {
-// A stored key: its name stays as the design gives it (stored files depend on it).
+    // A stored key: its name stays as the design gives it (stored files depend on it).
     engine().store().setInt("CameFromGamePlayTarvix", 1);
     PlayBubblePop();
     co_await eng::WaitSeconds{kClickSeconds};

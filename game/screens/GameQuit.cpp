@@ -9,7 +9,7 @@ void GameQuit::QuitApplication() {
     const sdk::AndroidJavaClass helper(sdk::quitHelperClass());
     const sdk::AndroidJavaObject plugin = helper.CallStatic("Instance");
     plugin.Call("AN_Exit");
-// The log text is the design's own; log readers look for it as it stands.
+    // The log text is the design's own; log readers look for it as it stands.
     eng::Log::info("Working............");
 }
 

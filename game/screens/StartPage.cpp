@@ -7,7 +7,7 @@ namespace game {
 
 void StartPage::onFrame() {
     if (!engine().input().backDown()) return;
-// The log texts are the design's own; log readers look for them as they stand.
+    // The log texts are the design's own; log readers look for them as they stand.
     eng::Log::info("escape....");
     auto* panel = ExitPanel.get();
     if (!panel) return;

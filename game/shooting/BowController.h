@@ -31,7 +31,7 @@ public:
     eng::Vec3 tempEulerAngle;
     eng::Vec2 arrowForce;
     bool clickBegan = false;
-// Spelt as the game's design spells it, on purpose (see game/README.md).
+    // Spelt as the game's design spells it, on purpose (see game/README.md).
     bool lanuchTheArrow = false;
     eng::Vec3 distance;
     eng::Vec3 arrowPosition;

@@ -20,7 +20,7 @@ public:
     eng::Vec2 arrowPosition;
     eng::Vec2 offset{8, 8};
     bool xIn = false, yIn = false;
-// Spelt as the game's design spells it, on purpose (see game/README.md).
+    // Spelt as the game's design spells it, on purpose (see game/README.md).
     eng::Handle<eng::Body> arrowRigdBody;
 
     void onFirstEnabled() override;

@@ -14,7 +14,7 @@ public:
 
     eng::Handle<eng::SceneObject> lp;
     eng::Handle<eng::SceneObject> tp;
-// These names are spelt as the game's design spells them, on purpose (see game/README.md).
+    // These names are spelt as the game's design spells them, on purpose (see game/README.md).
     eng::Vec3 tragetPosition;
     eng::Vec3 minPostion, maxPostion;
     eng::Vec3 pointA, pointB, pointA1, pointB1, pointA2, pointB2, pointA3, pointB3, pointA4, pointB4;

@@ -142,7 +142,7 @@ TEST_F(ProbeRunTest, DumpDescribesActiveInactiveAndAbsentObjectsAndTheStore) {
     const auto dump = std::find_if(r.raw.begin(), r.raw.end(), [](auto& l) { return l.find("\"state\"") != l.npos; });
     ASSERT_NE(dump, r.raw.end());
     EXPECT_EQ(*dump,
-              R"({"f":1,"state":{"scene":7,"score":12,"arrows":4,"lives":2,"revive":0,"popup":false,)"
+              R"({"f":1,"state":{"scene":7,"score":12,"arrows":4,"lives":2,"revive":0,"popup":false,"grid":[],"moreGames":false,)"
               R"("settings":{"Best":40,"Volume":1},)"
               R"("objects":{"Press":{"active":true,"x":0.0,"y":0.0,"rot":0.0,"sx":320.0,"sy":180.0},)"
               R"("Marker":{"active":true,"x":2.1235,"y":-1.0,"rot":30.0,"sx":792.8888,"sy":288.0},)"

@@ -204,7 +204,7 @@ TEST_F(XvfbPlayTest, FromTheStartPageIntoTheGameBackAndQuit) {
     // The start page's own back-key handling answers only once it is loaded.
     xdotool({"sleep", "1.0", "key", "--window", window, "Escape"});
     ASSERT_TRUE(appearsIn(trace(), "hided main panel...", seconds(60)));
-    click(513, 400); // the exit panel's QuitButton
+    click(513, 213); // the exit panel's QuitButton, in the upper half
     EXPECT_EQ(game->wait(seconds(60)), 0) << readFile(dir.path() / "game.txt");
     const auto lines = traceLines(trace());
     std::vector<int> scenes;

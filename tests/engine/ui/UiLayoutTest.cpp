@@ -93,15 +93,22 @@ TEST(GridLayout, PlacesActiveChildrenInRowsFromTheStartCorner) {
     struct Case {
         const char* name;
         eng::GridLayout::Corner corner;
+        eng::GridLayout::Constraint constraint;
         int constraintCount;
+        bool centred;
         Vec2 centers[4]; // of the four active children, in order
     };
     // A 330 x 300 grid centred on a 1920 x 1080 screen: x 795..1125, y 390..690.
     const Case cases[] = {
-        {"upper-left, as many columns as fit (3)", eng::GridLayout::Corner::UpperLeft, 0,
-         {{845, 640}, {955, 640}, {1065, 640}, {845, 530}}},
-        {"lower-right, two columns", eng::GridLayout::Corner::LowerRight, 2,
-         {{1075, 440}, {965, 440}, {1075, 550}, {965, 550}}},
+        {"upper-left, as many columns as fit (3)", eng::GridLayout::Corner::UpperLeft,
+         eng::GridLayout::Constraint::Flexible, 2, false, {{845, 640}, {955, 640}, {1065, 640}, {845, 530}}},
+        {"lower-right, two columns", eng::GridLayout::Corner::LowerRight, eng::GridLayout::Constraint::FixedColumnCount,
+         2, false, {{1075, 440}, {965, 440}, {1075, 550}, {965, 550}}},
+        {"upper-left, three rows: two columns for four cells", eng::GridLayout::Corner::UpperLeft,
+         eng::GridLayout::Constraint::FixedRowCount, 3, false, {{845, 640}, {955, 640}, {845, 530}, {955, 530}}},
+        // Two columns take 210 of the 330 units: 60 on either side.
+        {"upper-left, two columns centred", eng::GridLayout::Corner::UpperLeft,
+         eng::GridLayout::Constraint::FixedColumnCount, 2, true, {{905, 640}, {1015, 640}, {905, 530}, {1015, 530}}},
     };
     for (const auto& c : cases) {
         eng::Engine engine;
@@ -114,6 +121,8 @@ TEST(GridLayout, PlacesActiveChildrenInRowsFromTheStartCorner) {
         auto& grid = gridRect.object().addComponent<eng::GridLayout>();
         grid.spacing = {10, 10};
         grid.startCorner = c.corner;
+        grid.constraint = c.constraint;
+        grid.centred = c.centred;
         grid.constraintCount = c.constraintCount;
         std::vector<eng::UiRect*> active;
         for (int i = 0; i < 5; ++i) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -133,6 +135,79 @@ TEST_F(ScreensTest, AHiddenPopupShowsNothing) {
     EXPECT_GE(visible(popup.object()).size(), 6u);
     popup.HideCrossPromotionVideoPopupUI(true);
     EXPECT_EQ(visible(popup.object()), std::vector<std::string>{});
+}
+
+// A catalogue the popup cannot use promotes as none does; an index outside the entries that
+// can be shown (the shortest of the three lists) starts the rotation again.
+TEST_F(ScreensTest, ADamagedCatalogueOrAnIndexOutsideItsEntriesFallsBackOrStartsAgain) {
+    const std::string three = R"("VideoURL": [{"name": "https://v.example/0.mp4"}, {"name": "https://v.example/1.mp4"},
+                                  {"name": "https://v.example/2.mp4"}])";
+    const struct {
+        const char* name;
+        std::string catalogue;
+        int indexBefore;
+        const char* title; // null: the default promotion
+        int indexAfter;
+    } cases[] = {
+        {"cut short", "{", 1, nullptr, 1},
+        {"not JSON", "not JSON at all", 1, nullptr, 1},
+        {"no video entry", R"({"VideoURL": []})", 0, nullptr, 0},
+        {"titles missing", "{" + three + R"(, "VideoPackageNAME": [{"name": "com.example.zero"}]})", 0, nullptr, 0},
+        {"past the shortest list", "{" + three + R"(, "VideoTITLE": [{"name": "Zero"}, {"name": "One"}],
+            "VideoPackageNAME": [{"name": "com.example.zero"}, {"name": "com.example.one"}]})", 2, "Zero", 1},
+        {"below 0", "{" + three + R"(, "VideoTITLE": [{"name": "Zero"}, {"name": "One"}, {"name": "Two"}],
+            "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})", -1, "Zero", 1},
+        {"on the last entry", "{" + three + R"(, "VideoTITLE": [{"name": "Zero"}, {"name": "One"}, {"name": "Two"}],
+            "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})", 2, "Two", 3},
+    };
+    std::filesystem::create_directories(dataDir / "Resources");
+    load(scenes::kStartPageIndex);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dataDir / "Resources" / "crosspromotion.json", std::ios::trunc) << c.catalogue;
+        engine.store().setInt("NextGameIndex", c.indexBefore);
+        load(scenes::kGameSceneIndex);
+        auto& popup = *game::StreamVideo::instance.get();
+        EXPECT_EQ(popup.GameTitle->text(), c.title ? c.title : popup.DefaultTitle);
+        EXPECT_EQ(engine.store().getInt("NextGameIndex"), c.indexAfter);
+        frames(5);
+        EXPECT_TRUE(log.contains("Done Preparing Video")) << "a video gets ready, the spinner stops";
+        log.lines.clear();
+    }
+}
+
+// Titles come from outside: one line of at most 80 characters is drawn, cut with an ellipsis;
+// a cached catalogue larger than a download may be is not read at all.
+TEST_F(ScreensTest, APromotedTitleIsDrawnAsOneShortLine) {
+    const struct {
+        const char* name;
+        std::string title;
+        std::string drawn; // empty: the default promotion
+    } cases[] = {
+        {"80 characters", std::string(80, 'a'), std::string(80, 'a')},
+        {"81 characters", std::string(81, 'a'), std::string(79, 'a') + "\u2026"},
+        {"a million", std::string(1'000'000, 'b'), std::string(79, 'b') + "\u2026"},
+        {"over the catalogue's cap", std::string(2'000'000, 'b'), ""},
+        {"ten thousand lines", [] {
+             std::string t;
+             for (int i = 0; i < 10'000; ++i) t += "line\n";
+             return t;
+         }(), "line\u2026"},
+        {"wide characters", "\u00e9" + std::string(85, 'x'), "\u00e9" + std::string(78, 'x') + "\u2026"},
+    };
+    std::filesystem::create_directories(dataDir / "Resources");
+    load(scenes::kStartPageIndex);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json catalogue = {{"VideoURL", {{{"name", "https://v.example/0.mp4"}}}},
+                                    {"VideoTITLE", {{{"name", c.title}}}},
+                                    {"VideoPackageNAME", {{{"name", "com.example.zero"}}}}};
+        std::ofstream(dataDir / "Resources" / "crosspromotion.json", std::ios::trunc) << catalogue.dump();
+        engine.store().setInt("NextGameIndex", 0);
+        load(scenes::kGameSceneIndex);
+        const auto& popup = *game::StreamVideo::instance.get();
+        EXPECT_EQ(popup.GameTitle->text(), c.drawn.empty() ? popup.DefaultTitle : c.drawn);
+    }
 }
 
 TEST_F(ScreensTest, OfflineThePopupUsesTheBuiltInClipAndLeavesTheRotation) {

@@ -1,0 +1,16 @@
+// Files cached from downloads (the promotion catalogue, the icon bundle): each is replaced
+// whole or not at all, so a crash or a full disk never leaves a torn or missing cache.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+// Writes bytes to path through a temporary file in the same folder, flushed to disk and then
+// renamed over the old file (the folder flushed too). On failure the old file is as it was,
+// the temporary file is gone, and error says why. Returns whether the new file is in place.
+bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+
+} // namespace eng

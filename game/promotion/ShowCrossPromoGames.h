@@ -1,0 +1,20 @@
+// The more-games grid's host, on the panel that shows the grid: each time the panel is
+// enabled it hands its objects to the catalogue manager, which builds the grid from the cache
+// or downloads what is missing.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+class ShowCrossPromoGames : public eng::ComponentOf<ShowCrossPromoGames> {
+public:
+    eng::Handle<eng::SceneObject> PrototypeButton;  // the button template, tagged "prototype", inactive
+    eng::Handle<eng::SceneObject> PrototypeContent; // the parent of the buttons, with the grid layout
+    eng::Handle<eng::SceneObject> PrototypeLoading; // shown while no catalogue is cached
+
+    void onEnabled() override;
+};
+
+} // namespace game

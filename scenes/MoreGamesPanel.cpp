@@ -1,0 +1,132 @@
+#include "scenes/MoreGamesPanel.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+#include "game/promotion/More_Games.h"
+#include "game/promotion/ShowCrossPromoGames.h"
+#include "game/promotion/UIFlexibleGridController.h"
+#include "game/widgets/LoadingRotate.h"
+#include "scenes/GameAssets.h"
+#include "scenes/SceneParts.h"
+
+namespace scenes {
+
+using eng::SceneObject;
+using eng::ui::child;
+using eng::ui::rect;
+using eng::ui::text;
+
+namespace {
+
+// A rectangle spanning the part of its parent between two corners (0..1 of its width and height).
+void span(eng::UiRect& r, eng::Vec2 from, eng::Vec2 to) {
+    r.anchorMin = from;
+    r.anchorMax = to;
+    r.sizeDelta = {};
+}
+
+// Where the panel stands: a wide box with one row of games in a landscape window, a narrower
+// and taller one with two rows where the canvas is narrow (portrait). Chosen when the start
+// page is built; the cells are fitted once, when the panel first shows.
+struct Layout {
+    eng::Vec2 boxPosition, boxSize, contentSize;
+    int rows;
+    float nameSize; // the games' names under their icons
+};
+
+Layout layoutFor(const SceneObject& canvas) {
+    const auto* c = canvas.getComponent<eng::Canvas>();
+    const auto& screen = canvas.engine().screen();
+    const float width = c ? static_cast<float>(screen.width) / c->scaleFactor() : 1920.0f; // canvas units
+    if (width >= 1600) return {{0, -240}, {1560, 560}, {1440, 300}, 1, 22};
+    return {{0, -330}, {width - 40, 700}, {width - 120, 440}, 2, 18};
+}
+
+// The content holder: rows of cells fitted to its height, centred.
+SceneObject& buildContent(eng::Engine& e, SceneObject& box, const Layout& layout) {
+    SceneObject& content = child(e, box, "MoreGamesContent");
+    auto& area = rect(content, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, layout.contentSize);
+    auto& grid = content.addComponent<eng::GridLayout>();
+    grid.constraint = eng::GridLayout::Constraint::FixedRowCount;
+    grid.constraintCount = layout.rows;
+    grid.centred = true;
+    auto& fit = content.addComponent<game::UIFlexibleGridController>();
+    fit.rt = &area;
+    fit.glg = &grid;
+    return content;
+}
+
+// A game's button: its icon over its name. Every copy carries the tag "prototype".
+SceneObject& buildButtonTemplate(eng::Engine& e, SceneObject& box, const Layout& layout) {
+    const auto& a = GameAssets::get();
+    SceneObject& button = child(e, box, "MoreGamesButtonTemplate");
+    rect(button, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {240, 287});
+    button.setTag("prototype");
+    eng::ui::image(button, a.panel);
+    button.addComponent<eng::Button>();
+    // The icon and the name share the cell, whatever size the grid gives it.
+    SceneObject& icon = child(e, button, "Icon");
+    span(rect(icon, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.12f, 0.3f}, {0.88f, 0.92f});
+    eng::ui::image(icon, nullptr).preserveAspect = true;
+    SceneObject& name = child(e, button, "Name");
+    span(rect(name, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.02f, 0.04f}, {0.98f, 0.28f});
+    text(name, "", layout.nameSize);
+    button.setActive(false);
+    return button;
+}
+
+// Shown while no catalogue is cached (offline, or before the first download ends).
+SceneObject& buildLoading(eng::Engine& e, SceneObject& box) {
+    const auto& a = GameAssets::get();
+    SceneObject& loading = child(e, box, "MoreGamesLoading");
+    rect(loading, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 300});
+    SceneObject& spinner = child(e, loading, "Spinner");
+    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {120, 120});
+    eng::ui::image(spinner, a.spinner);
+    spinner.addComponent<game::LoadingRotate>();
+    SceneObject& words = child(e, loading, "Text");
+    rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {900, 60});
+    text(words, "Looking for more games...", 40);
+    loading.setActive(false);
+    return loading;
+}
+
+} // namespace
+
+game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, SceneObject& menu) {
+    const auto& a = GameAssets::get();
+    const Layout layout = layoutFor(canvas);
+    SceneObject& panel = child(e, canvas, "MoreGamesPanel");
+    eng::ui::stretch(panel);
+    SceneObject& box = child(e, panel, "Box");
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, layout.boxPosition, layout.boxSize);
+    eng::ui::image(box, a.panel);
+    SceneObject& heading = child(e, box, "Title");
+    rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -30}, {layout.boxSize.x - 120, 90});
+    text(heading, "More games from our studio", 56);
+
+    auto& host = panel.addComponent<game::ShowCrossPromoGames>();
+    host.PrototypeContent = &buildContent(e, box, layout);
+    host.PrototypeButton = &buildButtonTemplate(e, box, layout);
+    host.PrototypeLoading = &buildLoading(e, box);
+    addPanelAnimator(panel);
+
+    auto& controller = canvas.addComponent<game::More_Games>();
+    controller.MenuPanel = &menu;
+    controller.MoreGamesPanel = &panel;
+    controller.bubblePop = a.click;
+    labelButton(e, box, "MoreOkButton", {0.5f, 0}, {-170, 60}, {240, 90}, "Back")
+        .addListener(eng::bindWeak(controller, &game::More_Games::MoreOk));
+    labelButton(e, box, "MoreCloseButton", {0.5f, 0}, {170, 60}, {240, 90}, "Exit")
+        .addListener(eng::bindWeak(controller, &game::More_Games::MoreClose));
+    panel.setActive(false);
+    return controller;
+}
+
+} // namespace scenes
