@@ -103,20 +103,19 @@ void CrossPromotionAds::Show(eng::SceneObject* RefObj, eng::SceneObject* RefButt
     isAllGamesInstalled = false;
 
     if (!engine().platform().internetReachable()) return ShowGamesIfFilesExistAtPath();
+    // A cached catalogue that cannot be read is removed here, and fetched as if never cached.
+    const auto cached = cachedCatalogue();
+    const auto version = cached ? catalogue::version(*cached) : std::nullopt;
+    if (cached && !version && !exists(bundlePath) && !bundle)
+        discard(jsonPath, "promotion catalogue", "has no integer \"Version\"");
     if (!exists(jsonPath)) {
         startSequence(GetJSONFile());
         return;
     }
     if (exists(bundlePath) || bundle) return ShowCrossPromoGames();
-    // A catalogue without its bundle: fetch the bundle for the cached catalogue's version. A
-    // cached catalogue that cannot be read is gone now, and fetched again as if never cached.
-    const auto cached = cachedCatalogue();
-    const auto version = cached ? catalogue::version(*cached) : std::nullopt;
-    if (cached && !version) discard(jsonPath, "promotion catalogue", "has no integer \"Version\"");
-    if (!version) {
-        startSequence(GetJSONFile());
-        return;
-    }
+    // A catalogue without its bundle: fetch the bundle for the cached catalogue's version (one
+    // that cannot be read and cannot be removed either waits for a later opening).
+    if (!version) return;
     JsonVersion = *version;
     startSequence(GetAssetBundle(JsonVersion));
 }
@@ -126,7 +125,7 @@ eng::Sequence CrossPromotionAds::GetJSONFile() {
     eng::WebRequest www = eng::WebRequest::get(engine(), androidJSONUrl, cap);
     co_await www.finished();
     if (www.isNetworkError() || www.isHttpError()) {
-        eng::Log::info(www.error());
+        eng::Log::warning(www.error());
         ShowGamesIfFilesExistAtPath();
         co_return;
     }
@@ -165,7 +164,7 @@ eng::Sequence CrossPromotionAds::GetAssetBundle(std::int32_t version) {
     eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
     co_await www.finished();
     if (www.isNetworkError() || www.isHttpError()) {
-        eng::Log::info(www.error());
+        eng::Log::warning(www.error());
         ShowGamesIfFilesExistAtPath();
         co_return;
     }
@@ -183,7 +182,7 @@ eng::Sequence CrossPromotionAds::SaveAssetBundle(std::int32_t version) {
     eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
     co_await www.finished();
     if (www.isNetworkError() || www.isHttpError()) {
-        eng::Log::info(www.error());
+        eng::Log::warning(www.error());
         co_return;
     }
     if (!makeCacheFolder("AssetBundle")) co_return;
@@ -207,11 +206,17 @@ void CrossPromotionAds::ShowGamesIfFilesExistAtPath() {
 }
 
 void CrossPromotionAds::DestroyAll() {
-    // Hidden first, so the search goes on to the next (removal waits for the frame's end).
-    while (eng::SceneObject* button = engine().findWithTag("prototype")) {
-        button->setActive(false);
-        engine().remove(*button);
-    }
+    const auto drop = [this](eng::SceneObject& button) {
+        // Hidden first, so searches go on to the next (removal waits for the frame's end).
+        button.setActive(false);
+        engine().remove(button);
+    };
+    while (eng::SceneObject* button = engine().findWithTag("prototype")) drop(*button);
+    // The earlier build's buttons, also while the panel is being shown: its own enabling,
+    // which builds the grid, runs before its children count as active.
+    if (PrototypeContent)
+        for (const auto& child : PrototypeContent->children())
+            if (child->activeSelf() && child->tag() == "prototype") drop(*child);
 }
 
 void CrossPromotionAds::ShowCrossPromoGames() {
