@@ -95,6 +95,13 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
         e.overCap = true;
         return 0;
     }
+    // Room for the whole announced body at once: growing by appends would hold the old and the
+    // new buffer together, half as much again as the body at the end.
+    if (e.body.capacity() == 0) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(e.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            e.body.reserve(std::min(static_cast<std::size_t>(length), e.maxBytes));
+    }
     e.body.append(data, n);
     return n;
 }

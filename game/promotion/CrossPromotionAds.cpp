@@ -133,9 +133,12 @@ eng::Sequence CrossPromotionAds::GetJSONFile() {
     std::string why;
     const auto parsed = catalogue::parse(www.text(), &why);
     const auto version = parsed ? catalogue::version(*parsed) : std::nullopt;
+    // Not a catalogue: nothing is written, and the panel falls back to the cache as after a
+    // failed download (with nothing cached, its loading object shows).
     if (!version) {
         eng::Log::warning("the downloaded promotion catalogue is not used: " +
                           (parsed ? std::string("it has no integer \"Version\"") : why));
+        ShowGamesIfFilesExistAtPath();
         co_return;
     }
     JsonVersion = *version;

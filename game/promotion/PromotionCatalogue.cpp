@@ -34,12 +34,20 @@ bool tooDeep(std::string_view text) {
     return false;
 }
 
-// The length of the UTF-8 sequence that starts with b, or 0 when b cannot start one.
-std::size_t sequenceLength(unsigned char b) {
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when there is none (a stray
+// byte, a sequence cut short, an overlong form, a surrogate, a code point past U+10FFFF).
+std::size_t sequenceAt(std::string_view text, std::size_t i) {
+    const auto at = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+    const unsigned b = at(0);
+    const auto tail = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) { return at(k) >= lo && at(k) <= hi; };
     if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
+    if (b >= 0xC2 && b <= 0xDF) return tail(1) ? 2 : 0;
+    if (b == 0xE0) return tail(1, 0xA0) && tail(2) ? 3 : 0;
+    if (b == 0xED) return tail(1, 0x80, 0x9F) && tail(2) ? 3 : 0;
+    if (b >= 0xE1 && b <= 0xEF) return tail(1) && tail(2) ? 3 : 0;
+    if (b == 0xF0) return tail(1, 0x90) && tail(2) && tail(3) ? 4 : 0;
+    if (b >= 0xF1 && b <= 0xF3) return tail(1) && tail(2) && tail(3) ? 4 : 0;
+    if (b == 0xF4) return tail(1, 0x80, 0x8F) && tail(2) && tail(3) ? 4 : 0;
     return 0;
 }
 
@@ -123,9 +131,8 @@ std::string drawable(std::string_view text, std::size_t maxChars) {
             cut = text.find_first_not_of("\r\n", i) != std::string_view::npos;
             break;
         }
-        const std::size_t n = sequenceLength(b);
-        bool valid = n > 0 && i + n <= text.size();
-        for (std::size_t k = 1; valid && k < n; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        const std::size_t n = sequenceAt(text, i);
+        const bool valid = n > 0;
         if (valid) {
             line.append(text.substr(i, n));
             ends.push_back(line.size());

@@ -1,5 +1,6 @@
 #include "tools/promo-server/PromoServer.h"
 
+#include <chrono>
 #include <httplib.h>
 
 #include <csignal>
@@ -141,6 +142,9 @@ PromoServer::PromoServer(Options options) : options_(std::move(options)) {
     if (port_ <= 0) throw std::runtime_error("promo server: cannot listen on 127.0.0.1:" + std::to_string(options_.port));
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // Bound and listening already: connections wait in the backlog until the loop accepts them.
+    // The loop must have started before stop() can end it, so a server made and dropped at
+    // once still stops: wait for it (briefly; it starts within microseconds).
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 PromoServer::~PromoServer() {
