@@ -170,10 +170,15 @@ struct BundleServer {
 // sequence started with it, waiting for the transfer and keeping what arrived.
 class BundleDownload : public eng::ComponentOf<BundleDownload> {
 public:
-    BundleDownload(std::string address, std::size_t cap) : url(std::move(address)), maxBytes(cap) {}
+    BundleDownload(std::string address, std::size_t cap, bool keepBody)
+        : url(std::move(address)), maxBytes(cap), keep(keepBody) {}
 
     std::string url;
     std::size_t maxBytes;
+    // Whether the body outlives the sequence (held here until the component goes); when not, it
+    // is freed in the frame that hands it over, as the catalogue manager's sequences do.
+    bool keep;
+    eng::WebRequest kept;
     bool finished = false;
     bool failed = false;
     std::size_t bytes = 0;
@@ -185,6 +190,7 @@ private:
     eng::Sequence fetch() {
         eng::WebRequest www = eng::WebRequest::get(engine(), url, maxBytes);
         co_await www.finished();
+        if (keep) kept = www;
         failed = www.isNetworkError() || www.isHttpError();
         bytes = www.bytes().size();
         error = www.error();
@@ -198,9 +204,9 @@ void useCurl(eng::Engine& engine, const fs::path& caFile) {
     engine.setNet(eng::makeCurlNetBackend(engine.settings()));
 }
 
-BundleDownload& startDownload(eng::Engine& engine, const std::string& url) {
+BundleDownload& startDownload(eng::Engine& engine, const std::string& url, bool keepBody = false) {
     eng::SceneObject& object = engine.createObject("BundleDownload");
-    return object.addComponent<BundleDownload>(url, std::size_t{32} << 20);
+    return object.addComponent<BundleDownload>(url, std::size_t{32} << 20, keepBody);
 }
 
 // One frame as the window runs it: the frame's work, timed, then a sleep to the next 1/60 s.
@@ -215,15 +221,17 @@ double pacedFrame(eng::Engine& engine, Clock::time_point& next) {
 
 // Frames at 60 Hz while the 20 MiB bundle downloads from the local server, each timed from the
 // one that starts the transfer to the one that hands it over; then as many frames of the same
-// engine with nothing downloading, the floor.
+// engine with nothing downloading, the floor. Range 0: the body freed when the waiting sequence
+// ends, in the hand-over frame (as the game's sequences do); 1: kept past it.
 void BM_FramesDuringBundleDownload(benchmark::State& state) {
     eng::Log::setStderrEnabled(false);
+    const bool keepBody = state.range(0) != 0;
     BundleServer server;
     if (!server.start()) {
         state.SkipWithError("the bundle could not be written");
         return;
     }
-    std::vector<double> during, floor, downloads;
+    std::vector<double> during, floor, downloads, handovers;
     std::size_t frameCount = 0;
     for (auto _ : state) {
         eng::Engine engine;
@@ -232,13 +240,14 @@ void BM_FramesDuringBundleDownload(benchmark::State& state) {
         for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
         const auto began = Clock::now();
         auto next = began;
-        BundleDownload& download = startDownload(engine, server.bundleUrl());
+        BundleDownload& download = startDownload(engine, server.bundleUrl(), keepBody);
         std::size_t frames = 0;
         while (!download.finished && Clock::now() - began < kDownloadLimit) {
             during.push_back(pacedFrame(engine, next));
             ++frames;
         }
         downloads.push_back(msSince(began));
+        if (frames > 0) handovers.push_back(during.back());
         if (!download.finished || download.failed || download.bytes != server.bundleBytes) {
             state.SkipWithError(("the bundle did not arrive whole: " + download.error).c_str());
             return;
@@ -249,12 +258,14 @@ void BM_FramesDuringBundleDownload(benchmark::State& state) {
     }
     state.counters["median_ms"] = median(during);
     state.counters["max_ms"] = maxOf(during);
+    // The frame whose sequences step hands the 20 MiB over and ends the waiting sequence.
+    state.counters["handover_median_ms"] = median(handovers);
     state.counters["floor_median_ms"] = median(floor);
     state.counters["floor_max_ms"] = maxOf(floor);
     state.counters["frames"] = static_cast<double>(frameCount) / static_cast<double>(state.iterations());
     state.counters["download_ms"] = median(downloads);
     state.counters["bundle_MiB"] = static_cast<double>(server.bundleBytes) / kMiB;
-    state.SetLabel("60 Hz frames, libcurl from 127.0.0.1");
+    state.SetLabel(keepBody ? "body kept past the hand-over" : "body freed at the hand-over");
 }
 
 // The memory high-water mark of this process so far (KiB), or -1.
@@ -493,7 +504,7 @@ void BM_MoreGamesGrid(benchmark::State& state) {
                    (drawn ? "drawn (software)" : "headless"));
 }
 
-BENCHMARK(BM_FramesDuringBundleDownload)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesDuringBundleDownload)->ArgName("kept")->Arg(0)->Arg(1)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryDuringBundleDownload)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoreGamesGrid)
     ->ArgNames({"reachable", "drawn"})
