@@ -10,8 +10,9 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev openssl
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
-  # The icon bundle (libzip, zlib), its fuzzing (clang's libFuzzer) and tools/make-promotion.sh.
-  libzip-dev zlib1g-dev clang zip ffmpeg librsvg2-bin
+  # The icon bundle (libzip, zlib), its fuzzing (clang and its libFuzzer runtime, only a
+  # recommendation of clang, which --no-install-recommends leaves out) and tools/make-promotion.sh.
+  libzip-dev zlib1g-dev clang libclang-rt-dev zip ffmpeg librsvg2-bin
   xvfb xauth xdotool desktop-file-utils appstream
 )
 
