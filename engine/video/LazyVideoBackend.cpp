@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -65,7 +66,9 @@ private:
                 continue;
             }
             if (auto make = reinterpret_cast<VideoModuleEntry>(dlsym(module, kVideoModuleEntry))) {
-                if (VideoBackend* made = make(assetRoot_.c_str())) return std::unique_ptr<VideoBackend>(made);
+                // Streams from a local test server need its authority, as downloads do ("net.ca_file").
+                const std::string authorities = settingOr(engine_.settings(), "net.ca_file", std::string());
+                if (VideoBackend* made = make(assetRoot_.c_str(), authorities.c_str())) return std::unique_ptr<VideoBackend>(made);
             }
             why = file.string() + " makes no video backend";
         }

@@ -16,6 +16,6 @@ std::unique_ptr<VideoBackend> makeLazyFfmpegVideoBackend(Engine& engine, std::fi
 // The module's file name and the function it exports to make its backend.
 inline constexpr const char* kVideoModuleFile = "archery_video.so";
 inline constexpr const char* kVideoModuleEntry = "archery_make_video_backend";
-using VideoModuleEntry = VideoBackend* (*)(const char* assetRoot);
+using VideoModuleEntry = VideoBackend* (*)(const char* assetRoot, const char* trustedCertificates);
 
 } // namespace eng
