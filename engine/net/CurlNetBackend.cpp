@@ -76,6 +76,7 @@ struct Easy {
     std::size_t maxBytes = 0;
     std::size_t received = 0;
     bool overCap = false;
+    bool reserved = false; // room made for the announced body
     std::string body;
     std::string statusLine;
     std::shared_ptr<const std::string> authorities; // kept alive while curl may read it
@@ -97,7 +98,8 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     }
     // Room for the whole announced body at once: growing by appends would hold the old and the
     // new buffer together, half as much again as the body at the end.
-    if (e.body.capacity() == 0) {
+    if (!e.reserved) {
+        e.reserved = true;
         curl_off_t length = -1;
         if (curl_easy_getinfo(e.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
             e.body.reserve(std::min(static_cast<std::size_t>(length), e.maxBytes));

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <locale>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <system_error>
@@ -20,6 +22,8 @@ namespace {
 
 // An SVG's shape is read from a rasterisation this large on its longer side.
 constexpr int kShapeSide = 256;
+// The side an SVG is rasterised at to check that it decodes.
+constexpr int kCheckSide = 16;
 // The largest picture made for drawing, on either side: the largest texture renderers take.
 constexpr int kMaxDrawnSide = 8192;
 
@@ -86,13 +90,13 @@ double lengthOf(std::string_view text) {
     return value;
 }
 
-// Whether the root element says a size the rasteriser can use: positive width and height, or
-// a view box of a positive size for those it lacks. The rasteriser leaks the picture it parsed
-// when that size comes out nothing, so such a picture is refused before it sees it.
-bool svgSaysItsSize(std::string_view svg) {
+// The size the root element says, when the rasteriser can use it: positive width and height,
+// or a view box of a positive size for those it lacks. The rasteriser leaks the picture it
+// parsed when that size comes out nothing, so such a picture is refused before it sees it.
+std::optional<std::pair<double, double>> svgSize(std::string_view svg) {
     const std::size_t start = svg.substr(0, 4096).find("<svg");
     const std::size_t end = start == svg.npos ? svg.npos : svg.find('>', start);
-    if (end == svg.npos) return false;
+    if (end == svg.npos) return std::nullopt;
     const std::string tag(svg.substr(start, end - start));
     static const std::regex attribute(R"re(\s(width|height|viewBox)\s*=\s*("([^"]*)"|'([^']*)'))re");
     double width = 0, height = 0, boxWidth = 0, boxHeight = 0;
@@ -110,9 +114,12 @@ bool svgSaysItsSize(std::string_view svg) {
             if (!(in >> x >> y >> boxWidth >> boxHeight)) boxWidth = boxHeight = 0;
         }
     }
-    if (width < 0 || height < 0) return false;
-    return (width > 0 ? width : boxWidth) > 0 && (height > 0 ? height : boxHeight) > 0;
+    const double w = width > 0 ? width : boxWidth, h = height > 0 ? height : boxHeight;
+    if (width < 0 || height < 0 || !(w > 0) || !(h > 0)) return std::nullopt;
+    return std::pair{w, h};
 }
+
+bool svgSaysItsSize(std::string_view svg) { return svgSize(svg).has_value(); }
 
 // The SVG rasterised to fit width x height, keeping its aspect.
 SDL_Surface* loadSvg(std::string_view bytes, int width, int height, std::string* why) {
@@ -195,11 +202,19 @@ std::size_t PictureLibrary::size() const {
 }
 
 std::optional<PictureShape> checkPicture(PictureKind kind, std::string_view bytes, std::string* why) {
+    // An SVG is only rasterised small to see that it decodes (a bundle's worth at full size
+    // would hold up the frame that loads it); its shape is what its root says, fitted as the
+    // rasteriser fits it.
     SDL_Surface* surface =
-        kind == PictureKind::Png ? loadPng(bytes, why) : loadSvg(bytes, kShapeSide, kShapeSide, why);
+        kind == PictureKind::Png ? loadPng(bytes, why) : loadSvg(bytes, kCheckSide, kCheckSide, why);
     if (!surface) return std::nullopt;
-    const PictureShape shape{surface->w, surface->h};
+    PictureShape shape{surface->w, surface->h};
     SDL_FreeSurface(surface);
+    if (kind == PictureKind::Svg) {
+        const auto [w, h] = *svgSize(bytes);
+        const double scale = kShapeSide / std::max(w, h);
+        shape = {static_cast<int>(std::ceil(w * scale - 1e-9)), static_cast<int>(std::ceil(h * scale - 1e-9))};
+    }
     if (shape.width <= 0 || shape.height <= 0) {
         say(why, "the picture is empty");
         return std::nullopt;
