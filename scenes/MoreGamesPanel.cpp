@@ -51,7 +51,7 @@ Layout layoutFor(const SceneObject& canvas) {
 // The content holder: rows of cells fitted to its height, centred.
 SceneObject& buildContent(eng::Engine& e, SceneObject& box, const Layout& layout) {
     SceneObject& content = child(e, box, "MoreGamesContent");
-    auto& area = rect(content, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, layout.contentSize);
+    auto& area = rect(content, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 15}, layout.contentSize);
     auto& grid = content.addComponent<eng::GridLayout>();
     grid.constraint = eng::GridLayout::Constraint::FixedRowCount;
     grid.constraintCount = layout.rows;
@@ -121,9 +121,9 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     controller.MenuPanel = &menu;
     controller.MoreGamesPanel = &panel;
     controller.bubblePop = a.click;
-    labelButton(e, box, "MoreOkButton", {0.5f, 0}, {-170, 60}, {240, 90}, "Back")
+    labelButton(e, box, "MoreOkButton", {0.5f, 0}, {-170, 80}, {240, 90}, "Back")
         .addListener(eng::bindWeak(controller, &game::More_Games::MoreOk));
-    labelButton(e, box, "MoreCloseButton", {0.5f, 0}, {170, 60}, {240, 90}, "Exit")
+    labelButton(e, box, "MoreCloseButton", {0.5f, 0}, {170, 80}, {240, 90}, "Exit")
         .addListener(eng::bindWeak(controller, &game::More_Games::MoreClose));
     panel.setActive(false);
     return controller;
