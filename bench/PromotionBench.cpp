@@ -389,27 +389,6 @@ struct CachedPromotion {
     }
 };
 
-// SDL without a display and a 1280x720 software canvas; a renderer of its own per engine, so
-// each first build rasterises its icons afresh.
-struct SoftwareCanvas {
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    std::unique_ptr<eng::SdlRenderer> renderer;
-
-    SoftwareCanvas() {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
-        sdl = SDL_CreateSoftwareRenderer(surface);
-        renderer = std::make_unique<eng::SdlRenderer>(sdl, eng::findAssetRoot());
-    }
-    ~SoftwareCanvas() {
-        renderer.reset();
-        SDL_DestroyRenderer(sdl);
-        SDL_FreeSurface(surface);
-    }
-    SoftwareCanvas(const SoftwareCanvas&) = delete;
-    SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
-};
-
 std::size_t gridButtons(const eng::SceneObject& content) {
     std::size_t n = 0;
     for (const auto& c : content.children())
@@ -437,8 +416,8 @@ void BM_MoreGamesGrid(benchmark::State& state) {
     std::vector<double> first, rebuilt, reopened;
     std::size_t buttons = 0, reopenedButtons = 0;
     for (auto _ : state) {
-        std::unique_ptr<SoftwareCanvas> canvas;
-        if (drawn) canvas = std::make_unique<SoftwareCanvas>();
+        std::unique_ptr<benchsupport::SoftwareCanvas> canvas;
+        if (drawn) canvas = std::make_unique<benchsupport::SoftwareCanvas>();
         eng::Engine engine;
         engine.setDataDirectory(cache.folder.path());
         engine.settings()["net.reachable"] = reachable ? "1" : "0";

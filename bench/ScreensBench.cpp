@@ -43,32 +43,17 @@ double percentile(std::vector<double> v, double q) {
     return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-// SDL without a display and a 1280x720 software canvas, the game's renderer drawing into it.
-struct SoftwareCanvas {
-    benchsupport::SdlLibraries sdlLibraries;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    std::unique_ptr<eng::SdlRenderer> renderer;
-
-    SoftwareCanvas() {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
-        sdl = SDL_CreateSoftwareRenderer(surface);
-        renderer = std::make_unique<eng::SdlRenderer>(sdl, eng::findAssetRoot());
-    }
-    ~SoftwareCanvas() {
-        renderer.reset();
-        SDL_DestroyRenderer(sdl);
-        SDL_FreeSurface(surface);
-    }
-};
-
 // The start page, then the game: the frame that carries out the load, timed. Range 0: no
 // drawing; 1: drawn on the software renderer (its new pictures rasterised in that frame).
 void BM_SceneLoadStartPageToGame(benchmark::State& state) {
     eng::Log::setStderrEnabled(false);
     const bool drawn = state.range(0) != 0;
-    std::unique_ptr<SoftwareCanvas> canvas;
-    if (drawn) canvas = std::make_unique<SoftwareCanvas>();
+    std::unique_ptr<benchsupport::SdlLibraries> sdl;
+    std::unique_ptr<benchsupport::SoftwareCanvas> canvas;
+    if (drawn) {
+        sdl = std::make_unique<benchsupport::SdlLibraries>();
+        canvas = std::make_unique<benchsupport::SoftwareCanvas>();
+    }
     std::vector<double> loads;
     for (auto _ : state) {
         eng::Engine engine;
@@ -96,7 +81,8 @@ void BM_SceneLoadStartPageToGame(benchmark::State& state) {
 void BM_FrameWithPopupVideo(benchmark::State& state) {
     eng::Log::setStderrEnabled(false);
     const bool playing = state.range(0) != 0;
-    SoftwareCanvas canvas;
+    benchsupport::SdlLibraries sdlLibraries;
+    benchsupport::SoftwareCanvas canvas;
     std::vector<double> frames;
     for (auto _ : state) {
         eng::Engine engine;

@@ -14,11 +14,6 @@
 
 namespace scenes {
 
-using eng::SceneObject;
-using eng::ui::child;
-using eng::ui::rect;
-using eng::ui::text;
-
 namespace {
 
 // Camera and background, the navigation object, a canvas with a titled panel (returned)

@@ -21,13 +21,6 @@
 
 namespace scenes {
 
-using eng::SceneObject;
-using eng::bindWeak;
-using eng::ui::child;
-using eng::ui::rect;
-using eng::ui::stretch;
-using eng::ui::text;
-
 Hud buildHud(eng::Engine& e) {
     const auto& a = GameAssets::get();
     SceneObject& canvas = e.createObject("UICanvas");

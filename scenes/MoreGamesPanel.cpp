@@ -17,11 +17,6 @@
 
 namespace scenes {
 
-using eng::SceneObject;
-using eng::ui::child;
-using eng::ui::rect;
-using eng::ui::text;
-
 namespace {
 
 // A rectangle spanning the part of its parent between two corners (0..1 of its width and height).

@@ -26,9 +26,7 @@
 
 namespace scenes {
 
-using eng::SceneObject;
 using eng::Vec3;
-using eng::ui::child;
 
 namespace {
 

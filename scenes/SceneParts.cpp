@@ -14,8 +14,6 @@
 
 namespace scenes {
 
-using eng::SceneObject;
-
 eng::SpriteDisplay& show(SceneObject& o, const eng::SpriteRef& sprite, int order) {
     auto& d = o.addComponent<eng::SpriteDisplay>();
     d.sprite = sprite;

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UiBuild.h"
 #include "engine/render/Sprite.h"
 
 namespace eng {
@@ -19,6 +21,14 @@ class Events;
 }
 
 namespace scenes {
+
+// The names every scene builder writes with.
+using eng::SceneObject;
+using eng::bindWeak;
+using eng::ui::child;
+using eng::ui::rect;
+using eng::ui::stretch;
+using eng::ui::text;
 
 eng::SpriteDisplay& show(eng::SceneObject& o, const eng::SpriteRef& sprite, int order);
 // The main camera (10 world units high) and the background that fills its view.

@@ -24,13 +24,6 @@
 
 namespace scenes {
 
-using eng::SceneObject;
-using eng::bindWeak;
-using eng::ui::child;
-using eng::ui::rect;
-using eng::ui::stretch;
-using eng::ui::text;
-
 namespace {
 
 // Shows panel when the control is pressed, if the panel is still there.

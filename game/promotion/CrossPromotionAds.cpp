@@ -46,6 +46,13 @@ void discard(const std::string& path, const std::string& what, const std::string
     eng::Log::warning("the cached " + what + " " + path + " " + why + "; it is removed and will be fetched again");
 }
 
+// Whether a finished download failed; its error text goes to the log.
+bool failed(const eng::WebRequest& www) {
+    if (!www.isNetworkError() && !www.isHttpError()) return false;
+    eng::Log::warning(www.error());
+    return true;
+}
+
 // The third dot-separated part of a package identifier: the asset name of its icon.
 std::optional<std::string> iconName(const std::string& package) {
     const std::size_t first = package.find('.');
@@ -124,8 +131,7 @@ eng::Sequence CrossPromotionAds::GetJSONFile() {
     const std::size_t cap = eng::netLimit(engine().settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
     eng::WebRequest www = eng::WebRequest::get(engine(), androidJSONUrl, cap);
     co_await www.finished();
-    if (www.isNetworkError() || www.isHttpError()) {
-        eng::Log::warning(www.error());
+    if (failed(www)) {
         ShowGamesIfFilesExistAtPath();
         co_return;
     }
@@ -166,8 +172,7 @@ eng::Sequence CrossPromotionAds::GetAssetBundle(std::int32_t version) {
     const std::size_t cap = eng::netLimit(engine().settings(), "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
     eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
     co_await www.finished();
-    if (www.isNetworkError() || www.isHttpError()) {
-        eng::Log::warning(www.error());
+    if (failed(www)) {
         ShowGamesIfFilesExistAtPath();
         co_return;
     }
@@ -184,10 +189,7 @@ eng::Sequence CrossPromotionAds::SaveAssetBundle(std::int32_t version) {
     const std::size_t cap = eng::netLimit(engine().settings(), "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
     eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
     co_await www.finished();
-    if (www.isNetworkError() || www.isHttpError()) {
-        eng::Log::warning(www.error());
-        co_return;
-    }
+    if (failed(www)) co_return;
     if (!makeCacheFolder("AssetBundle")) co_return;
     std::string why;
     if (!eng::replaceFile(bundlePath, www.text(), why)) {
