@@ -124,6 +124,41 @@ TEST_F(MoreGamesScriptTest, TheFirstOpeningOnlineShowsTheStudiosGamesAndTheirSto
               r.text);
 }
 
+// Each state of the cache and the network, over the wire: what the first opening fetches.
+TEST_F(MoreGamesScriptTest, EachStateOfTheCacheFetchesWhatIsMissing) {
+    const std::string catalogue = server->url(kCatalogue, "localhost"), bundle = server->url(kBundle, "localhost");
+    const struct {
+        const char* name;
+        bool online, catalogueCached, bundleCached;
+        std::vector<std::string> fetches;
+        bool grid;
+    } cases[] = {
+        // The device's "JsonVersionOnDevice" is the server catalogue's (1) where a bundle is cached.
+        {"offline, nothing cached", false, false, false, {}, false},
+        {"offline, both cached", false, true, true, {}, true},
+        {"online, nothing cached", true, false, false, {catalogue, bundle, bundle}, true},
+        {"online, both cached", true, true, true, {}, true},
+        {"online, catalogue only", true, true, false, {bundle, bundle}, true},
+        {"online, bundle only, no newer catalogue on the server", true, false, true, {catalogue}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data("more-games");
+        options.dataDir = data.path().string();
+        options.settings["net.reachable"] = c.online ? "1" : "0";
+        fs::create_directories(data.path() / "Resources");
+        if (c.catalogueCached) std::ofstream(data.path() / "Resources" / "crosspromotion.json") << exampleFile(kCatalogue);
+        if (c.bundleCached)
+            std::ofstream(data.path() / "Resources" / "crosspromotionbundle.zip", std::ios::binary) << exampleFile(kBundle);
+        const RunResult r = run((c.bundleCached ? std::string("1 settings set JsonVersionOnDevice 1\n") : "") + kOpenThenPlay);
+        std::vector<std::string> fetches;
+        for (const auto& f : r.with("fetch")) fetches.push_back(f["fetch"].get<std::string>());
+        EXPECT_EQ(fetches, c.fetches);
+        EXPECT_EQ(stateAt(r, 40)["grid"].size(), c.grid ? 5u : 0u);
+        playedOn(r);
+    }
+}
+
 TEST_F(MoreGamesScriptTest, OfflineNothingIsFetchedAndTheLoadingObjectShows) {
     options.settings["net.reachable"] = "0";
     const RunResult r = run(kOpenThenPlay);
