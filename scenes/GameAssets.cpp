@@ -69,6 +69,7 @@ GameAssets make() {
     a.iconClose = sprite("icon_close", 1, 1);
     a.iconExit = sprite("icon_exit", 1, 1);
     a.iconMore = sprite("icon_more", 1, 1);
+    a.iconSettings = sprite("icon_settings", 1, 1);
     a.menuMusic = clip("menu_music", 10.0f);
     a.promoClip = std::make_shared<eng::VideoClip>(eng::VideoClip{"promo.mp4"});
     a.swoosh = clip("swoosh", 0.35f);

@@ -17,7 +17,7 @@ struct GameAssets {
     eng::SpriteRef menuPanel, titleBanner, roundButton, toast, videoFrame, spinner;
     eng::SpriteRef howtoDrag, howtoTarget;
     eng::SpriteRef iconPlay, iconHelp, iconSoundOn, iconSoundOff, iconStar, iconMail, iconShareA, iconShareB;
-    eng::SpriteRef iconHome, iconRetry, iconBack, iconMenu, iconTrophy, iconClose, iconExit, iconMore;
+    eng::SpriteRef iconHome, iconRetry, iconBack, iconMenu, iconTrophy, iconClose, iconExit, iconMore, iconSettings;
     eng::SoundClipRef swoosh, impact, click, menuMusic;
     eng::VideoClipRef promoClip;
 

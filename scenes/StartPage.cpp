@@ -12,6 +12,7 @@
 #include "game/promotion/CrossPromotionAds.h"
 #include "game/screens/Events.h"
 #include "game/screens/GameQuit.h"
+#include "game/screens/SettingSwitch.h"
 #include "game/screens/StartPage.h"
 #include "game/screens/VolumeManager.h"
 #include "game/services/FacebookTwitter.h"
@@ -90,6 +91,33 @@ SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
     return exit;
 }
 
+// The player's own settings: reminders and usage statistics, each a switch obeyed at once.
+SceneObject& buildSettingsPanel(eng::Engine& e, SceneObject& canvas) {
+    const auto& a = GameAssets::get();
+    SceneObject& panel = titledPanel(e, canvas, "SettingsPanel", {1000, 620}, "Settings");
+    SceneObject& box = *panel.findChild("Box");
+    const struct {
+        const char* control;
+        const char* words;
+        const char* key;
+        float y;
+    } rows[] = {{"RemindersSwitch", "Reminders", "Reminders", 80}, {"UsageStatisticsSwitch", "Usage statistics", "UsageStatistics", -50}};
+    for (const auto& row : rows) {
+        SceneObject& words = child(e, box, std::string(row.control) + "Label");
+        rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, row.y}, {520, 90});
+        text(words, row.words, 52).alignment = eng::Align::Left;
+        eng::Button& button = labelButton(e, box, row.control, {0.5f, 0.5f}, {300, row.y}, {220, 100}, "On");
+        auto& setting = button.object().addComponent<game::SettingSwitch>();
+        setting.key = row.key;
+        setting.bubblePop = a.click;
+        setting.label = button.object().findChild("Label")->getComponent<eng::UiText>();
+        button.addListener(bindWeak(setting, &game::SettingSwitch::Toggle));
+    }
+    opens(labelButton(e, box, "CloseSettingsButton", {0.5f, 0}, {0, 90}, {260, 100}, "Done"), panel, false);
+    panel.setActive(false);
+    return panel;
+}
+
 // Covers the first screen until the start-up has run.
 SceneObject& buildLoadingCanvas(eng::Engine& e) {
     const auto& a = GameAssets::get();
@@ -126,6 +154,8 @@ void buildStartPage(eng::Engine& e) {
     buildSocialLinks(e, main);
     SceneObject& rateUs = buildRateUsPanel(e, canvas);
     opens(iconButton(e, main, "RateUsButton", {0, 0}, {300, 120}, 150, a.iconStar), rateUs, true);
+    SceneObject& settings = buildSettingsPanel(e, canvas);
+    opens(iconButton(e, main, "SettingsButton", {0, 0}, {480, 120}, 150, a.iconSettings), settings, true);
     SceneObject& exit = buildExitPanel(e, canvas);
     canvas.addComponent<game::StartPage>().ExitPanel = &exit;
     game::More_Games& moreGames = buildMoreGamesPanel(e, canvas, main);
