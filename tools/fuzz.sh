@@ -28,10 +28,15 @@ while read -r target; do
            -artifact_prefix="$build/artifacts/$target-")
   [ -f "$root/fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
   echo "== $target: ${seconds}s"
+  # The fuzzer's running commentary goes to a log; its last lines are shown, all of it on a failure.
+  log="$build/$target.log"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       "$build/fuzz/$target" "${options[@]}" "${corpora[@]}"; then
+       "$build/fuzz/$target" "${options[@]}" "${corpora[@]}" >"$log" 2>&1; then
+    cat "$log" >&2
     failed+=("$target")
+  else
+    grep -E '^(Done|stat::)' "$log" || tail -n 3 "$log"
   fi
 done <"$build/fuzz-targets.txt"
 
