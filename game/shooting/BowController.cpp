@@ -52,10 +52,15 @@ void BowController::onFrame() {
         return;
     }
     const eng::Vec3 pointer{input.pointer().x, input.pointer().y, 0};
-    if (input.buttonDown())
+    if (input.buttonDown()) {
         clickBegan = true;
-    else if (input.buttonUp())
+    } else if (input.buttonUp()) {
         ClickReleased(pointer);
+        // A release not taken as a shot ends the aim too: the bow follows the mouse only while
+        // its button is held.
+        clickBegan = false;
+        clickPosMoved = false;
+    }
     if (clickBegan) {
         clickPosMoved = true;
         ClickMoved(pointer);

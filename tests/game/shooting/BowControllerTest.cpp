@@ -74,6 +74,26 @@ TEST_F(GameFixture, ReleaseRightOfTheLimitKeepsTheArrowPulled) {
     EXPECT_EQ(arrowOnBow()->position(), pulled);
 }
 
+// With the mouse the bow follows the pointer only while the button is held: a click that is no
+// shot (on the target) ends the aim.
+TEST_F(GameFixture, TheBowFollowsTheMouseOnlyWhileItsButtonIsHeld) {
+    const eng::Vec3 onTarget{5, 0, 0};
+    mouse(Kind::MouseDown, onTarget);
+    frames(1);
+    mouse(Kind::MouseUp, onTarget);
+    frames(1);
+    const float before = bow().object().eulerAngles().z;
+    const eng::Vec3 rest = arrowOnBow()->position();
+    mouse(Kind::MouseMove, pullPoint(30, 0.6f));
+    frames(2);
+    EXPECT_NEAR(bow().object().eulerAngles().z, before, 1e-4) << "moving without a button aims nothing";
+    EXPECT_EQ(arrowOnBow()->position(), rest);
+    // Held again, it aims again.
+    mouse(Kind::MouseDown, pullPoint(30, 0.6f));
+    frames(1);
+    EXPECT_NEAR(bow().object().eulerAngles().z, 30, 0.01);
+}
+
 TEST_F(GameFixture, AimOutsideTheRangeFreezesTheLastPose) {
     mouse(Kind::MouseDown, ropePoint());
     frames(1);
