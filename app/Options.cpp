@@ -52,6 +52,7 @@ bool readFlag(const std::string& arg, Options& options, Flags& flags) {
     else if (arg == "--touch") options.touch = true;
     else if (arg == "--fullscreen") options.fullscreen = true;
     else if (arg == "--render") options.render = true;
+    else if (arg == "--verbose") options.verbose = true;
     else return false;
     return true;
 }
@@ -140,6 +141,7 @@ std::string usageText() {
            "  --data-dir DIR      where the settings store lives (default: the player's data directory)\n"
            "  --size WxH          window or screen size in pixels (default 1280x720)\n"
            "  --fullscreen        start the window fullscreen (F11 or Alt+Enter switches)\n"
+           "  --verbose           the window prints every log line (else warnings and errors only)\n"
            "  --scene INDEX|NAME  the scene to start in (default: 0, the start page, in the window;\n"
            "                      1, the game, headless)\n"
            "  --seed N            seed of the game's random source (default 1)\n"

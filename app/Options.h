@@ -40,6 +40,7 @@ struct Options {
     bool touch = false;
     BuildSettings settings;
     bool fullscreen = false;                 // the window starts fullscreen on its display
+    bool verbose = false;                    // the window prints every log line, not only warnings and errors
     bool render = false;                     // headless: draw every frame into an offscreen picture
     std::optional<std::string> screenshotPath;   // a PNG of the frame below
     std::optional<std::uint64_t> screenshotFrame; // none: the run's last frame

@@ -50,7 +50,11 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
             trace = &file;
         }
         QuietStderr quiet(trace != nullptr);
-        if (options.mode == Options::Mode::Window) return WindowRunner(options, std::move(script), trace).run();
+        if (options.mode == Options::Mode::Window) {
+            // A player's terminal gets what needs attention; --verbose (and the trace) gets it all.
+            if (!options.verbose) eng::Log::setStderrLevel(eng::LogLevel::Warning);
+            return WindowRunner(options, std::move(script), trace).run();
+        }
         return HeadlessRunner(options, std::move(script), trace).run();
     } catch (const ScriptError& e) {
         err << "archery: " << e.what() << "\n";

@@ -17,6 +17,7 @@ struct LogState {
     std::vector<SinkEntry> sinks;
     int nextId = 1;
     bool stderrEnabled = true;
+    LogLevel stderrLeast = LogLevel::Info;
 };
 
 LogState& state() {
@@ -37,7 +38,7 @@ std::string_view logLevelName(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view text) {
     auto& s = state();
-    if (s.stderrEnabled) {
+    if (s.stderrEnabled && level >= s.stderrLeast) {
         std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(logLevelName(level).size()),
                      logLevelName(level).data(), static_cast<int>(text.size()), text.data());
     }
@@ -45,6 +46,8 @@ void Log::write(LogLevel level, std::string_view text) {
     auto sinks = s.sinks;
     for (auto& entry : sinks) entry.sink(level, text);
 }
+
+void Log::setStderrLevel(LogLevel least) { state().stderrLeast = least; }
 
 int Log::addSink(Sink sink) {
     auto& s = state();

@@ -28,6 +28,9 @@ public:
 
     // Tests and the headless runner keep stderr quiet; the window keeps it on.
     static void setStderrEnabled(bool enabled);
+    // The least level stderr prints (sinks still get every line): a window run prints warnings
+    // and errors only, unless asked to be verbose.
+    static void setStderrLevel(LogLevel least);
 };
 
 // Collects every line written while it lives; tests read `lines`.

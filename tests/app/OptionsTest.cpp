@@ -48,6 +48,8 @@ TEST(OptionsTest, GoodArgumentsFillTheirFields) {
              EXPECT_TRUE(o.touch);
          }},
         {{"--headless", "--scene", "Game"}, [](const Options& o) { EXPECT_EQ(o.scene, "Game"); }},
+        {{"--verbose"}, [](const Options& o) { EXPECT_TRUE(o.verbose); }},
+        {{}, [](const Options& o) { EXPECT_FALSE(o.verbose); }},
         {{"--headless", "--set", "ads=off", "--set", "url=a=b", "--set", "empty="},
          [](const Options& o) {
              EXPECT_EQ(o.settings, (app::BuildSettings{{"ads", "off"}, {"url", "a=b"}, {"empty", ""}}));
