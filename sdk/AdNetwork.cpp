@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/os/Platform.h"
 #include "sdk/AdOverlay.h"
 
 namespace sdk {
@@ -24,6 +25,7 @@ struct AdState {
     double timer = 0;
     bool rewardGranted = false;
     bool closeRequested = false;
+    std::string failure; // why the last load failed
     // The owner's handlers: kept here so an ad the game has dropped while on screen still
     // reports its close, as a network that holds its shown ads does.
     std::function<void()> onLoaded, onOpening, onClosed;
@@ -84,10 +86,14 @@ public:
             if (s->phase == AdPhase::Loading) {
                 s->timer += dt;
                 if (s->timer < loadSeconds) continue;
-                s->phase = fill ? AdPhase::Loaded : AdPhase::Failed;
+                // Offline a load fails as a phone's does, whatever the fill.
+                const bool online = engine().platform().internetReachable();
+                const bool loaded = fill && online;
+                s->phase = loaded ? AdPhase::Loaded : AdPhase::Failed;
+                s->failure = online ? "No fill" : "Network error";
                 // Put up hidden at once, so its pictures are ready by the time it shows.
-                if (fill) putUp(s, false);
-                tell(*s, fill ? AdEvent::Loaded : AdEvent::FailedToLoad);
+                if (loaded) putUp(s, false);
+                tell(*s, loaded ? AdEvent::Loaded : AdEvent::FailedToLoad);
             } else if (s->phase == AdPhase::Showing) {
                 s->timer += dt;
                 step(s, playSeconds, selfActing);
@@ -102,7 +108,7 @@ public:
             if (auto h = s.onLoaded) h();
             break;
         case AdEvent::FailedToLoad:
-            if (auto h = s.onFailedToLoad) h({"No fill"});
+            if (auto h = s.onFailedToLoad) h({s.failure});
             break;
         case AdEvent::Opening:
             if (auto h = s.onOpening) h();

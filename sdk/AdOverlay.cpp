@@ -49,7 +49,12 @@ void AdOverlay::putUp(bool rewarded, bool shown, std::function<void()> onClose) 
     eng::Engine& e = eng::Engine::current();
     eng::SceneObject& c = eng::ui::canvas(e, "AdOverlay");
     e.keepAcrossScenes(c);
-    c.getComponent<eng::Canvas>()->modal = true;
+    auto& canvas = *c.getComponent<eng::Canvas>();
+    canvas.modal = true;
+    *backCloses_ = false;
+    canvas.onBack = [may = backCloses_, close = onClose] {
+        if (*may && close) close();
+    };
     eng::SceneObject& back = eng::ui::child(e, c, "AdBackdrop");
     eng::ui::stretch(back);
     eng::ui::image(back, picture("ad_overlay"));
@@ -65,7 +70,7 @@ void AdOverlay::putUp(bool rewarded, bool shown, std::function<void()> onClose) 
     eng::ui::rect(count, {0.5f, 0}, {0.5f, 0}, {0, 60}, {1600, 80});
     countdown_ = &eng::ui::text(count, "", 52);
     eng::Button& close = eng::ui::button(e, c, "AdCloseButton", {1, 1}, {-90, -90}, {120, 120}, picture("button"), "X", 56);
-    close.addListener(std::move(onClose));
+    close.addListener(onClose);
     close_ = &close;
     overlay_ = &c;
     c.setActive(shown);
@@ -73,6 +78,8 @@ void AdOverlay::putUp(bool rewarded, bool shown, std::function<void()> onClose) 
 
 void AdOverlay::update(bool rewarded, double timer, double playSeconds, double closeAfter) {
     const bool done = timer >= playSeconds;
+    // The back key waits out the interstitial's wait and the rewarded video's countdown.
+    *backCloses_ = rewarded ? done : timer >= closeAfter || done;
     if (auto* text = countdown_.get()) {
         const int left = static_cast<int>(std::ceil(std::max(0.0, playSeconds - timer)));
         if (rewarded)

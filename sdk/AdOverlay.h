@@ -1,9 +1,13 @@
 // The view of a shown ad: a modal full-window overlay ("AdOverlay") with the game's own
 // promotion clip, a countdown and a close control ("AdCloseButton"). It lives in the persistent
 // scene, so a scene load under a shown ad leaves it up. The ad network decides when it shows.
+// While it is up it takes the back key, as an ad on a phone does: the key does what the close
+// control may do at that moment (nothing during the interstitial's wait or the rewarded
+// video's countdown), and nothing beneath the ad sees it.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/core/Handle.h"
 
@@ -27,6 +31,9 @@ public:
     void takeDown();
 
 private:
+    // Whether the back key closes the ad now; shared with the overlay's answer to the key, which
+    // may outlive this view by a frame.
+    std::shared_ptr<bool> backCloses_ = std::make_shared<bool>(false);
     eng::Handle<eng::SceneObject> overlay_;
     eng::Handle<eng::UiText> countdown_;
     eng::Handle<eng::Button> close_;

@@ -79,6 +79,9 @@ public:
     Screen& screen() { return screen_; }
     const Time& time() const { return time_; }
     const Input& input() const { return input_; }
+    // This frame's back key, taken from everything that would read it after the caller (a
+    // modal canvas in the input step answers it instead).
+    void takeBackKey() { input_.takeBack(); }
     SequenceScheduler& sequences() { return sequences_; }
 
     Camera* mainCamera() const { return mainCamera_.get(); }

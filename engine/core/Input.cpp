@@ -34,7 +34,8 @@ void Input::beginFrame(const std::vector<InputEvent>& events) {
             backHeld_ = true;
             break;
         case InputEvent::Kind::BackUp:
-            backUp_ = true;
+            backUp_ = !backTaken_;
+            backTaken_ = false;
             backHeld_ = false;
             break;
         case InputEvent::Kind::Touch: {
@@ -54,6 +55,11 @@ void Input::beginFrame(const std::vector<InputEvent>& events) {
         }
         }
     }
+}
+
+void Input::takeBack() {
+    backTaken_ = backHeld_;
+    backDown_ = backUp_ = false;
 }
 
 } // namespace eng

@@ -44,11 +44,15 @@ public:
 
     // Ends the previous frame's edges and applies this frame's events in order.
     void beginFrame(const std::vector<InputEvent>& events);
+    // Takes this frame's back-key edges away from everything that reads them later (a modal
+    // canvas answers the key itself); the release of a press taken so is taken too.
+    void takeBack();
 
 private:
     std::vector<Touch> touches_;
     bool buttonDown_ = false, buttonUp_ = false, buttonHeld_ = false;
     bool backDown_ = false, backUp_ = false, backHeld_ = false;
+    bool backTaken_ = false; // the held back key's press was taken: so is its release
     Vec2 pointer_;
 };
 

@@ -39,6 +39,12 @@ Button* Canvas::buttonAt(Vec2 p) const {
 
 void Canvas::onInputStep() {
     const Input& in = engine().input();
+    if (modal && (in.backDown() || in.backUp())) {
+        const bool pressed = in.backDown();
+        engine().takeBackKey();
+        // A copy: the answer may take this canvas down.
+        if (auto answer = onBack; pressed && answer) answer();
+    }
     if (in.buttonDown()) press(in.pointer(), false, 0);
     if (engine().screen().touchPlatform && in.touchCount() > 0 && in.touch(0).phase == TouchPhase::Began)
         press(in.touch(0).position, true, in.touch(0).fingerId);

@@ -5,6 +5,8 @@
 // steps, so a click handler sees the state the previous frame left.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
@@ -19,6 +21,10 @@ public:
     Vec2 referenceResolution{1920, 1080}; // the screen size the layout was made for
     float matchWidthOrHeight = 0.5f;       // 0: follow the width, 1: follow the height
     bool modal = false; // while active, presses start on no other canvas (a full-window ad)
+    // A modal canvas's answer to the back key, called in the input step of the frame the key
+    // goes down; nothing beneath the canvas sees the key (its release neither). May be empty:
+    // the key then does nothing while the canvas is up.
+    std::function<void()> onBack;
 
     // Screen pixels per canvas unit: the width and height ratios to the reference,
     // blended in log space by matchWidthOrHeight.

@@ -182,8 +182,9 @@ TEST_F(EndOfGameTest, BackKeyReleaseInEachStateOfTheGame) {
         {"playing", "30 key down back\n31 key up back\n40 dump\n", 40, 0, ""},
         {"offer", std::string(kLoseAllLives) + "400 key down back\n401 key up back\n410 dump ScorePanel\n", 410, 1,
          "1............"},
-        {"score panel", std::string(kLoseAllLives) + "400 click NoThanks\n500 key down back\n501 key up back\n510 dump\n",
-         510, 0, ""},
+        // After the interstitial (3 s), which takes the key while it is up.
+        {"score panel", std::string(kLoseAllLives) + "400 click NoThanks\n650 key down back\n651 key up back\n660 dump\n",
+         660, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,10 +208,41 @@ TEST_F(EndOfGameTest, TheScorePanelsPromotionOpensThePromotedGame) {
 }
 
 TEST_F(EndOfGameTest, BackKeyWithTheRateUsPanelOverTheScorePanel) {
-    const RunResult r = play("400 click NoThanks\n500 click ScoreRateUsButton\n540 key down back\n"
-                             "541 dump RateUsPanel\n541 key up back\n550 dump\n");
-    EXPECT_FALSE(active(stateAt(r, 541), "RateUsPanel")) << "the key going down hides the panel";
-    EXPECT_EQ(stateAt(r, 550)["scene"], 0) << "its release loads the menu";
+    // After the interstitial (3 s): the ad covers the panel and takes presses until then.
+    const RunResult r = play("400 click NoThanks\n600 click ScoreRateUsButton\n639 dump RateUsPanel\n"
+                             "640 key down back\n641 dump RateUsPanel\n641 key up back\n650 dump\n");
+    EXPECT_TRUE(active(stateAt(r, 639), "RateUsPanel"));
+    EXPECT_FALSE(active(stateAt(r, 641), "RateUsPanel")) << "the key going down hides the panel";
+    EXPECT_EQ(stateAt(r, 650)["scene"], 0) << "its release loads the menu";
+}
+
+// A shown ad takes the back key: nothing while its close control may not be pressed (the
+// interstitial's wait, the rewarded video's countdown), its close once it may; nothing beneath
+// the ad sees the key.
+TEST_F(EndOfGameTest, AShownAdTakesTheBackKey) {
+    options.settings["ads.self_acting"] = "0";
+    const struct {
+        const char* name;
+        std::string script;
+        bool adUp;       // at frame 620
+        int scene;       // at frame 620
+        bool revived;    // the rewarded video's reward reached the game (it comes when its countdown ends)
+    } cases[] = {
+        // The interstitial after declining (shown at 400, closable from about 3 s on).
+        {"interstitial, during its wait", "400 click NoThanks\n500 key down back\n501 key up back\n", true, 1, false},
+        {"interstitial, after its wait", "400 click NoThanks\n600 key down back\n601 key up back\n", false, 1, false},
+        // The rewarded video (shown at 400, its 3 s countdown then its reward).
+        {"rewarded, during its countdown", "400 click WatchNow\n500 key down back\n501 key up back\n", true, 1, true},
+        {"rewarded, after its countdown", "400 click WatchNow\n600 key down back\n601 key up back\n", false, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = play(c.script + "620 dump AdOverlay\n");
+        const auto state = stateAt(r, 620);
+        EXPECT_EQ(active(state, "AdOverlay"), c.adUp);
+        EXPECT_EQ(state["scene"], c.scene) << "the key never reaches the game beneath";
+        EXPECT_EQ(state["lives"] == 1, c.revived) << state;
+    }
 }
 
 // The popup's promotion from a cached catalogue: its title, its store address (a bad package

@@ -45,13 +45,18 @@ protected:
 TEST_F(AdNetworkTest, LoadsFinishOrFailAfterTheirTime) {
     const struct {
         const char* fill;
+        const char* reachable;
         std::vector<std::string> after;
         bool loaded;
-    } cases[] = {{"1", {"loaded"}, true}, {"0", {"failed No fill"}, false}};
+    } cases[] = {{"1", "1", {"loaded"}, true},
+                 {"0", "1", {"failed No fill"}, false},
+                 // Offline a load fails as a phone's does, whatever the fill.
+                 {"1", "0", {"failed Network error"}, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.fill);
+        SCOPED_TRACE(std::string(c.fill) + c.reachable);
         events.clear();
         engine.settings()["ads.fill"] = c.fill;
+        engine.settings()["net.reachable"] = c.reachable;
         auto ad = rewarded();
         ad->LoadAd(sdk::AdRequest::Builder().Build());
         seconds(0.4f);
