@@ -14,6 +14,7 @@
 #include "engine/store/DataDirectory.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/SqliteSettingsStore.h"
+#include "sdk/AppEvents.h"
 
 namespace app {
 
@@ -131,6 +132,9 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     engine_.onSceneLoaded = [this](const eng::Scene& scene) {
         if (trace_) trace_->sceneLoaded(engine_.time().frameCount, scene.buildIndex(), scene.name());
     };
+    sdk::AppEvents::setRecorder([this](const sdk::AppEventCall& call) {
+        if (trace_) trace_->analytics(engine_.time().frameCount, call);
+    });
     engine_.screen().width = options_.width;
     engine_.screen().height = options_.height;
     engine_.screen().touchPlatform = options_.touch;
@@ -167,7 +171,10 @@ void GameRun::setNet(std::unique_ptr<eng::NetBackend> net) {
 }
 
 // The trace sink goes before the engine: what its teardown logs comes after the final state.
-GameRun::~GameRun() { eng::Log::removeSink(logSink_); }
+GameRun::~GameRun() {
+    eng::Log::removeSink(logSink_);
+    sdk::AppEvents::setRecorder(nullptr);
+}
 
 std::uint64_t GameRun::lastFrame() const {
     return std::max({script_.lastFrame(), options_.frames, options_.screenshotFrame.value_or(0), std::uint64_t{1}});

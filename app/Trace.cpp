@@ -83,6 +83,27 @@ void TraceWriter::fetched(std::uint64_t frame, const eng::FetchRecord& fetch) {
     write(j);
 }
 
+void TraceWriter::analytics(std::uint64_t frame, const sdk::AppEventCall& call) {
+    Json a;
+    a["call"] = sdk::callName(call.kind);
+    if (call.kind == sdk::AppEventCall::Kind::Purchase) {
+        a["amount"] = traceNumber(call.amount);
+        a["currency"] = call.currency;
+    } else if (call.kind == sdk::AppEventCall::Kind::Event) {
+        a["name"] = call.name;
+        a["value"] = call.value ? Json(traceNumber(*call.value)) : Json(nullptr);
+    }
+    if (call.kind != sdk::AppEventCall::Kind::Activate) {
+        Json params = Json::object();
+        for (const auto& [key, value] : call.params) params[key] = value;
+        a["params"] = std::move(params);
+    }
+    Json j;
+    j["f"] = frame;
+    j["analytics"] = std::move(a);
+    write(j);
+}
+
 void TraceWriter::sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name) {
     Json j;
     j["f"] = frame;

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Net.h"
+#include "sdk/AppEvents.h"
 
 namespace app {
 
@@ -30,6 +31,9 @@ public:
     // A finished download: its address, status and body bytes; a network error has a null
     // status and its error text.
     void fetched(std::uint64_t frame, const eng::FetchRecord& fetch);
+    // An analytics call (activation, purchase, app event) with its parameters in their order,
+    // whether or not collection is on.
+    void analytics(std::uint64_t frame, const sdk::AppEventCall& call);
     void sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name);
     void state(std::uint64_t frame, Json state);
     void flush() { out_.flush(); }

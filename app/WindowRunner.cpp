@@ -23,6 +23,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/video/LazyVideoBackend.h"
+#include "sdk/AppEvents.h"
 
 namespace app {
 
@@ -244,6 +245,8 @@ int WindowRunner::run() {
     engine.settings().try_emplace("ads.self_acting", "0");
     game.setPlatform(eng::makeDesktopPlatform(engine.settings()));
     game.setNet(eng::makeCurlNetBackend(engine.settings()));
+    // App events go to the local file (headless runs keep the scripted layer, which writes none).
+    sdk::AppEvents::use(engine, sdk::makeDesktopAppEvents(engine.dataDirectory()));
     const auto sdlRenderer = makeRenderer(window.get());
     const auto assets = eng::findAssetRoot();
     if (!assets.empty()) eng::Log::info("assets from " + assets.string());

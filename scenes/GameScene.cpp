@@ -5,6 +5,7 @@
 #include "game/play/GameManager.h"
 #include "game/promotion/CrossPromotionAds.h"
 #include "game/screens/Ads.h"
+#include "game/services/FacebookEvent.h"
 #include "scenes/GameAssets.h"
 #include "scenes/GamePanels.h"
 #include "scenes/PlayField.h"
@@ -51,6 +52,8 @@ void buildGameScene(eng::Engine& e) {
     eng::SceneObject& scorePanel = buildScorePanel(e, *hud.canvas, gm, ads);
     eng::SceneObject& rateUs = buildRateUsPanel(e, *hud.canvas);
     wireManagers(hud, scorePanel, rateUs, gm, ads);
+    // App-event analytics: an activation now and at each resume.
+    e.createObject("FacebookEvent").addComponent<game::FacebookEvent>();
 }
 
 } // namespace scenes

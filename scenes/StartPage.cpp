@@ -15,6 +15,7 @@
 #include "game/screens/SettingSwitch.h"
 #include "game/screens/StartPage.h"
 #include "game/screens/VolumeManager.h"
+#include "game/services/FacebookEvent.h"
 #include "game/services/FacebookTwitter.h"
 #include "game/widgets/LoadingRotate.h"
 #include "scenes/GameAssets.h"
@@ -167,6 +168,8 @@ void buildStartPage(eng::Engine& e) {
         }));
 
     buildStartup(e, buildLoadingCanvas(e));
+    // App-event analytics: an activation now and at each resume.
+    e.createObject("FacebookEvent").addComponent<game::FacebookEvent>();
 }
 
 } // namespace scenes
