@@ -75,6 +75,10 @@ public:
     Platform& platform() { return *platform_; }
     void setPlatform(std::unique_ptr<Platform> platform);
     PhysicsWorld& physics() { return *physics_; }
+    const PhysicsWorld& physics() const { return *physics_; }
+    // How far the frame's time is past the last physics step, as a share of a step (0..1):
+    // drawing interpolates moving bodies by it.
+    float physicsAlpha() const { return static_cast<float>(physicsAccumulator_ / Time::kPhysicsStep); }
     Random& random() { return random_; }
     Screen& screen() { return screen_; }
     const Time& time() const { return time_; }

@@ -8,8 +8,10 @@
 #include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
 
-#include <algorithm>
 #include <box2d/box2d.h>
+
+#include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -88,6 +90,11 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> colliders;
     std::vector<Deferred> deferred;
     std::vector<StepStart> moving;
+    // The positions the last step moved objects from and to.
+    struct Moved {
+        Vec2 from, to;
+    };
+    std::unordered_map<const SceneObject*, Moved> moved;
 };
 
 PhysicsWorld::PhysicsWorld(Engine&) : impl_(std::make_unique<Impl>()) {}
@@ -152,6 +159,7 @@ void PhysicsWorld::step(float dt) {
         m.colliders[i]->refresh();
 
     m.moving.clear();
+    m.moved.clear();
     for (Body* body : m.bodies)
         if (b2Body* b = body->b2(); b && b->IsEnabled() && b->IsAwake() && b->GetType() != b2_staticBody)
             m.moving.push_back({body, b->GetPosition(), b->GetAngle()});
@@ -164,13 +172,30 @@ void PhysicsWorld::step(float dt) {
         b2Body* b = s.body->b2();
         SceneObject& object = s.body->object();
         const b2Vec2 p = b->GetPosition();
-        if (p != s.position) object.setPosition({p.x, p.y, object.position().z});
+        if (p != s.position) {
+            object.setPosition({p.x, p.y, object.position().z});
+            m.moved[&object] = {{s.position.x, s.position.y}, object.position().xy()};
+        }
         if (b->GetAngle() != s.angle) {
             const Vec3 e = object.eulerAngles();
             object.setRotation(Quat::fromEuler(e.x, e.y, b->GetAngle() * kRadToDeg));
         }
         s.body->link_->track = readPose(object);
     }
+}
+
+Vec2 PhysicsWorld::drawnOffset(const SceneObject& object, float alpha) const {
+    const auto& moved = impl_->moved;
+    if (moved.empty()) return {};
+    for (const SceneObject* o = &object; o; o = o->parent()) {
+        const auto it = moved.find(o);
+        if (it == moved.end()) continue;
+        const Impl::Moved& m = it->second;
+        // Moved by the game since the step (a pinned arrow): drawn where it is.
+        if (o->position().xy() != m.to) return {};
+        return (m.from - m.to) * (1.0f - std::clamp(alpha, 0.0f, 1.0f));
+    }
+    return {};
 }
 
 void PhysicsWorld::deliverContacts() {

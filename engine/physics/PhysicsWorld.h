@@ -44,6 +44,13 @@ public:
     void deliverContacts();
     bool locked() const;
 
+    // Where a moving body's object is drawn between physics steps: its pose interpolated
+    // between the last two steps, alpha (0..1) of the way from the one before to the last.
+    // The offset from the object's own world position, for the object and everything under it
+    // (none for objects no step moved, or that the game has moved since). Drawing only: the
+    // game's state never sees it.
+    Vec2 drawnOffset(const SceneObject& object, float alpha) const;
+
     Vec2 gravity() const;
     void setGravity(Vec2 g);
     b2World& world();

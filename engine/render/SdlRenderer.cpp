@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineDrawing.h"
 #include "engine/render/SpriteDisplay.h"
@@ -168,6 +169,8 @@ void SdlRenderer::draw(Engine& engine) {
 
     const Camera* camera = engine.mainCamera();
     video_ = &engine.video();
+    physics_ = &engine.physics();
+    physicsAlpha_ = engine.physicsAlpha();
     world_.clear();
     ui_.clear();
     hidden_.clear();
@@ -279,8 +282,10 @@ void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera)
     const Vec3 eye = camera.object().position();
 
     // The object's world axes on screen give its turn, size and any mirroring (a negative
-    // scale), through every parent.
-    const Vec3 origin = o.transformPoint({});
+    // scale), through every parent. A body the physics moves is drawn between its last two
+    // steps, so its flight is smooth whatever the frame rate.
+    const Vec2 between = physics_ ? physics_->drawnOffset(o, physicsAlpha_) : Vec2{};
+    const Vec3 origin = o.transformPoint({}) + Vec3{between.x, between.y, 0};
     const Vec3 ax = o.transformPoint({1, 0, 0}) - origin;
     const Vec3 ay = o.transformPoint({0, 1, 0}) - origin;
     const float w = sprite.width * std::hypot(ax.x, ax.y) * ppu;

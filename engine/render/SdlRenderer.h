@@ -17,6 +17,8 @@
 
 namespace eng {
 
+class PhysicsWorld;
+
 class Camera;
 class Canvas;
 class Component;
@@ -49,6 +51,8 @@ public:
     std::size_t svgRasterisations() const { return sprites_.rasterisations(); }
 
 private:
+    const PhysicsWorld* physics_ = nullptr; // of the engine being drawn
+    float physicsAlpha_ = 0;                 // its frame's time past the last physics step
     // One world drawing, in tree order until sorted.
     struct WorldItem {
         int order;

@@ -429,3 +429,40 @@ INSTANTIATE_TEST_SUITE_P(Physics, PolygonTest,
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
+
+namespace {
+
+// A body flying at a steady speed is drawn between its last two steps, by how far the frame's
+// time is past the last step; its child goes with it; an object the game moved since the step,
+// or one no step moved, is drawn where it is. The game's own poses never change.
+TEST_F(PhysicsTest, AMovingBodyIsDrawnBetweenItsLastTwoSteps) {
+    engine.physics().setGravity({0, 0});
+    SceneObject& arrow = ball("Arrow", {0, 0, 0});
+    SceneObject& tip = child("Tip", arrow, {0.5f, 0, 0});
+    arrow.setActive(true);
+    engine.runFrame(0);
+    arrow.getComponent<Body>()->setVelocity({10, 0});
+    SceneObject& still = ball("Still", {5, 5, 0});
+    still.setActive(true);
+    engine.runFrame(kStep); // the first step of the flight
+
+    // 60 Hz frames over 50 Hz steps: some frames take no step, the drawing still moves on.
+    float lastDrawn = -1;
+    for (int frame = 0; frame < 12; ++frame) {
+        engine.runFrame(1.0f / 60.0f);
+        const float alpha = engine.physicsAlpha();
+        ASSERT_GE(alpha, 0.0f);
+        ASSERT_LT(alpha, 1.0f);
+        const Vec2 offset = engine.physics().drawnOffset(arrow, alpha);
+        const float drawn = arrow.position().x + offset.x;
+        EXPECT_NEAR(offset.x, -10 * kStep * (1 - alpha), 1e-4f) << "frame " << frame;
+        EXPECT_EQ(engine.physics().drawnOffset(tip, alpha).x, offset.x);
+        EXPECT_GT(drawn, lastDrawn) << "frame " << frame << ": drawn steadily forward";
+        lastDrawn = drawn;
+        EXPECT_EQ(engine.physics().drawnOffset(still, alpha).x, 0) << "no step moved it";
+    }
+    arrow.setPosition({-3, 0, 0});
+    EXPECT_EQ(engine.physics().drawnOffset(arrow, 0.5f).x, 0) << "moved by the game since the step";
+}
+
+} // namespace
