@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Net.h"
+#include "sdk/LocalNotifications.h"
 
 namespace app {
 
@@ -30,6 +31,9 @@ public:
     // A finished download: its address, status and body bytes; a network error has a null
     // status and its error text.
     void fetched(std::uint64_t frame, const eng::FetchRecord& fetch);
+    // A local notification scheduled, and the app's badge number set.
+    void notificationScheduled(std::uint64_t frame, const sdk::RepeatingNotification& notification);
+    void badgeSet(std::uint64_t frame, int badge);
     void sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name);
     void state(std::uint64_t frame, Json state);
     void flush() { out_.flush(); }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/Notifications.h"
 #include "app/OffscreenCanvas.h"
 #include "app/WindowEvents.h"
 #include "engine/audio/AudioBackend.h"
@@ -244,6 +245,9 @@ int WindowRunner::run() {
     engine.settings().try_emplace("ads.self_acting", "0");
     game.setPlatform(eng::makeDesktopPlatform(engine.settings()));
     game.setNet(eng::makeCurlNetBackend(engine.settings()));
+    // A player's reminders go through the desktop; its worker starts loading the badge now.
+    sdk::LocalNotifications::managerOf(engine).useImplementation(
+        std::make_unique<sdk::DesktopNotifications>(desktopNotificationsConfig(engine.dataDirectory())));
     const auto sdlRenderer = makeRenderer(window.get());
     const auto assets = eng::findAssetRoot();
     if (!assets.empty()) eng::Log::info("assets from " + assets.string());
