@@ -1,6 +1,7 @@
 // Local notifications: reminders the game schedules for later, and the app's badge number.
 //
-// Two implementations exist, and the run picks one (app/WindowRunner, app/HeadlessRunner):
+// Two implementations exist; the window run (app/WindowRunner) puts in the desktop one, every
+// other run keeps the scripted default (app/GameRun makes the manager and records it):
 //   desktop  (the window run; sdk/DesktopNotifications.h) posts through the desktop's
 //            notification service, shows the badge on the launcher entry, and keeps a
 //            repeating schedule after the game ends as a systemd user timer.
