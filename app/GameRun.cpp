@@ -15,6 +15,7 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/store/SqliteSettingsStore.h"
 #include "sdk/AppEvents.h"
+#include "sdk/LocalNotifications.h"
 
 namespace app {
 
@@ -145,6 +146,14 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     player_ = std::make_unique<EventPlayer>(engine_, script_);
     setPlatform(eng::makeHeadlessPlatform(engine_.settings()));
     setNet(std::make_unique<eng::NullNetBackend>());
+    // Local notifications: scripted unless the runner puts in the desktop's; traced either way.
+    auto& notifications = sdk::LocalNotifications::managerOf(engine_);
+    notifications.onSchedule = [this](const sdk::RepeatingNotification& n) {
+        if (trace_) trace_->notificationScheduled(engine_.time().frameCount, n);
+    };
+    notifications.onBadge = [this](int badge) {
+        if (trace_) trace_->badgeSet(engine_.time().frameCount, badge);
+    };
 
     registerScenes(engine_);
     if (const auto index = parseInteger<int>(options_.scene))

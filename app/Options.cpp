@@ -41,7 +41,7 @@ void readSetting(const std::string& text, Options& options) {
 
 // What the command line said beside the options' own values.
 struct Flags {
-    bool help = false, version = false, headless = false, sceneGiven = false;
+    bool help = false, version = false, headless = false, sceneGiven = false, postReminder = false;
 };
 
 // An option that stands alone; false when arg is none.
@@ -49,6 +49,7 @@ bool readFlag(const std::string& arg, Options& options, Flags& flags) {
     if (arg == "--help" || arg == "-h") flags.help = true;
     else if (arg == "--version") flags.version = true;
     else if (arg == "--headless") flags.headless = true;
+    else if (arg == "--post-reminder") flags.postReminder = true;
     else if (arg == "--touch") options.touch = true;
     else if (arg == "--fullscreen") options.fullscreen = true;
     else if (arg == "--render") options.render = true;
@@ -100,6 +101,7 @@ const std::map<std::string_view, ValueReader>& valueReaders() {
 void settleMode(Options& options, const Flags& flags) {
     options.mode = flags.help      ? Options::Mode::Help
                    : flags.version ? Options::Mode::Version
+                   : flags.postReminder ? Options::Mode::PostReminder
                    : flags.headless ? Options::Mode::Headless
                                     : Options::Mode::Window;
     if (options.mode == Options::Mode::Headless && options.fullscreen)
@@ -132,6 +134,7 @@ Options parseOptions(const std::vector<std::string>& args) {
 std::string usageText() {
     return "usage: archery [options]              play in a window\n"
            "       archery --headless [options]   play without a window, on a virtual clock\n"
+           "       archery --post-reminder [--data-dir DIR]  post the reminder notification and exit\n"
            "       archery --help | --version\n"
            "\n"
            "  --frames N          run N frames (default: headless until the script ends, at least 1;\n"

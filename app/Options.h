@@ -25,7 +25,8 @@ public:
 };
 
 struct Options {
-    enum class Mode { Window, Headless, Help, Version };
+    // PostReminder: post the stored reminder notification and exit (the reminder's timer runs it).
+    enum class Mode { Window, Headless, Help, Version, PostReminder };
     Mode mode = Mode::Window;
 
     std::uint64_t frames = 0;               // at least this many frames, beyond the script's last

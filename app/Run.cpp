@@ -5,6 +5,7 @@
 
 #include "app/GameRun.h"
 #include "app/HeadlessRunner.h"
+#include "app/Notifications.h"
 #include "app/Script.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Log.h"
@@ -35,6 +36,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
     switch (options.mode) {
     case Options::Mode::Help: out << usageText(); return 0;
     case Options::Mode::Version: out << "archery " << ARCHERY_VERSION << "\n"; return 0;
+    case Options::Mode::PostReminder: return postReminder(options);
     case Options::Mode::Window:
     case Options::Mode::Headless: break;
     }

@@ -104,6 +104,29 @@ void TraceWriter::analytics(std::uint64_t frame, const sdk::AppEventCall& call) 
     write(j);
 }
 
+void TraceWriter::notificationScheduled(std::uint64_t frame, const sdk::RepeatingNotification& n) {
+    Json schedule;
+    schedule["first"] = n.firstTriggerSeconds;
+    schedule["interval"] = n.intervalSeconds;
+    schedule["title"] = n.title;
+    schedule["text"] = n.text;
+    schedule["id"] = n.id;
+    schedule["data"] = Json(n.data);
+    schedule["profile"] = n.profile;
+    schedule["badge"] = n.badge;
+    Json j;
+    j["f"] = frame;
+    j["notification"]["schedule"] = std::move(schedule);
+    write(j);
+}
+
+void TraceWriter::badgeSet(std::uint64_t frame, int badge) {
+    Json j;
+    j["f"] = frame;
+    j["notification"]["badge"] = badge;
+    write(j);
+}
+
 void TraceWriter::sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name) {
     Json j;
     j["f"] = frame;

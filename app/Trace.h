@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/Net.h"
 #include "sdk/AppEvents.h"
+#include "sdk/LocalNotifications.h"
 
 namespace app {
 
@@ -34,6 +35,9 @@ public:
     // An analytics call (activation, purchase, app event) with its parameters in their order,
     // whether or not collection is on.
     void analytics(std::uint64_t frame, const sdk::AppEventCall& call);
+    // A local notification scheduled, and the app's badge number set.
+    void notificationScheduled(std::uint64_t frame, const sdk::RepeatingNotification& notification);
+    void badgeSet(std::uint64_t frame, int badge);
     void sceneLoaded(std::uint64_t frame, int buildIndex, const std::string& name);
     void state(std::uint64_t frame, Json state);
     void flush() { out_.flush(); }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/Notifications.h"
 #include "app/OffscreenCanvas.h"
 #include "app/WindowEvents.h"
 #include "engine/audio/AudioBackend.h"
@@ -247,6 +248,9 @@ int WindowRunner::run() {
     game.setNet(eng::makeCurlNetBackend(engine.settings()));
     // App events go to the local file (headless runs keep the scripted layer, which writes none).
     sdk::AppEvents::use(engine, sdk::makeDesktopAppEvents(engine.dataDirectory()));
+    // A player's reminders go through the desktop; its worker starts loading the badge now.
+    sdk::LocalNotifications::managerOf(engine).useImplementation(
+        std::make_unique<sdk::DesktopNotifications>(desktopNotificationsConfig(engine.dataDirectory())));
     const auto sdlRenderer = makeRenderer(window.get());
     const auto assets = eng::findAssetRoot();
     if (!assets.empty()) eng::Log::info("assets from " + assets.string());

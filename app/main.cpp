@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Notifications.h"
 #include "app/Options.h"
 #include "app/Run.h"
 
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
         std::cerr << "archery: " << e.what() << " (see --help)\n";
         return 2;
     }
+    // The reminder's timer starts the game only to post the reminder.
+    if (options.mode == app::Options::Mode::PostReminder) return app::postReminder(options);
     return app::run(options, std::cout, std::cerr);
 }

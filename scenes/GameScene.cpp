@@ -4,6 +4,7 @@
 #include "game/play/DataManager.h"
 #include "game/play/GameManager.h"
 #include "game/promotion/CrossPromotionAds.h"
+#include "game/services/LocalNotification.h"
 #include "game/screens/Ads.h"
 #include "game/services/FacebookEvent.h"
 #include "scenes/GameAssets.h"
@@ -37,6 +38,13 @@ void buildGameScene(eng::Engine& e) {
     // The catalogue manager lives from the start page on; one made here (first, so the popup
     // finds it when created) serves a run that starts in the game, and stays unused otherwise.
     e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
+    // The reminder notification, one per app like the catalogue manager: the start page's, or
+    // this one in a run that starts in the game.
+    auto& reminder = e.createObject("LocalNotification").addComponent<game::LocalNotification>();
+    reminder.notificationTitle = "Archery";
+    reminder.notificationText = "Your bow is waiting: shoot a few arrows?";
+    reminder.firstTriggerInSecond = game::LocalNotification::State1::thirtyMinutes;
+    reminder.intervalSeconds = game::LocalNotification::State2::oneDay;
     buildPlayField(e);
     const Hud hud = buildHud(e);
 

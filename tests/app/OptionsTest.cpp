@@ -77,6 +77,12 @@ TEST(OptionsTest, GoodArgumentsFillTheirFields) {
         {{"--headless", "--version"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Version); }},
         {{"--version", "--help"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Help); }},
         {{"--render", "--help"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Help); }},
+        {{"--post-reminder", "--data-dir", "d"}, [](const Options& o) {
+             EXPECT_EQ(o.mode, Options::Mode::PostReminder);
+             EXPECT_EQ(o.dataDir, "d");
+         }},
+        {{"--headless", "--post-reminder"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::PostReminder); }},
+        {{"--post-reminder", "--help"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Help); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -94,7 +94,10 @@ protected:
     // Mesa drivers keep allocations to the end that leak checkers cannot trace to them.
     std::vector<std::pair<std::string, std::string>> displayEnv() const {
         return {{"DISPLAY", displayName_},       {"WAYLAND_DISPLAY", ""},           {"SDL_VIDEODRIVER", "x11"},
-                {"SDL_AUDIODRIVER", "dummy"},     {"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
+                {"SDL_AUDIODRIVER", "dummy"},     {"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                // The game's reminder must not reach the machine's own desktop or systemd.
+                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/archery-test-bus"},
+                {"XDG_CONFIG_HOME", (dir.path() / "config").string()}};
     }
 
     std::unique_ptr<Child> startGame(std::vector<std::string> args) {

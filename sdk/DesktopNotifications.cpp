@@ -1,0 +1,431 @@
+#include "sdk/DesktopNotifications.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "sdk/DesktopBus.h"
+
+namespace sdk {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr const char* kBadgeFile = "notification-badge";
+constexpr const char* kReminderFile = "reminder.json";
+constexpr const char* kDueFile = "reminder-due.json";
+
+std::optional<std::string> readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<Json> readJson(const fs::path& file) {
+    const auto text = readText(file);
+    if (!text) return std::nullopt;
+    Json j = Json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
+}
+
+// Written beside and renamed over, so a reader never sees half a file. Empty when it worked.
+std::string writeText(const fs::path& file, const std::string& text) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    const fs::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return "cannot write " + part.string();
+    }
+    fs::rename(part, file, ec);
+    return ec ? "cannot write " + file.string() + ": " + ec.message() : std::string();
+}
+
+void removeFile(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
+// One ExecStart= word: quoted, with systemd's specifiers and variables kept literal.
+std::string execWord(const std::string& word) {
+    std::string out = "\"";
+    for (const char c : word) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '%') out += '%';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::int64_t systemNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Json reminderJson(const RepeatingNotification& n) {
+    Json j;
+    j["title"] = n.title;
+    j["text"] = n.text;
+    j["id"] = n.id;
+    j["data"] = n.data;
+    j["profile"] = n.profile;
+    j["badge"] = n.badge;
+    j["first"] = n.firstTriggerSeconds;
+    j["interval"] = n.intervalSeconds;
+    return j;
+}
+
+NotificationData dataOf(const Json& reminder) {
+    NotificationData data;
+    if (const auto it = reminder.find("data"); it != reminder.end() && it->is_object())
+        for (const auto& [key, value] : it->items())
+            if (value.is_string()) data[key] = value.get<std::string>();
+    return data;
+}
+
+template <class T>
+T field(const Json& j, const char* key, T fallback) {
+    const auto it = j.find(key);
+    if (it == j.end()) return fallback;
+    try {
+        return it->get<T>();
+    } catch (const Json::exception&) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+fs::path userUnitDirectory(const DesktopNotificationsConfig& config) {
+    fs::path home = config.configHome;
+    if (home.empty()) {
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) home = xdg;
+        else if (const char* h = std::getenv("HOME"); h && *h) home = fs::path(h) / ".config";
+    }
+    return home / "systemd" / "user";
+}
+
+std::string timerUnitText(std::int64_t firstTriggerSeconds, std::int64_t intervalSeconds) {
+    std::ostringstream t;
+    t << "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
+         "# (0) disables and deletes it.\n"
+         "[Unit]\n"
+         "Description=Archery reminder\n"
+         "\n"
+         "[Timer]\n"
+      << "OnActiveSec=" << firstTriggerSeconds << "\n"
+      << "OnUnitActiveSec=" << intervalSeconds << "\n"
+      << "Persistent=true\n"
+      << "Unit=" << kServiceUnit << "\n"
+      << "\n"
+         "[Install]\n"
+         "WantedBy=timers.target\n";
+    return t.str();
+}
+
+std::string serviceUnitText(const fs::path& executable, const fs::path& dataDirectory) {
+    return std::string("# Written by Archery: posts its reminder notification and exits.\n"
+                       "[Unit]\n"
+                       "Description=Archery reminder notification\n"
+                       "\n"
+                       "[Service]\n"
+                       "Type=oneshot\n"
+                       "ExecStart=") +
+           execWord(executable.string()) + " --post-reminder --data-dir " + execWord(dataDirectory.string()) + "\n";
+}
+
+// The worker: a queue of jobs done in order on one thread, and what they leave for the main thread.
+struct DesktopNotifications::Worker {
+    explicit Worker(DesktopNotificationsConfig c) : config(withClock(std::move(c))) {}
+
+    static DesktopNotificationsConfig withClock(DesktopNotificationsConfig c) {
+        if (!c.now) c.now = systemNow;
+        return c;
+    }
+
+    const DesktopNotificationsConfig config;
+    std::atomic<int> badge{0};
+
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+                busy_ = true;
+            }
+            job();
+            {
+                std::lock_guard lock(mutex_);
+                busy_ = false;
+            }
+            idle_.notify_all();
+        }
+    }
+
+    void finish() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    bool settle(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_for(lock, limit, [&] { return jobs_.empty() && !busy_; });
+    }
+
+    // Log lines for the main thread.
+    void log(eng::LogLevel level, std::string text) {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(level, std::move(text));
+    }
+    std::vector<std::pair<eng::LogLevel, std::string>> takeLines() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(lines_, {});
+    }
+
+    // --- worker thread only below
+
+    fs::path data(const char* name) const { return config.dataDirectory / name; }
+
+    DesktopBus& bus() {
+        if (!bus_) {
+            bus_.emplace(config.busAddress);
+            if (!bus_->connected()) log(eng::LogLevel::Warning, "notifications: " + bus_->error());
+        }
+        return *bus_;
+    }
+
+    void loadBadge() {
+        const auto text = readText(data(kBadgeFile));
+        if (!text) return;
+        try {
+            badge = std::stoi(*text);
+        } catch (const std::exception&) {
+            log(eng::LogLevel::Warning, "notifications: " + data(kBadgeFile).string() + " is not a number; the badge reads 0");
+        }
+    }
+
+    void setBadge(int n) {
+        if (const auto e = writeText(data(kBadgeFile), std::to_string(n) + "\n"); !e.empty())
+            log(eng::LogLevel::Warning, "notifications: " + e);
+        if (!bus().connected()) return;
+        if (const auto e = bus().emitBadge(n); !e.empty()) log(eng::LogLevel::Warning, "notifications: the badge: " + e);
+    }
+
+    // Posts the stored reminder and sets its badge.
+    bool postReminder(const Json& reminder) {
+        if (!bus().connected()) return false;
+        const auto e = bus().notify(field<std::string>(reminder, "title", ""), field<std::string>(reminder, "text", ""),
+                                    dataOf(reminder));
+        if (!e.empty()) {
+            log(eng::LogLevel::Warning, "notifications: the reminder could not be posted: " + e);
+            return false;
+        }
+        const int n = field<int>(reminder, "badge", 0);
+        badge = n;
+        setBadge(n);
+        return true;
+    }
+
+    bool systemdAnswers() {
+        if (!bus().connected()) return false;
+        std::string e;
+        const bool owned = bus().hasOwner("org.freedesktop.systemd1", e);
+        if (!e.empty()) log(eng::LogLevel::Warning, "notifications: " + e);
+        return owned;
+    }
+
+    // The schedule kept after the game ends: the timer, or the due time where no manager answers.
+    void arm(std::int64_t first, std::int64_t interval) {
+        if (systemdAnswers() && armTimer(first, interval)) {
+            removeFile(data(kDueFile));
+            log(eng::LogLevel::Info, std::string("notifications: the reminder is scheduled by ") + kTimerUnit);
+            return;
+        }
+        Json due;
+        due["due"] = config.now() + first;
+        due["interval"] = interval;
+        if (const auto e = writeText(data(kDueFile), due.dump() + "\n"); !e.empty())
+            log(eng::LogLevel::Warning, "notifications: " + e);
+        else
+            log(eng::LogLevel::Info, "notifications: no systemd user manager; the reminder is kept in " +
+                                         data(kDueFile).string());
+    }
+
+    bool armTimer(std::int64_t first, std::int64_t interval) {
+        const fs::path units = userUnitDirectory(config);
+        for (const auto& [name, text] : {std::pair{kTimerUnit, timerUnitText(first, interval)},
+                                         std::pair{kServiceUnit, serviceUnitText(config.executable, config.dataDirectory)}}) {
+            if (const auto e = writeText(units / name, text); !e.empty()) {
+                log(eng::LogLevel::Warning, "notifications: " + e);
+                return false;
+            }
+        }
+        std::string e = bus().reloadUnits();
+        if (e.empty()) e = bus().enableUnit(kTimerUnit);
+        // A timer already running keeps its old times until it is started again.
+        if (e.empty()) bus().stopUnit(kTimerUnit);
+        if (e.empty()) e = bus().startUnit(kTimerUnit);
+        if (e.empty()) return true;
+        log(eng::LogLevel::Warning, "notifications: the systemd user manager refused the reminder: " + e);
+        removeUnits();
+        return false;
+    }
+
+    void removeUnits() {
+        const fs::path units = userUnitDirectory(config);
+        std::error_code ec;
+        const bool present = fs::exists(units / kTimerUnit, ec) || fs::exists(units / kServiceUnit, ec);
+        if (present && systemdAnswers()) {
+            bus().stopUnit(kTimerUnit);
+            if (const auto e = bus().disableUnit(kTimerUnit); !e.empty())
+                log(eng::LogLevel::Warning, "notifications: disabling the reminder: " + e);
+        }
+        removeFile(units / kTimerUnit);
+        removeFile(units / kServiceUnit);
+        if (present && systemdAnswers()) bus().reloadUnits();
+    }
+
+    // At the start: a reminder kept in the data directory whose time has come is posted, and
+    // its time moved on past now.
+    void postDue() {
+        auto due = readJson(data(kDueFile));
+        if (!due) return;
+        const std::int64_t now = config.now();
+        std::int64_t at = field<std::int64_t>(*due, "due", 0);
+        const std::int64_t interval = field<std::int64_t>(*due, "interval", 0);
+        if (now < at) return;
+        if (const auto reminder = readJson(data(kReminderFile))) postReminder(*reminder);
+        if (interval <= 0) {
+            removeFile(data(kDueFile));
+            return;
+        }
+        at += ((now - at) / interval + 1) * interval;
+        (*due)["due"] = at;
+        if (const auto e = writeText(data(kDueFile), due->dump() + "\n"); !e.empty())
+            log(eng::LogLevel::Warning, "notifications: " + e);
+    }
+
+    void setAllowed(bool allowed) {
+        const bool wasTold = told_;
+        const bool was = allowed_;
+        told_ = true;
+        allowed_ = allowed;
+        if (!allowed) {
+            removeUnits();
+            removeFile(data(kDueFile));
+            return;
+        }
+        // Turned back on while the game runs: the reminder scheduled before comes back.
+        if (wasTold && !was)
+            if (const auto reminder = readJson(data(kReminderFile)))
+                arm(field<std::int64_t>(*reminder, "first", 0), field<std::int64_t>(*reminder, "interval", 0));
+    }
+
+    bool allowed() const { return allowed_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::pair<eng::LogLevel, std::string>> lines_;
+    bool stop_ = false;
+    bool busy_ = false;
+    std::optional<DesktopBus> bus_;
+    bool told_ = false, allowed_ = true;
+    friend class DesktopNotifications;
+    std::thread thread_;
+};
+
+DesktopNotifications::DesktopNotifications(DesktopNotificationsConfig config)
+    : worker_(std::make_shared<Worker>(std::move(config))) {
+    worker_->thread_ = std::thread([w = worker_.get()] { w->run(); });
+    worker_->post([w = worker_.get()] { w->loadBadge(); });
+}
+
+DesktopNotifications::~DesktopNotifications() {
+    worker_->finish();
+    worker_->thread_.join();
+    frameStep();
+}
+
+bool DesktopNotifications::initialize() {
+    worker_->post([w = worker_.get()] {
+        if (w->bus().connected() && w->allowed()) w->postDue();
+    });
+    return true;
+}
+
+int DesktopNotifications::badge() const { return worker_->badge; }
+
+void DesktopNotifications::setBadge(int badge) {
+    worker_->badge = badge;
+    worker_->post([w = worker_.get(), badge] { w->setBadge(badge); });
+}
+
+void DesktopNotifications::scheduleRepeating(const RepeatingNotification& notification) {
+    worker_->post([w = worker_.get(), notification] {
+        if (const auto e = writeText(w->data(kReminderFile), reminderJson(notification).dump(2) + "\n"); !e.empty()) {
+            w->log(eng::LogLevel::Warning, "notifications: " + e);
+            return;
+        }
+        if (w->allowed()) w->arm(notification.firstTriggerSeconds, notification.intervalSeconds);
+    });
+}
+
+void DesktopNotifications::setRemindersAllowed(bool allowed) {
+    worker_->post([w = worker_.get(), allowed] { w->setAllowed(allowed); });
+}
+
+void DesktopNotifications::frameStep() {
+    for (auto& [level, text] : worker_->takeLines()) eng::Log::write(level, text);
+}
+
+bool DesktopNotifications::settle(std::chrono::milliseconds limit) { return worker_->settle(limit); }
+
+int postStoredReminder(const DesktopNotificationsConfig& config) {
+    DesktopNotifications::Worker w(config);
+    const auto reminder = readJson(w.data(kReminderFile));
+    bool posted = false;
+    if (!reminder)
+        eng::Log::warning("no reminder is stored in " + w.data(kReminderFile).string());
+    else
+        posted = w.postReminder(*reminder);
+    for (auto& [level, text] : w.takeLines()) eng::Log::write(level, text);
+    return posted ? 0 : 1;
+}
+
+} // namespace sdk

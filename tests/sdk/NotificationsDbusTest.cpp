@@ -1,0 +1,315 @@
+// The desktop notifications on a private bus the test starts: the posted reminder and its
+// hints, the launcher badge signal and the badge read back, the systemd user timer (its unit
+// files and the manager's calls, against a fake manager), the player's "Reminders" switch, and
+// the data-directory schedule where no user manager answers.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/store/SettingsStore.h"
+#include "sdk/DesktopNotifications.h"
+#include "sdk/LocalNotifications.h"
+#include "tests/sdk/DbusFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace testing_sdk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBanner = "https://promotion.quivergames.example/games/android/notificationbanner/io.github.archery.webp";
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+sdk::RepeatingNotification reminder() {
+    sdk::RepeatingNotification n;
+    n.firstTriggerSeconds = 1800;
+    n.intervalSeconds = 86400;
+    n.title = "Archery";
+    n.text = "Your bow is waiting";
+    n.id = 2;
+    n.data = {{"image_url", kBanner}};
+    n.profile = "default";
+    n.badge = 1;
+    return n;
+}
+
+class NotificationsDbusTest : public ::testing::Test {
+protected:
+    testing_support::TempDir dir{"notify"};
+    eng::LogCapture log;
+    std::unique_ptr<PrivateBus> bus;
+    std::unique_ptr<FakeDesktop> desktop;
+    std::int64_t clock = 1'700'000'000;
+
+    void SetUp() override { eng::Log::setStderrEnabled(false); }
+
+    // The private bus and the fake desktop, with or without a systemd user manager on it.
+    void startDesktop(bool withSystemd) {
+        bus = std::make_unique<PrivateBus>();
+        ASSERT_FALSE(bus->address().empty()) << "dbus-daemon did not start";
+        desktop = std::make_unique<FakeDesktop>(bus->address(), withSystemd);
+        ASSERT_TRUE(desktop->ok()) << "the fake desktop could not take its names";
+    }
+
+    sdk::DesktopNotificationsConfig config() {
+        sdk::DesktopNotificationsConfig c;
+        c.busAddress = bus->address();
+        c.configHome = dir.path() / "config";
+        c.dataDirectory = dir.path() / "data";
+        c.executable = dir.path() / "bin" / "archery";
+        c.now = [this] { return clock; };
+        return c;
+    }
+    std::unique_ptr<sdk::DesktopNotifications> layer() { return std::make_unique<sdk::DesktopNotifications>(config()); }
+    static void settle(sdk::DesktopNotifications& n) { ASSERT_TRUE(n.settle(10s)) << "the worker did not finish"; }
+
+    fs::path units() const { return dir.path() / "config" / "systemd" / "user"; }
+    fs::path data(const char* name) const { return dir.path() / "data" / name; }
+};
+
+TEST_F(NotificationsDbusTest, TheStoredReminderIsPostedWithTheGamesIconAndItsBannerAsAHint) {
+    startDesktop(false);
+    auto n = layer();
+    ASSERT_TRUE(n->initialize());
+    n->scheduleRepeating(reminder());
+    settle(*n);
+    n.reset();
+
+    EXPECT_EQ(sdk::postStoredReminder(config()), 0);
+    const auto posted = desktop->posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].app, "Archery");
+    EXPECT_EQ(posted[0].replaces, 0u);
+    EXPECT_EQ(posted[0].icon, "archery");
+    EXPECT_EQ(posted[0].summary, "Archery");
+    EXPECT_EQ(posted[0].body, "Your bow is waiting");
+    EXPECT_TRUE(posted[0].actions.empty());
+    EXPECT_EQ(posted[0].hints, (std::map<std::string, std::string>{{"desktop-entry", "archery"},
+                                                                    {"x-archery-image-url", kBanner}}));
+    EXPECT_EQ(posted[0].timeout, -1);
+    // The reminder's badge goes up with it.
+    ASSERT_TRUE(waitFor([&] { return !desktop->badges().empty(); }));
+    EXPECT_EQ(desktop->badges().back().count, 1);
+    EXPECT_EQ(readFile(data("notification-badge")), "1\n");
+}
+
+TEST_F(NotificationsDbusTest, NothingStoredPostsNothingAndFails) {
+    startDesktop(false);
+    EXPECT_EQ(sdk::postStoredReminder(config()), 1);
+    EXPECT_TRUE(desktop->posted().empty());
+}
+
+TEST_F(NotificationsDbusTest, TheBadgeIsSignalledToTheLauncherEntryAndReadBackAtTheNextStart) {
+    startDesktop(false);
+    const struct {
+        int badge;
+        bool visible;
+    } cases[] = {{3, true}, {1, true}, {0, false}, {2, true}};
+    auto n = layer();
+    for (const auto& c : cases) n->setBadge(c.badge);
+    EXPECT_EQ(n->badge(), 2) << "the last one set, at once";
+    settle(*n);
+    ASSERT_TRUE(waitFor([&] { return desktop->badges().size() == std::size(cases); }));
+    const auto badges = desktop->badges();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].badge);
+        EXPECT_EQ(badges[i].path, sdk::kLauncherEntryPath);
+        EXPECT_EQ(badges[i].uri, "application://archery.desktop");
+        EXPECT_EQ(badges[i].count, cases[i].badge);
+        EXPECT_EQ(badges[i].visible, cases[i].visible);
+    }
+    n.reset();
+    auto next = layer();
+    settle(*next);
+    EXPECT_EQ(next->badge(), 2);
+}
+
+TEST_F(NotificationsDbusTest, UnitTextsFollowTheScheduleAndQuoteTheCommand) {
+    EXPECT_EQ(sdk::timerUnitText(1800, 86400),
+              "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
+              "# (0) disables and deletes it.\n"
+              "[Unit]\nDescription=Archery reminder\n\n"
+              "[Timer]\nOnActiveSec=1800\nOnUnitActiveSec=86400\nPersistent=true\nUnit=archery-reminder.service\n\n"
+              "[Install]\nWantedBy=timers.target\n");
+    const struct {
+        const char *exe, *data, *execStart;
+    } cases[] = {
+        {"/usr/bin/archery", "/home/p/.local/share/archery",
+         "ExecStart=\"/usr/bin/archery\" --post-reminder --data-dir \"/home/p/.local/share/archery\"\n"},
+        {"/opt/my games/archery", "/d/100%$HOME\"x\\",
+         "ExecStart=\"/opt/my games/archery\" --post-reminder --data-dir \"/d/100%%$$HOME\\\"x\\\\\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exe);
+        const std::string text = sdk::serviceUnitText(c.exe, c.data);
+        EXPECT_NE(text.find("[Service]\nType=oneshot\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.execStart), std::string::npos) << text;
+    }
+}
+
+TEST_F(NotificationsDbusTest, WithAUserManagerTheTimerIsWrittenEnabledAndStarted) {
+    startDesktop(true);
+    auto n = layer();
+    n->initialize();
+    n->scheduleRepeating(reminder());
+    settle(*n);
+    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(1800, 86400));
+    EXPECT_EQ(readFile(units() / "archery-reminder.service"),
+              sdk::serviceUnitText(dir.path() / "bin" / "archery", dir.path() / "data"));
+    EXPECT_EQ(desktop->calls(), (std::vector<ManagerCall>{{"Reload", ""},
+                                                          {"EnableUnitFiles", "archery-reminder.timer"},
+                                                          {"StopUnit", "archery-reminder.timer"},
+                                                          {"StartUnit", "archery-reminder.timer"}}));
+    EXPECT_FALSE(fs::exists(data("reminder-due.json")));
+    const auto stored = nlohmann::json::parse(readFile(data("reminder.json")));
+    EXPECT_EQ(stored["title"], "Archery");
+    EXPECT_EQ(stored["data"]["image_url"], kBanner);
+    n->frameStep();
+    EXPECT_TRUE(log.contains("notifications: the reminder is scheduled by archery-reminder.timer"));
+}
+
+TEST_F(NotificationsDbusTest, TheWrittenUnitsPassSystemdsOwnCheck) {
+    startDesktop(true);
+    // The service's command must exist for the check.
+    fs::create_directories(dir.path() / "bin");
+    std::ofstream(dir.path() / "bin" / "archery") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(dir.path() / "bin" / "archery", fs::perms::owner_all);
+    auto n = layer();
+    n->initialize();
+    n->scheduleRepeating(reminder());
+    settle(*n);
+    // Its own runtime folder: the check needs one, and the machine's is left alone.
+    const fs::path runtime = dir.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const std::string verify = "XDG_RUNTIME_DIR=" + runtime.string() + " XDG_CONFIG_HOME=" +
+                               (dir.path() / "config").string() + " systemd-analyze verify --user --man=no ";
+    const fs::path out = dir.path() / "verify.txt";
+    // A plain unit first: where that does not pass, systemd-analyze cannot check here.
+    const fs::path plain = dir.path() / "plain.service";
+    std::ofstream(plain) << "[Service]\nType=oneshot\nExecStart=/bin/true\n";
+    if (std::system((verify + plain.string() + " >" + out.string() + " 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "systemd-analyze verify --user does not run here: " << readFile(out);
+    const std::string units = (this->units() / "archery-reminder.timer").string() + " " +
+                              (this->units() / "archery-reminder.service").string();
+    EXPECT_EQ(std::system((verify + units + " >" + out.string() + " 2>&1").c_str()), 0) << readFile(out);
+    EXPECT_EQ(readFile(out), "");
+}
+
+TEST_F(NotificationsDbusTest, RemindersOffInTheStoreTakesTheTimerDownAtOnceAndOnBringsItBack) {
+    startDesktop(true);
+    eng::Engine engine;
+    auto& manager = sdk::LocalNotifications::managerOf(engine);
+    manager.useImplementation(layer());
+    auto& n = static_cast<sdk::DesktopNotifications&>(manager.implementation());
+    ASSERT_TRUE(manager.Initialize());
+    manager.ScheduleNotificationRepeating(1800, 86400, "Archery", "Come back", 2, {{"image_url", kBanner}}, "default", 1, {});
+    settle(n);
+    ASSERT_TRUE(fs::exists(units() / "archery-reminder.timer"));
+    const std::size_t before = desktop->calls().size();
+
+    engine.store().setInt(sdk::kRemindersKey, 0);
+    engine.runFrame(0.25f);
+    settle(n);
+    EXPECT_FALSE(fs::exists(units() / "archery-reminder.timer"));
+    EXPECT_FALSE(fs::exists(units() / "archery-reminder.service"));
+    const auto calls = desktop->calls();
+    EXPECT_EQ(std::vector<ManagerCall>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()),
+              (std::vector<ManagerCall>{{"StopUnit", "archery-reminder.timer"},
+                                        {"DisableUnitFiles", "archery-reminder.timer"},
+                                        {"Reload", ""}}));
+
+    engine.store().setInt(sdk::kRemindersKey, 1);
+    engine.runFrame(0.25f);
+    settle(n);
+    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(1800, 86400));
+}
+
+TEST_F(NotificationsDbusTest, RemindersOffAtStartPostsNothingAndSchedulesNothing) {
+    startDesktop(false);
+    eng::Engine engine;
+    engine.store().setInt(sdk::kRemindersKey, 0);
+    auto& manager = sdk::LocalNotifications::managerOf(engine);
+    manager.useImplementation(layer());
+    auto& n = static_cast<sdk::DesktopNotifications&>(manager.implementation());
+    manager.Initialize();
+    manager.ScheduleNotificationRepeating(1800, 86400, "Archery", "Come back", 2, {}, "default", 1, {});
+    settle(n);
+    EXPECT_FALSE(fs::exists(data("reminder-due.json")));
+    EXPECT_FALSE(fs::exists(units() / "archery-reminder.timer"));
+}
+
+TEST_F(NotificationsDbusTest, WithoutAUserManagerTheScheduleIsKeptAndPostedWhenDueThenMovedOn) {
+    startDesktop(false);
+    {
+        auto n = layer();
+        n->initialize();
+        n->scheduleRepeating(reminder());
+        settle(*n);
+    }
+    EXPECT_FALSE(fs::exists(units() / "archery-reminder.timer")) << "no units without a manager";
+    const std::int64_t due = clock + 1800;
+    auto kept = [&] { return nlohmann::json::parse(readFile(data("reminder-due.json"))); };
+    EXPECT_EQ(kept()["due"], due);
+    EXPECT_EQ(kept()["interval"], 86400);
+
+    // Later starts, in order: before the time, on it, and two intervals and a bit past the next.
+    const struct {
+        std::int64_t at;
+        std::size_t postedAfter;
+        std::int64_t dueAfter;
+    } starts[] = {
+        {due - 1, 0, due},
+        {due, 1, due + 86400},
+        {due + 86400 * 3 + 5, 2, due + 86400 * 4},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.at - due);
+        clock = s.at;
+        auto n = layer();
+        n->initialize();
+        settle(*n);
+        EXPECT_EQ(desktop->posted().size(), s.postedAfter);
+        EXPECT_EQ(kept()["due"], s.dueAfter);
+    }
+    EXPECT_EQ(desktop->posted().back().summary, "Archery");
+}
+
+TEST_F(NotificationsDbusTest, NoBusAtAllIsLoggedAndNothingWaits) {
+    bus = std::make_unique<PrivateBus>();
+    auto c = config();
+    c.busAddress = "unix:path=" + (dir.path() / "no-such-bus").string();
+    sdk::DesktopNotifications n(c);
+    EXPECT_TRUE(n.initialize());
+    n.setBadge(0);
+    n.scheduleRepeating(reminder());
+    ASSERT_TRUE(n.settle(10s));
+    n.frameStep();
+    const auto noBus = std::count_if(log.lines.begin(), log.lines.end(),
+                                     [](const std::string& l) { return l.starts_with("notifications: no session bus"); });
+    EXPECT_EQ(noBus, 1) << "once, not for every call";
+    EXPECT_EQ(readFile(data("notification-badge")), "0\n");
+}
+
+} // namespace
+} // namespace testing_sdk
