@@ -5,6 +5,7 @@
 #include "game/play/GameManager.h"
 #include "game/promotion/CrossPromotionAds.h"
 #include "game/screens/Ads.h"
+#include "game/services/GameEvents.h"
 #include "scenes/GameAssets.h"
 #include "scenes/GamePanels.h"
 #include "scenes/PlayField.h"
@@ -36,6 +37,8 @@ void buildGameScene(eng::Engine& e) {
     // The catalogue manager lives from the start page on; one made here (first, so the popup
     // finds it when created) serves a run that starts in the game, and stays unused otherwise.
     e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
+    // Push messages, for a run that starts in the game; the start page's one wins otherwise.
+    e.createObject("GameEvents").addComponent<game::GameEvents>();
     buildPlayField(e);
     const Hud hud = buildHud(e);
 

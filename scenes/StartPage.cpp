@@ -15,6 +15,7 @@
 #include "game/screens/StartPage.h"
 #include "game/screens/VolumeManager.h"
 #include "game/services/FacebookTwitter.h"
+#include "game/services/GameEvents.h"
 #include "game/widgets/LoadingRotate.h"
 #include "scenes/GameAssets.h"
 #include "scenes/MoreGamesPanel.h"
@@ -104,13 +105,15 @@ SceneObject& buildLoadingCanvas(eng::Engine& e) {
     return loading;
 }
 
-// The persistent services the first screen starts: the ad network and the catalogue manager.
+// The persistent services the first screen starts: the ad network, the catalogue manager and
+// push messages.
 void buildStartup(eng::Engine& e, SceneObject& loading) {
     SceneObject& startup = e.createObject("GameStartup");
     auto& s = startup.addComponent<game::GameStartup>();
     s.LoadingCanvas = &loading;
     s.GameUnitId = game::adAppId();
     e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
+    e.createObject("GameEvents").addComponent<game::GameEvents>();
 }
 
 } // namespace
