@@ -14,6 +14,8 @@ packages=(
   # recommendation of clang, which --no-install-recommends leaves out) and tools/make-promotion.sh.
   libzip-dev zlib1g-dev clang libclang-rt-dev zip ffmpeg librsvg2-bin
   xvfb xauth xdotool desktop-file-utils appstream
+  # Push messages on the desktop (sd-bus), and the private session bus their tests start.
+  libsystemd-dev dbus
 )
 
 missing=()
