@@ -16,6 +16,7 @@
 #include "engine/store/SqliteSettingsStore.h"
 #include "sdk/AppEvents.h"
 #include "sdk/LocalNotifications.h"
+#include "sdk/PushMessaging.h"
 
 namespace app {
 
@@ -73,6 +74,8 @@ public:
                            [&](const NetAction& a) { engine_.settings()["net.reachable"] = a.online ? "1" : "0"; },
                            [&](const SettingAction& a) { engine_.store().setInt(a.key, a.value); },
                            [&](const DumpAction& a) { dumps.push_back(a.names); },
+                           [&](const PushTokenAction& a) { sdk::PushMessaging::deliverToken(a.token); },
+                           [&](const PushMessageAction& a) { pushMessage(a); },
                        },
                        event.action);
         }
@@ -80,6 +83,12 @@ public:
     }
 
 private:
+    static void pushMessage(const PushMessageAction& a) {
+        sdk::PushMessage message{a.from, {}};
+        for (const auto& [key, value] : a.data) message.Data.set(key, value);
+        sdk::PushMessaging::deliverMessage(std::move(message));
+    }
+
     std::string where(const ScriptEvent& event) const { return script_.name + ":" + std::to_string(event.line) + ": "; }
 
     void input(const ScriptEvent& event, const InputAction& a) {

@@ -98,6 +98,25 @@ Action keyAction(LineReader& r) {
     return InputAction{e, false};
 }
 
+// push token TEXT | push message SENDER [KEY=VALUE]... (SENDER "-": none)
+Action pushAction(LineReader& r) {
+    static constexpr std::pair<const char*, bool> kinds[] = {{"token", true}, {"message", false}};
+    if (choose(r, "push event", kinds)) {
+        PushTokenAction a{r.word("token")};
+        r.end();
+        return a;
+    }
+    PushMessageAction a;
+    a.from = r.word("sender");
+    if (a.from == "-") a.from.clear();
+    for (const std::string& pair : r.rest()) {
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string::npos || eq == 0) r.fail("bad data entry '" + pair + "' (KEY=VALUE)");
+        a.data.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    }
+    return a;
+}
+
 Action parseAction(LineReader& r) {
     const std::string& verb = r.word("verb");
     if (verb == "mouse") return mouseAction(r);
@@ -135,6 +154,7 @@ Action parseAction(LineReader& r) {
         return a;
     }
     if (verb == "dump") return DumpAction{r.rest()};
+    if (verb == "push") return pushAction(r);
     r.fail("unknown verb '" + verb + "'");
 }
 

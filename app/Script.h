@@ -6,6 +6,7 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,7 +44,16 @@ struct SettingAction {
 struct DumpAction {
     std::vector<std::string> names;
 };
-using Action = std::variant<InputAction, ClickAction, AppAction, NetAction, SettingAction, DumpAction>;
+// A registration token or a push message, handed to the push layer for that frame.
+struct PushTokenAction {
+    std::string token;
+};
+struct PushMessageAction {
+    std::string from; // empty: the message names no sender
+    std::vector<std::pair<std::string, std::string>> data; // in the line's order
+};
+using Action = std::variant<InputAction, ClickAction, AppAction, NetAction, SettingAction, DumpAction, PushTokenAction,
+                            PushMessageAction>;
 
 struct ScriptEvent {
     std::uint64_t frame = 0; // applied just before this frame runs (the first frame is 1)

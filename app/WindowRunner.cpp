@@ -244,6 +244,8 @@ int WindowRunner::run() {
     eng::Engine& engine = game.engine();
     // The player closes ads in the window; scripts may still ask for self-acting ones.
     engine.settings().try_emplace("ads.self_acting", "0");
+    // Push messages come from the desktop's UnifiedPush distributor; headless runs script them.
+    engine.settings().try_emplace("push.backend", "desktop");
     game.setPlatform(eng::makeDesktopPlatform(engine.settings()));
     game.setNet(eng::makeCurlNetBackend(engine.settings()));
     // App events go to the local file (headless runs keep the scripted layer, which writes none).

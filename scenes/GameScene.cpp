@@ -4,13 +4,13 @@
 #include "game/play/DataManager.h"
 #include "game/play/GameManager.h"
 #include "game/promotion/CrossPromotionAds.h"
-#include "game/services/LocalNotification.h"
 #include "game/screens/Ads.h"
 #include "game/services/FacebookEvent.h"
 #include "scenes/GameAssets.h"
 #include "scenes/GamePanels.h"
 #include "scenes/PlayField.h"
 #include "scenes/RateUsPanel.h"
+#include "scenes/SceneParts.h"
 #include "scenes/Scenes.h"
 
 namespace scenes {
@@ -38,13 +38,8 @@ void buildGameScene(eng::Engine& e) {
     // The catalogue manager lives from the start page on; one made here (first, so the popup
     // finds it when created) serves a run that starts in the game, and stays unused otherwise.
     e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
-    // The reminder notification, one per app like the catalogue manager: the start page's, or
-    // this one in a run that starts in the game.
-    auto& reminder = e.createObject("LocalNotification").addComponent<game::LocalNotification>();
-    reminder.notificationTitle = "Archery";
-    reminder.notificationText = "Your bow is waiting: shoot a few arrows?";
-    reminder.firstTriggerInSecond = game::LocalNotification::State1::thirtyMinutes;
-    reminder.intervalSeconds = game::LocalNotification::State2::oneDay;
+    // The reminder and push messages, for a run that starts in the game (the start page's win otherwise).
+    buildLastingServices(e);
     buildPlayField(e);
     const Hud hud = buildHud(e);
 

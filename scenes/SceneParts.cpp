@@ -9,6 +9,8 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiText.h"
 #include "game/screens/Events.h"
+#include "game/services/GameEvents.h"
+#include "game/services/LocalNotification.h"
 #include "game/shooting/ScaleBG.h"
 #include "scenes/GameAssets.h"
 
@@ -79,6 +81,15 @@ void addPanelAnimator(SceneObject& panel) {
     animator.addState(in);
     animator.addState(out);
     animator.setDefaultState("ScorePanelIn");
+}
+
+void buildLastingServices(eng::Engine& e) {
+    auto& reminder = e.createObject("LocalNotification").addComponent<game::LocalNotification>();
+    reminder.notificationTitle = "Archery";
+    reminder.notificationText = "Your bow is waiting: shoot a few arrows?";
+    reminder.firstTriggerInSecond = game::LocalNotification::State1::thirtyMinutes;
+    reminder.intervalSeconds = game::LocalNotification::State2::oneDay;
+    e.createObject("GameEvents").addComponent<game::GameEvents>();
 }
 
 game::Events& buildEvents(eng::Engine& e) {

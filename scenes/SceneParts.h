@@ -45,6 +45,9 @@ eng::SceneObject& titledPanel(eng::Engine& e, eng::SceneObject& parent, const ch
                               const char* title, eng::Vec2 position = {});
 // The panel animator's "ScorePanelIn" and "ScorePanelOut": a quick scale up and back down.
 void addPanelAnimator(eng::SceneObject& panel);
+// The services that outlive their scene, one per app: the reminder notification (with its
+// title, text and times) and push messages. A later scene's pair removes itself.
+void buildLastingServices(eng::Engine& e);
 // A scene's navigation object: Events with the click and the looping menu music.
 game::Events& buildEvents(eng::Engine& e);
 

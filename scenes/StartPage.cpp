@@ -17,7 +17,6 @@
 #include "game/screens/VolumeManager.h"
 #include "game/services/FacebookEvent.h"
 #include "game/services/FacebookTwitter.h"
-#include "game/services/LocalNotification.h"
 #include "game/widgets/LoadingRotate.h"
 #include "scenes/GameAssets.h"
 #include "scenes/MoreGamesPanel.h"
@@ -135,19 +134,14 @@ SceneObject& buildLoadingCanvas(eng::Engine& e) {
 }
 
 // The persistent services the first screen starts: the ad network, the catalogue manager and
-// the reminder notification.
+// the reminder notification and push messages.
 void buildStartup(eng::Engine& e, SceneObject& loading) {
     SceneObject& startup = e.createObject("GameStartup");
     auto& s = startup.addComponent<game::GameStartup>();
     s.LoadingCanvas = &loading;
     s.GameUnitId = game::adAppId();
     e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
-    // The reminder notification; one per app, the first scene's (a later one removes itself).
-    auto& reminder = e.createObject("LocalNotification").addComponent<game::LocalNotification>();
-    reminder.notificationTitle = "Archery";
-    reminder.notificationText = "Your bow is waiting: shoot a few arrows?";
-    reminder.firstTriggerInSecond = game::LocalNotification::State1::thirtyMinutes;
-    reminder.intervalSeconds = game::LocalNotification::State2::oneDay;
+    buildLastingServices(e);
 }
 
 } // namespace

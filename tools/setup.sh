@@ -14,7 +14,7 @@ packages=(
   # recommendation of clang, which --no-install-recommends leaves out) and tools/make-promotion.sh.
   libzip-dev zlib1g-dev clang libclang-rt-dev zip ffmpeg librsvg2-bin
   xvfb xauth xdotool desktop-file-utils appstream
-  # sd-bus for the desktop notifications, and the private bus their tests start.
+  # sd-bus for the desktop's push messages and notifications, and the private bus their tests start.
   libsystemd-dev dbus
 )
 

@@ -102,7 +102,9 @@ protected:
 
     std::unique_ptr<Child> startGame(std::vector<std::string> args) {
         args.insert(args.begin(), {archeryBinary().string(), "--size", "1280x720", "--data-dir", (dir.path() / "data").string(),
-                                   "--trace", trace().string()});
+                                   "--trace", trace().string(),
+                                   // The window's push layer would reach the machine's own session bus.
+                                   "--set", "push.enabled=0"});
         return std::make_unique<Child>(ChildSpec{args, displayEnv(), dir.path(), dir.path() / "game.txt"});
     }
 

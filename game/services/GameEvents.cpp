@@ -1,0 +1,63 @@
+#include "game/services/GameEvents.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "sdk/AnalyticsCollection.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kProduct = "Push";
+constexpr std::size_t kShownTokenChars = 6;
+
+bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+} // namespace
+
+void GameEvents::onCreate() {
+    if (instance) {
+        engine().remove(object());
+        return;
+    }
+    instance = this;
+    engine().keepAcrossScenes(object());
+    sdk::PushMessaging::CheckAndFixDependenciesAsync(eng::bindWeak(*this, &GameEvents::PushChecked));
+}
+
+void GameEvents::PushChecked(sdk::DependencyStatus status) {
+    if (status != sdk::DependencyStatus::Available) {
+        eng::Log::error("Could not resolve all " + std::string(kProduct) +
+                        " dependencies: " + std::string(sdk::dependencyStatusName(status)));
+        return;
+    }
+    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(true);
+    sdk::PushMessaging::TokenReceived().attach(eng::bindWeak(*this, &GameEvents::OnTokenReceived));
+    sdk::PushMessaging::MessageReceived().attach(eng::bindWeak(*this, &GameEvents::OnMessageReceived));
+}
+
+std::string GameEvents::MaskToken(std::string_view token) {
+    std::size_t chars = 0;
+    std::size_t shownBytes = 0;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (continuationByte(token[i])) continue;
+        if (chars == kShownTokenChars) shownBytes = i;
+        ++chars;
+    }
+    if (chars <= kShownTokenChars) shownBytes = token.size();
+    return std::string(token.substr(0, shownBytes)) + "\u2026 (" + std::to_string(chars) + " chars)";
+}
+
+void GameEvents::OnTokenReceived(sdk::PushSender, const sdk::TokenReceivedEventArgs& token) {
+    eng::Log::info("Received Registration Token: " + MaskToken(token.Token));
+}
+
+void GameEvents::OnMessageReceived(sdk::PushSender, const sdk::PushMessage& e) {
+    eng::Log::info("Received a new message from: " + e.From);
+    if (e.From.length() >= 1) eng::Log::info("from: " + e.From);
+    if (e.Data.empty()) return;
+    eng::Log::info("data:");
+    for (const auto& [key, value] : e.Data) eng::Log::info("  " + key + ": " + value);
+}
+
+} // namespace game

@@ -1,0 +1,37 @@
+// Push messages for the game: checks the push layer once a run, turns analytics collection on
+// when push works, and logs the registration token (masked) and every message received.
+// One lives for the run: the first one made keeps its object across scenes; any later one
+// (each scene that can open a run carries one) removes its own object.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "sdk/PushMessaging.h"
+
+namespace game {
+
+class GameEvents : public eng::ComponentOf<GameEvents> {
+public:
+    static inline eng::Handle<GameEvents> instance;
+
+    void onCreate() override;
+
+    // "Received Registration Token: " + the token masked (MaskToken).
+    void OnTokenReceived(sdk::PushSender sender, const sdk::TokenReceivedEventArgs& token);
+    // "Received a new message from: " + From; then "from: " + From when it is not empty, and
+    // "data:" with a line "  KEY: VALUE" per entry, in the message's order, when there is data.
+    void OnMessageReceived(sdk::PushSender sender, const sdk::PushMessage& e);
+
+    // Whoever holds the token can send messages to this installation, and logs travel in bug
+    // reports: at most its first 6 characters, then "…" and its length, "abc123… (152 chars)".
+    // Characters are UTF-8 code points, so a cut never splits one.
+    static std::string MaskToken(std::string_view token);
+
+private:
+    void PushChecked(sdk::DependencyStatus status);
+};
+
+} // namespace game

@@ -1,0 +1,304 @@
+// The desktop push layer: a UnifiedPush connector on the session D-Bus.
+//
+// A worker thread owns the bus connection from start to end (sd-bus connections are not
+// shared between threads): it looks for a distributor ("org.unifiedpush.Distributor.*"),
+// takes this app's name on the bus, puts up the connector object the distributor calls
+// (org.unifiedpush.Connector1 at /org/unifiedpush/Connector) and registers with the
+// distributor (org.unifiedpush.Distributor1.Register). What the distributor then calls in is
+// checked and bounded here and handed to the main thread through the backend's queue.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <systemd/sd-bus.h>
+
+#include "sdk/PushBackend.h"
+
+namespace sdk::push {
+
+namespace {
+
+constexpr const char* kDistributorPrefix = "org.unifiedpush.Distributor.";
+constexpr const char* kDistributorPath = "/org/unifiedpush/Distributor";
+constexpr const char* kDistributorInterface = "org.unifiedpush.Distributor1";
+constexpr const char* kConnectorPath = "/org/unifiedpush/Connector";
+constexpr const char* kConnectorInterface = "org.unifiedpush.Connector1";
+// A bus answers its own queries quickly; a distributor that hangs must not hold the check.
+constexpr std::uint64_t kCallTimeoutUsec = 2'000'000;
+// More names than any session bus carries; the list is not read past this.
+constexpr std::size_t kMaxBusNames = 8192;
+constexpr std::size_t kMaxIdBytes = 256;
+constexpr std::size_t kMaxReasonBytes = 200;
+
+std::string errnoText(int negativeErrno) { return std::strerror(-negativeErrno); }
+
+// This installation's registration token with the distributor: unguessable, per run.
+std::string newConnectorToken() {
+    std::random_device device;
+    std::string token;
+    constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) token += kHex[device() & 0xf];
+    return token;
+}
+
+class DesktopBackend : public Backend {
+public:
+    explicit DesktopBackend(DesktopOptions options)
+        : options_(std::move(options)), token_(newConnectorToken()), stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    ~DesktopBackend() override {
+        if (worker_.joinable()) {
+            stop_ = true;
+            const std::uint64_t one = 1;
+            // A failed wake-up only delays the stop to the worker's next bus event or timeout.
+            if (stopFd_ >= 0) [[maybe_unused]] const auto written = write(stopFd_, &one, sizeof one);
+            worker_.join();
+        }
+        if (stopFd_ >= 0) close(stopFd_);
+    }
+
+    void startCheck() override {
+        if (connected_) {
+            // Already registered on the bus: the answer is the same.
+            queue().push(CheckDone{DependencyStatus::Available});
+            return;
+        }
+        if (worker_.joinable()) worker_.join(); // an earlier check that failed has ended
+        worker_ = std::thread([this] { run(); });
+    }
+
+private:
+    void note(eng::LogLevel level, std::string text) { queue().push(Note{level, "push: " + std::move(text)}); }
+    void finishCheck(DependencyStatus status) { queue().push(CheckDone{status}); }
+
+    int open(sd_bus** bus) {
+        if (options_.busAddress.empty()) return sd_bus_open_user(bus);
+        int r = sd_bus_new(bus);
+        if (r < 0) return r;
+        if ((r = sd_bus_set_address(*bus, options_.busAddress.c_str())) < 0 || (r = sd_bus_set_bus_client(*bus, 1)) < 0 ||
+            (r = sd_bus_start(*bus)) < 0) {
+            *bus = sd_bus_unref(*bus);
+            return r;
+        }
+        return 0;
+    }
+
+    // A blocking call to the bus itself, bounded by kCallTimeoutUsec; reply is null on failure.
+    static sd_bus_message* callBus(sd_bus* bus, const char* member, const char* argument) {
+        sd_bus_message* call = nullptr;
+        sd_bus_message* reply = nullptr;
+        if (sd_bus_message_new_method_call(bus, &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", member) < 0)
+            return nullptr;
+        if (!argument || sd_bus_message_append(call, "s", argument) >= 0) {
+            sd_bus_error error = SD_BUS_ERROR_NULL;
+            if (sd_bus_call(bus, call, kCallTimeoutUsec, &error, &reply) < 0) reply = nullptr;
+            sd_bus_error_free(&error);
+        }
+        sd_bus_message_unref(call);
+        return reply;
+    }
+
+    // The first distributor's name in name order, or empty.
+    static std::string findDistributor(sd_bus* bus) {
+        sd_bus_message* reply = callBus(bus, "ListNames", nullptr);
+        if (!reply) return {};
+        std::vector<std::string> found;
+        if (sd_bus_message_enter_container(reply, 'a', "s") > 0) {
+            const char* name = nullptr;
+            for (std::size_t n = 0; n < kMaxBusNames && sd_bus_message_read(reply, "s", &name) > 0; ++n)
+                if (std::string_view(name).starts_with(kDistributorPrefix)) found.emplace_back(name);
+        }
+        sd_bus_message_unref(reply);
+        std::sort(found.begin(), found.end());
+        return found.empty() ? std::string() : found.front();
+    }
+
+    static std::string ownerOf(sd_bus* bus, const std::string& name) {
+        sd_bus_message* reply = callBus(bus, "GetNameOwner", name.c_str());
+        if (!reply) return {};
+        const char* owner = nullptr;
+        std::string out = sd_bus_message_read(reply, "s", &owner) > 0 ? owner : "";
+        sd_bus_message_unref(reply);
+        return out;
+    }
+
+    void run() {
+        sd_bus* bus = nullptr;
+        if (const int r = open(&bus); r < 0) {
+            note(eng::LogLevel::Warning, "no session bus (" + errnoText(r) + ")");
+            return finishCheck(DependencyStatus::UnavailableMissing);
+        }
+        serve(bus);
+        sd_bus_flush_close_unref(bus);
+        connected_ = false;
+    }
+
+    void serve(sd_bus* bus) {
+        const std::string distributor = findDistributor(bus);
+        distributorOwner_ = distributor.empty() ? std::string() : ownerOf(bus, distributor);
+        if (distributorOwner_.empty()) {
+            note(eng::LogLevel::Info, "no UnifiedPush distributor on the session bus");
+            return finishCheck(DependencyStatus::UnavailableMissing);
+        }
+        std::string service = options_.serviceName;
+        if (const int r = sd_bus_request_name(bus, service.c_str(), 0); r < 0) {
+            // Another copy of the game holds the name: the distributor calls this connection directly.
+            const char* unique = nullptr;
+            sd_bus_get_unique_name(bus, &unique);
+            note(eng::LogLevel::Warning, "cannot take " + service + " (" + errnoText(r) + "); registering as " + unique);
+            service = unique;
+        }
+        sd_bus_slot* object = nullptr;
+        if (const int r = sd_bus_add_object_vtable(bus, &object, kConnectorPath, kConnectorInterface, kVtable, this); r < 0) {
+            note(eng::LogLevel::Warning, "cannot put up the connector (" + errnoText(r) + ")");
+            return finishCheck(DependencyStatus::UnavailableOther);
+        }
+        connected_ = true;
+        finishCheck(DependencyStatus::Available);
+
+        // Asynchronous: the distributor may call NewEndpoint before it answers.
+        sd_bus_slot* registration = nullptr;
+        sd_bus_message* call = nullptr;
+        int r = sd_bus_message_new_method_call(bus, &call, distributor.c_str(), kDistributorPath, kDistributorInterface,
+                                               "Register");
+        if (r >= 0) r = sd_bus_message_append(call, "sss", service.c_str(), token_.c_str(), options_.description.c_str());
+        if (r >= 0) r = sd_bus_call_async(bus, &registration, call, &DesktopBackend::onRegistered, this, kCallTimeoutUsec);
+        sd_bus_message_unref(call);
+        if (r < 0) note(eng::LogLevel::Warning, "cannot register with " + distributor + " (" + errnoText(r) + ")");
+        else note(eng::LogLevel::Info, "registering with " + distributor);
+
+        loop(bus);
+        sd_bus_slot_unref(registration);
+        sd_bus_slot_unref(object);
+    }
+
+    // Serves the bus until the backend goes or the connection is lost.
+    void loop(sd_bus* bus) {
+        while (!stop_) {
+            int r;
+            while ((r = sd_bus_process(bus, nullptr)) > 0) {
+                if (stop_) return;
+            }
+            if (r < 0) {
+                note(eng::LogLevel::Warning, "the session bus went away (" + errnoText(r) + ")");
+                return;
+            }
+            std::uint64_t until = UINT64_MAX;
+            sd_bus_get_timeout(bus, &until);
+            int waitMs = -1;
+            if (until != UINT64_MAX) {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                const std::uint64_t nowUsec = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000;
+                waitMs = until <= nowUsec ? 0 : static_cast<int>(std::min<std::uint64_t>((until - nowUsec + 999) / 1000, 60'000));
+            }
+            pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0}, {stopFd_, POLLIN, 0}};
+            if (poll(fds, 2, waitMs) < 0 && errno != EINTR) return;
+        }
+    }
+
+    // Only the distributor this connector registered with speaks to it, and only with our token.
+    int admit(sd_bus_message* m, const char* token, sd_bus_error* error) const {
+        const char* sender = sd_bus_message_get_sender(m);
+        if (!sender || distributorOwner_ != sender)
+            return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "only the registered distributor may call the connector");
+        if (token_ != token) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "unknown token");
+        return 0;
+    }
+
+    static int onNewEndpoint(sd_bus_message* m, void* self, sd_bus_error* error) {
+        auto& backend = *static_cast<DesktopBackend*>(self);
+        const char* token = nullptr;
+        const char* endpoint = nullptr;
+        if (const int r = sd_bus_message_read(m, "ss", &token, &endpoint); r < 0) return r;
+        if (const int r = backend.admit(m, token, error); r < 0) return r;
+        const std::size_t size = std::strlen(endpoint);
+        if (size == 0 || size > kMaxPushTokenBytes)
+            return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "the endpoint is empty or too long");
+        backend.queue().push(TokenArrived{endpoint});
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    static int onMessage(sd_bus_message* m, void* self, sd_bus_error* error) {
+        auto& backend = *static_cast<DesktopBackend*>(self);
+        const char* token = nullptr;
+        const void* bytes = nullptr;
+        std::size_t size = 0;
+        const char* id = nullptr;
+        int r = sd_bus_message_read(m, "s", &token);
+        if (r >= 0) r = sd_bus_message_read_array(m, 'y', &bytes, &size);
+        if (r >= 0) r = sd_bus_message_read(m, "s", &id);
+        if (r < 0) return r;
+        if ((r = backend.admit(m, token, error)) < 0) return r;
+        if (size > kMaxPushMessageBytes || std::strlen(id) > kMaxIdBytes)
+            return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "the message is too long");
+        auto message = parsePushBody(std::string_view(static_cast<const char*>(bytes), size));
+        if (!message) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the message is not UTF-8 text within bounds");
+        backend.queue().push(MessageArrived{std::move(*message)});
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    static int onUnregistered(sd_bus_message* m, void* self, sd_bus_error* error) {
+        auto& backend = *static_cast<DesktopBackend*>(self);
+        const char* token = nullptr;
+        if (const int r = sd_bus_message_read(m, "s", &token); r < 0) return r;
+        if (const int r = backend.admit(m, token, error); r < 0) return r;
+        backend.note(eng::LogLevel::Info, "the distributor ended this app's registration");
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    static int onRegistered(sd_bus_message* reply, void* self, sd_bus_error*) {
+        auto& backend = *static_cast<DesktopBackend*>(self);
+        if (const sd_bus_error* failure = sd_bus_message_get_error(reply)) {
+            backend.note(eng::LogLevel::Warning, std::string("the registration failed: ") + (failure->name ? failure->name : "?"));
+            return 0;
+        }
+        const char* result = nullptr;
+        const char* reason = nullptr;
+        if (sd_bus_message_read(reply, "ss", &result, &reason) < 0) {
+            backend.note(eng::LogLevel::Warning, "the distributor's answer to the registration is not (ss)");
+            return 0;
+        }
+        if (std::string_view(result) == "REGISTRATION_SUCCEEDED")
+            backend.note(eng::LogLevel::Info, "registered");
+        else
+            backend.note(eng::LogLevel::Warning, "the registration failed: " + std::string(reason).substr(0, kMaxReasonBytes));
+        return 0;
+    }
+
+    static inline const sd_bus_vtable kVtable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("NewEndpoint", "ss", "", &DesktopBackend::onNewEndpoint, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Message", "says", "", &DesktopBackend::onMessage, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Unregistered", "s", "", &DesktopBackend::onUnregistered, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_END,
+    };
+
+    const DesktopOptions options_;
+    const std::string token_;
+    std::string distributorOwner_; // the worker's own
+    const int stopFd_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> connected_{false};
+    std::thread worker_;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeDesktopBackend(DesktopOptions options) {
+    return std::make_unique<DesktopBackend>(std::move(options));
+}
+
+} // namespace sdk::push
