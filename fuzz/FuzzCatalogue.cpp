@@ -23,8 +23,8 @@ void require(bool holds) {
 // The members the more-games grid and the video popup read.
 constexpr const char* kMembers[] = {"PackagesURL", "PackagesNAME", "VideoURL", "VideoTITLE", "VideoPackageNAME"};
 
-// The number of characters of text when it is a sequence of whole UTF-8 characters (a lead
-// byte and as many continuation bytes as it announces), else none.
+// The number of characters of text when it is well-formed UTF-8 (no stray or missing
+// continuation byte, no overlong form, no surrogate, nothing past U+10FFFF), else none.
 std::optional<std::size_t> wholeCharacters(std::string_view text) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size(); ++chars) {
@@ -35,6 +35,11 @@ std::optional<std::size_t> wholeCharacters(std::string_view text) {
         if (n == 0 || i + n > text.size()) return std::nullopt;
         for (std::size_t k = 1; k < n; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
+        // The second byte's narrower range after these leads.
+        const auto second = n > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) || (b == 0xF0 && second < 0x90) ||
+            (b == 0xF4 && second > 0x8F))
+            return std::nullopt;
         i += n;
     }
     return chars;

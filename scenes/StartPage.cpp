@@ -134,7 +134,7 @@ SceneObject& buildLoadingCanvas(eng::Engine& e) {
 }
 
 // The persistent services the first screen starts: the ad network, the catalogue manager and
-// the reminder notification and push messages.
+// the reminder notification and push messages (SceneParts).
 void buildStartup(eng::Engine& e, SceneObject& loading) {
     SceneObject& startup = e.createObject("GameStartup");
     auto& s = startup.addComponent<game::GameStartup>();

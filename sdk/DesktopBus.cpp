@@ -26,7 +26,7 @@ std::string errorText(int r, const sd_bus_error* e) {
 
 // Frees an sd-bus error and the reply of one call.
 struct Call {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{}; // empty, as SD_BUS_ERROR_NULL makes it (that macro is C, not C++)
     sd_bus_message* reply = nullptr;
     ~Call() {
         sd_bus_error_free(&error);

@@ -102,7 +102,7 @@ private:
                                            "org.freedesktop.DBus", member) < 0)
             return nullptr;
         if (!argument || sd_bus_message_append(call, "s", argument) >= 0) {
-            sd_bus_error error = SD_BUS_ERROR_NULL;
+            sd_bus_error error{};
             if (sd_bus_call(bus, call, kCallTimeoutUsec, &error, &reply) < 0) reply = nullptr;
             sd_bus_error_free(&error);
         }

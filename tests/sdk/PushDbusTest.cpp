@@ -94,7 +94,7 @@ std::string callConnector(sd_bus* bus, const std::string& destination, const cha
     if (append(call) < 0) {
         result = "cannot append";
     } else {
-        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_error error{};
         sd_bus_message* reply = nullptr;
         if (sd_bus_call(bus, call, kCallTimeoutUsec, &error, &reply) < 0) result = error.name ? error.name : "failed";
         sd_bus_error_free(&error);
