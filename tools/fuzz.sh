@@ -24,7 +24,8 @@ while read -r target; do
   mkdir -p "$work"
   corpora=("$work")
   [ -d "$root/fuzz/corpus/$target" ] && corpora+=("$root/fuzz/corpus/$target")
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  # A fixed seed (FUZZ_SEED) keeps a run close to repeatable: CI fails on what it finds, not on luck.
+  options=(-max_total_time="$seconds" -seed="${FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$build/artifacts/$target-")
   [ -f "$root/fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
   echo "== $target: ${seconds}s"
