@@ -2,7 +2,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
@@ -26,22 +25,14 @@ void span(eng::UiRect& r, eng::Vec2 from, eng::Vec2 to) {
     r.sizeDelta = {};
 }
 
-// Where the panel stands: a wide box with one row of games in a landscape window, a narrower
-// and taller one with two rows where the canvas is narrow (portrait). Chosen when the start
-// page is built; the cells are fitted once, when the panel first shows.
+// Where the panel stands: a wide box with one row of games (the canvas fits this layout into
+// any window shape).
 struct Layout {
     eng::Vec2 boxPosition, boxSize, contentSize;
     int rows;
     float nameSize; // the games' names under their icons
 };
-
-Layout layoutFor(const SceneObject& canvas) {
-    const auto* c = canvas.getComponent<eng::Canvas>();
-    const auto& screen = canvas.engine().screen();
-    const float width = c ? static_cast<float>(screen.width) / c->scaleFactor() : 1920.0f; // canvas units
-    if (width >= 1600) return {{0, -240}, {1560, 560}, {1440, 300}, 1, 22};
-    return {{0, -330}, {width - 40, 700}, {width - 120, 440}, 2, 18};
-}
+constexpr Layout kLayout{{0, -240}, {1560, 560}, {1440, 300}, 1, 22};
 
 // The content holder: rows of cells fitted to its height, centred.
 SceneObject& buildContent(eng::Engine& e, SceneObject& box, const Layout& layout) {
@@ -96,7 +87,7 @@ SceneObject& buildLoading(eng::Engine& e, SceneObject& box) {
 
 game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, SceneObject& menu) {
     const auto& a = GameAssets::get();
-    const Layout layout = layoutFor(canvas);
+    const Layout& layout = kLayout;
     SceneObject& panel = child(e, canvas, "MoreGamesPanel");
     eng::ui::stretch(panel);
     SceneObject& box = child(e, panel, "Box");

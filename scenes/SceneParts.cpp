@@ -27,7 +27,10 @@ void buildCameraAndBackground(eng::Engine& e) {
     SceneObject& cam = e.createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.setPosition({0, 0, -10});
-    cam.addComponent<eng::Camera>().orthographicSize = 5;
+    auto& camera = cam.addComponent<eng::Camera>();
+    camera.orthographicSize = 5;
+    // The bow with its full pull and every place of the target show in any window shape.
+    camera.minimumViewWidth = 16;
 
     SceneObject& bg = e.createObject("Background");
     show(bg, GameAssets::get().background, -100);

@@ -2,7 +2,16 @@
 
 #include "engine/core/Engine.h"
 
+#include <algorithm>
+
 namespace eng {
+
+float Camera::viewHeight() const {
+    const Screen& s = engine().screen();
+    const float height = 2 * orthographicSize;
+    if (minimumViewWidth <= 0 || s.width <= 0 || s.height <= 0) return height;
+    return std::max(height, minimumViewWidth * static_cast<float>(s.height) / static_cast<float>(s.width));
+}
 
 float Camera::viewWidth() const {
     const Screen& s = engine().screen();

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -21,6 +22,9 @@ void findTopmost(const SceneObject& o, Vec2 p, bool isRoot, Button*& top) {
 float Canvas::scaleFactor() const {
     const Screen& s = engine().screen();
     if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    if (expand)
+        return std::min(static_cast<float>(s.width) / referenceResolution.x,
+                        static_cast<float>(s.height) / referenceResolution.y);
     const float logW = std::log(static_cast<float>(s.width) / referenceResolution.x);
     const float logH = std::log(static_cast<float>(s.height) / referenceResolution.y);
     return std::exp(std::lerp(logW, logH, matchWidthOrHeight));

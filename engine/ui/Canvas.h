@@ -20,14 +20,17 @@ class Canvas : public ComponentOf<Canvas> {
 public:
     Vec2 referenceResolution{1920, 1080}; // the screen size the layout was made for
     float matchWidthOrHeight = 0.5f;       // 0: follow the width, 1: follow the height
+    // The whole reference layout fits inside any screen shape: the scale follows whichever side
+    // is the shorter for the layout, so nothing is cut (matchWidthOrHeight then does not count).
+    bool expand = true;
     bool modal = false; // while active, presses start on no other canvas (a full-window ad)
     // A modal canvas's answer to the back key, called in the input step of the frame the key
     // goes down; nothing beneath the canvas sees the key (its release neither). May be empty:
     // the key then does nothing while the canvas is up.
     std::function<void()> onBack;
 
-    // Screen pixels per canvas unit: the width and height ratios to the reference,
-    // blended in log space by matchWidthOrHeight.
+    // Screen pixels per canvas unit: the smaller of the width and height ratios to the
+    // reference when expanding, else the two blended in log space by matchWidthOrHeight.
     float scaleFactor() const;
     // The whole screen, in pixels.
     Rect screenRect() const;

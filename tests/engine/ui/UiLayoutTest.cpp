@@ -20,21 +20,28 @@ void expectRect(const Rect& actual, const Rect& expected, const std::string& wha
     EXPECT_NEAR(actual.height, expected.height, 1e-3f) << what;
 }
 
-TEST(Canvas, ScaleFactorBlendsWidthAndHeightRatios) {
+TEST(Canvas, ScaleFactorFitsTheLayoutOrBlendsWidthAndHeightRatios) {
     struct Case {
         int width, height;
+        bool expand;
         float match, scale;
     };
     const Case cases[] = {
-        {1920, 1080, 0.5f, 1}, {3840, 2160, 0.5f, 2}, {960, 2160, 0.5f, 1}, {960, 2160, 0, 0.5f}, {960, 2160, 1, 2},
+        // Expanding: the reference layout fits whole; the shorter side for it decides.
+        {1920, 1080, true, 0.5f, 1}, {3840, 2160, true, 0.5f, 2}, {960, 2160, true, 0.5f, 0.5f},
+        {4320, 1080, true, 0.5f, 1}, {640, 360, true, 0.5f, 1.0f / 3},
+        // Blending, in log space.
+        {1920, 1080, false, 0.5f, 1}, {960, 2160, false, 0.5f, 1}, {960, 2160, false, 0, 0.5f}, {960, 2160, false, 1, 2},
     };
     eng::Engine engine;
     auto& canvas = engine.createObject("UICanvas").addComponent<eng::Canvas>();
     for (const auto& c : cases) {
         engine.screen().width = c.width;
         engine.screen().height = c.height;
+        canvas.expand = c.expand;
         canvas.matchWidthOrHeight = c.match;
-        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f) << c.width << "x" << c.height << " match " << c.match;
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f)
+            << c.width << "x" << c.height << (c.expand ? " expanding" : " match ") << c.match;
     }
 }
 

@@ -26,10 +26,10 @@ TEST_F(GameFixture, StringRunsThroughTheNockOfThePulledArrow) {
     EXPECT_EQ(rope1->material, rope2->material) << "one shared material";
 }
 
-TEST(ScaleBG, StretchesTheSpriteOverTheView) {
+// The background covers the view with one scale for both sides (cropped, never stretched),
+// and covers it again when the window's shape changes.
+TEST(ScaleBG, CoversTheViewUniformlyAtEveryShape) {
     eng::Engine engine;
-    engine.screen().width = 1920;
-    engine.screen().height = 1080;
     eng::SceneObject& cam = engine.createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.addComponent<eng::Camera>().orthographicSize = 5;
@@ -43,9 +43,22 @@ TEST(ScaleBG, StretchesTheSpriteOverTheView) {
     eng::SceneObject& bare = engine.createObject("Bare");
     bare.setLocalScale({2, 2, 1});
     bare.addComponent<game::ScaleBG>();
-    engine.runFrame(kFrame);
-    EXPECT_NEAR(bg.localScale().x, 10.0f / 1080 * 1920 / 10, 1e-4);
-    EXPECT_NEAR(bg.localScale().y, 2.0f, 1e-5);
+    // The view is 10 units high; the picture 10 x 5.
+    const struct {
+        int width, height;
+        float scale;
+    } shapes[] = {{1920, 1080, 2.0f}, {1080, 1920, 2.0f}, {3840, 1080, 10.0f / 1080 * 3840 / 10}, {1000, 1000, 2.0f}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        engine.screen().width = shape.width;
+        engine.screen().height = shape.height;
+        engine.runFrame(kFrame);
+        EXPECT_NEAR(bg.localScale().x, shape.scale, 1e-4);
+        EXPECT_NEAR(bg.localScale().y, shape.scale, 1e-4);
+        const float viewWidth = 10.0f * static_cast<float>(shape.width) / static_cast<float>(shape.height);
+        EXPECT_GE(10 * bg.localScale().x, viewWidth - 1e-3f) << "covers across";
+        EXPECT_GE(5 * bg.localScale().y, 10 - 1e-3f) << "covers up and down";
+    }
     EXPECT_EQ(bare.localScale(), (eng::Vec3{2, 2, 1}));
 }
 
