@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineDrawing.h"
 #include "engine/render/SpriteDisplay.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiImage.h"
@@ -421,10 +422,18 @@ void SdlRenderer::drawUi(const UiItem& item) {
     const auto centerIn = [&](const SDL_FRect& dst) { return SDL_FPoint{turnAt.x - dst.x, turnAt.y - dst.y}; };
 
     if (const auto* image = dynamic_cast<const UiImage*>(&component)) {
-        const SDL_FRect dst = uiImageRect(*image, *item.canvas);
+        SDL_FRect dst = uiImageRect(*image, *item.canvas);
         SDL_Texture* texture = image->sprite ? sprites_.get(image->sprite->name, pixels(dst.w), pixels(dst.h)) : nullptr;
-        const Color tint = image->sprite && !texture ? Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, image->color.a}
-                                                     : image->color;
+        Color tint = image->sprite && !texture ? Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, image->color.a}
+                                               : image->color;
+        // A button's picture answers the mouse and a press: a little larger under the mouse,
+        // smaller and darker while held down.
+        if (const auto* button = o.getComponent<Button>(); button && button->look() != Button::Look::Normal) {
+            const bool pressed = button->look() == Button::Look::Pressed;
+            const float grow = pressed ? 0.94f : 1.04f;
+            dst = {dst.x + dst.w * (1 - grow) / 2, dst.y + dst.h * (1 - grow) / 2, dst.w * grow, dst.h * grow};
+            if (pressed) tint = {tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a};
+        }
         copy(texture, dst, tint, degrees, centerIn(dst), SDL_FLIP_NONE);
     } else if (const auto* raw = dynamic_cast<const RawImage*>(&component)) {
         if (raw->texture.empty()) return;

@@ -27,8 +27,15 @@ public:
     // Whether screen point p (pixels) is inside this button's rectangle.
     bool contains(Vec2 p) const;
 
+    // How the button looks now: under the mouse, or held down by a press (mouse or finger). Its
+    // canvas sets it in the input step, so a press shows in the frame it starts.
+    enum class Look { Normal, Hovered, Pressed };
+    Look look() const { return look_; }
+    void setLook(Look look) { look_ = look; }
+
 private:
     std::vector<std::function<void()>> listeners_;
+    Look look_ = Look::Normal;
 };
 
 } // namespace eng

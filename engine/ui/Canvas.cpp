@@ -53,21 +53,41 @@ void Canvas::onInputStep() {
     if (engine().screen().touchPlatform && in.touchCount() > 0 && in.touch(0).phase == TouchPhase::Began)
         press(in.touch(0).position, true, in.touch(0).fingerId);
 
-    if (!pressing_) return;
-    if (!pressedByTouch_) {
-        if (in.buttonUp()) release(in.pointer());
-        return;
+    if (pressing_) {
+        if (!pressedByTouch_) {
+            if (in.buttonUp()) release(in.pointer());
+        } else {
+            bool fingerSeen = false;
+            for (const Touch& t : in.touches()) {
+                if (t.fingerId != pressedFinger_) continue;
+                fingerSeen = true;
+                if (t.phase == TouchPhase::Ended) release(t.position);
+                if (t.phase == TouchPhase::Cancelled) pressing_ = false;
+                break;
+            }
+            if (!fingerSeen) pressing_ = false; // the finger is gone without an end
+        }
     }
-    for (const Touch& t : in.touches()) {
-        if (t.fingerId != pressedFinger_) continue;
-        if (t.phase == TouchPhase::Ended) release(t.position);
-        if (t.phase == TouchPhase::Cancelled) pressing_ = false;
-        return;
-    }
-    pressing_ = false; // the finger is gone without an end
+    updateLooks(in);
 }
 
-void Canvas::onDisabled() { pressing_ = false; }
+void Canvas::updateLooks(const Input& in) {
+    Button* pressed = pressing_ ? pressed_.get() : nullptr;
+    // The mouse's hover; a finger has none.
+    Button* hovered = engine().screen().touchPlatform || pressed ? nullptr : buttonAt(in.pointer());
+    for (auto& was : looking_)
+        if (Button* b = was.get(); b && b != pressed && b != hovered) b->setLook(Button::Look::Normal);
+    if (pressed) pressed->setLook(Button::Look::Pressed);
+    if (hovered) hovered->setLook(Button::Look::Hovered);
+    looking_[0] = pressed;
+    looking_[1] = hovered;
+}
+
+void Canvas::onDisabled() {
+    pressing_ = false;
+    for (auto& was : looking_)
+        if (Button* b = was.get()) b->setLook(Button::Look::Normal);
+}
 
 void Canvas::press(Vec2 p, bool touch, int fingerId) {
     bool covered = false;

@@ -15,6 +15,7 @@
 namespace eng {
 
 class Button;
+class Input;
 
 class Canvas : public ComponentOf<Canvas> {
 public:
@@ -48,7 +49,11 @@ private:
     void press(Vec2 p, bool touch, int fingerId);
     void release(Vec2 p);
 
+    // The looks of the button held down and the one under the mouse.
+    void updateLooks(const Input& in);
+
     Handle<Button> pressed_;
+    Handle<Button> looking_[2]; // the buttons given a look last: pressed, hovered
     bool pressing_ = false;
     bool pressedByTouch_ = false;
     int pressedFinger_ = 0;

@@ -89,3 +89,38 @@ TEST(Button, PressAndReleaseInOneFrameClicksOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// A button looks hovered under the mouse (the topmost one only), pressed from the frame a press
+// starts on it until it ends, wherever the pointer goes meanwhile; fingers bring no hover.
+TEST(ButtonLooks, FollowTheMouseAndThePress) {
+    using Look = eng::Button::Look;
+    TwoButtons t;
+    const auto step = [&](InputEvent::Kind kind, Vec2 at) {
+        t.engine.queueInput({kind, at});
+        t.engine.runFrame(1 / 60.f);
+    };
+    step(InputEvent::Kind::MouseMove, {900, 540});
+    EXPECT_EQ(t.under->look(), Look::Hovered);
+    EXPECT_EQ(t.over->look(), Look::Normal);
+    step(InputEvent::Kind::MouseMove, {1030, 540}); // where both overlap: the top one
+    EXPECT_EQ(t.under->look(), Look::Normal);
+    EXPECT_EQ(t.over->look(), Look::Hovered);
+    step(InputEvent::Kind::MouseDown, {1030, 540});
+    EXPECT_EQ(t.over->look(), Look::Pressed) << "in the frame the press starts";
+    step(InputEvent::Kind::MouseMove, {100, 100});
+    EXPECT_EQ(t.over->look(), Look::Pressed) << "held down, off the button";
+    step(InputEvent::Kind::MouseUp, {100, 100});
+    EXPECT_EQ(t.over->look(), Look::Normal);
+    EXPECT_EQ(t.overClicks, 0);
+
+    t.engine.screen().touchPlatform = true;
+    step(InputEvent::Kind::MouseMove, {900, 540});
+    EXPECT_EQ(t.under->look(), Look::Normal) << "no hover on a touch screen";
+    t.engine.queueInput({InputEvent::Kind::Touch, {900, 540}, 1, TouchPhase::Began});
+    t.engine.runFrame(1 / 60.f);
+    EXPECT_EQ(t.under->look(), Look::Pressed);
+}
+
+} // namespace
