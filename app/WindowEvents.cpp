@@ -86,6 +86,11 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
             action.input = inputAt(Kind::BackDown, {});
         else if (key == SDLK_F11 || (enter && (event.key.keysym.mod & KMOD_ALT)))
             action.toggleFullscreen = true;
+        else if (key == SDLK_p || key == SDLK_PAUSE) {
+            // The player's own pause; a minimised window is paused already.
+            playerPaused_ = !playerPaused_;
+            if (!suspended_) action.app = playerPaused_ ? eng::AppEvent::Pause : eng::AppEvent::Resume;
+        }
         break;
     }
     case SDL_KEYUP:
@@ -98,13 +103,14 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
         case SDL_WINDOWEVENT_FOCUS_LOST: action.app = eng::AppEvent::Blur; break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            if (!suspended_) action.app = eng::AppEvent::Pause;
+            if (!suspended_ && !playerPaused_) action.app = eng::AppEvent::Pause;
             suspended_ = true;
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
-            if (suspended_) action.app = eng::AppEvent::Resume;
+            // Back on screen; still paused when the player paused it.
+            if (suspended_ && !playerPaused_) action.app = eng::AppEvent::Resume;
             suspended_ = false;
             break;
         default: break;

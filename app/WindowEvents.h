@@ -35,15 +35,19 @@ class WindowEvents {
 public:
     WindowAction translate(const SDL_Event& event, const WindowGeometry& geometry);
 
-    // Minimised or hidden: the game is paused and no frames should run.
-    bool suspended() const { return suspended_; }
+    // Minimised or hidden, or paused by the player (P or the Pause key): the game is paused
+    // and no frames should run.
+    bool suspended() const { return suspended_ || playerPaused_; }
+    // Paused by the player: the window shows that it is.
+    bool playerPaused() const { return playerPaused_; }
 
 private:
     // Fingers get the lowest free number, so the first finger down is finger 0 as in a script.
     int fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim);
 
     std::vector<std::optional<std::pair<SDL_TouchID, SDL_FingerID>>> fingers_;
-    bool suspended_ = false;
+    bool suspended_ = false;    // minimised or hidden
+    bool playerPaused_ = false; // P or the Pause key
 };
 
 } // namespace app

@@ -208,4 +208,28 @@ TEST(WindowEventsTest, FocusMinimiseAndRestoreBecomeAppEvents) {
          {1280, 720, 1280, 720});
 }
 
+// P or the Pause key pauses and resumes the game; a window minimised meanwhile stays paused when
+// it comes back, until the player goes on.
+TEST(WindowEventsTest, ThePauseKeyPausesAndResumesAroundAMinimise) {
+    Expected pause, stillPaused, resume;
+    pause.app = eng::AppEvent::Pause;
+    pause.suspendedAfter = stillPaused.suspendedAfter = true;
+    resume.app = eng::AppEvent::Resume;
+    play({
+             {"P", key(SDL_KEYDOWN, SDLK_p), pause},
+             {"P held", key(SDL_KEYDOWN, SDLK_p, KMOD_NONE, 1), stillPaused},
+             {"P let go", key(SDL_KEYUP, SDLK_p), stillPaused},
+             {"minimised while paused", window(SDL_WINDOWEVENT_MINIMIZED), stillPaused},
+             {"restored, still paused", window(SDL_WINDOWEVENT_RESTORED), stillPaused},
+             {"P again", key(SDL_KEYDOWN, SDLK_p), resume},
+             {"the Pause key", key(SDL_KEYDOWN, SDLK_PAUSE), pause},
+             {"the Pause key again", key(SDL_KEYDOWN, SDLK_PAUSE), resume},
+             {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), pause},
+             {"P while minimised", key(SDL_KEYDOWN, SDLK_p), stillPaused},
+             {"restored: the player's pause holds", window(SDL_WINDOWEVENT_RESTORED), stillPaused},
+             {"P", key(SDL_KEYDOWN, SDLK_p), resume},
+         },
+         {1280, 720, 1280, 720});
+}
+
 } // namespace
