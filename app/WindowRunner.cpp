@@ -163,7 +163,7 @@ public:
                 continue;
             }
             if (wasSuspended) {
-                eng::Log::info("the game resumes");
+                eng::Log::info(pausedShown_ ? "the player goes on: the game resumes" : "the window is back: the game resumes");
                 showPaused(false);
                 // The time spent away is not game time.
                 clock_.nextFrameTime();
