@@ -462,7 +462,19 @@ void SdlRenderer::drawUi(const UiItem& item) {
                                          : TextRenderer::LineAlign::Center;
         const TextRenderer::Drawn drawn = text_.render(*text, size, toSdl(text->color), lines);
         if (!drawn.texture) return;
-        const float w = static_cast<float>(drawn.width), h = static_cast<float>(drawn.height);
+        float w = static_cast<float>(drawn.width), h = static_cast<float>(drawn.height);
+        // The text takes its object's whole scale, an animated one too, as its box does (drawn
+        // scaled, so an animation renders no text anew) ...
+        const float plain = rect ? rect->rectSize().y * item.canvas->scaleFactor() * pixelScaleY_ : 0;
+        if (plain > 0 && std::abs(box.h - plain) > 0.01f) {
+            w *= box.h / plain;
+            h *= box.h / plain;
+        }
+        // ... and text wider than its box shrinks to fit it.
+        if (w > box.w && w > 0) {
+            h *= box.w / w;
+            w = box.w;
+        }
         const float x = column == 0 ? box.x : column == 2 ? box.x + box.w - w : box.x + (box.w - w) * 0.5f;
         const float y = row == 0 ? box.y : row == 2 ? box.y + box.h - h : box.y + (box.h - h) * 0.5f;
         const SDL_FRect dst = place({x, y, w, h});

@@ -49,7 +49,9 @@ TEST(PictureLibrary, WorkersReadWhileTheMainThreadAdds) {
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t)
         readers.emplace_back([&] {
-            while (!done) {
+            // Passes while the main thread adds, and one more after it is done (which sees all).
+            for (bool last = false; !last;) {
+                last = done;
                 for (int i = 0; i < kNames; i += 37) {
                     const std::string name = "p" + std::to_string(i);
                     if (const auto picture = library.find(name)) {
