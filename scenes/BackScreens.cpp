@@ -53,11 +53,11 @@ void buildHowToPlay(eng::Engine& e) {
     };
     for (const auto& s : steps) {
         SceneObject& picture = child(e, box, s.name);
-        rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, 60}, {720, 405});
+        rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, 60}, {680, 383});
         eng::ui::image(picture, *s.picture);
         for (int line = 0; line < 2; ++line) {
             SceneObject& words = child(e, box, std::string(s.name) + "Text" + std::to_string(line + 1));
-            rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -215.0f - 60.0f * static_cast<float>(line)}, {760, 60});
+            rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -205.0f - 60.0f * static_cast<float>(line)}, {680, 60}); // within the inner frame
             text(words, s.lines[line], 40);
         }
     }

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayout.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
@@ -33,9 +34,18 @@ Hud buildHud(eng::Engine& e) {
     SceneObject& arrows = child(e, canvas, "ArrowsText");
     rect(arrows, {0, 1}, {0, 1}, {40, -110}, {600, 80});
     text(arrows, "Arrows : 10", 56).alignment = eng::Align::Left;
-    for (int i = 0; i < 3; ++i) {
-        SceneObject& life = child(e, canvas, ("Life" + std::to_string(i + 1)).c_str());
-        rect(life, {1, 1}, {1, 1}, {-260.0f + 100.0f * static_cast<float>(i), -30}, {80, 80});
+    // The lives in a row from the right corner, Life1 leftmost: the ones shown close up to the
+    // right, so the one heart left after a revive stands in the corner.
+    SceneObject& lives = child(e, canvas, "Lives");
+    rect(lives, {1, 1}, {1, 1}, {-60, -30}, {280, 80});
+    auto& row = lives.addComponent<eng::GridLayout>();
+    row.cellSize = {80, 80};
+    row.spacing = {20, 0};
+    row.constraint = eng::GridLayout::Constraint::FixedRowCount;
+    row.startCorner = eng::GridLayout::Corner::UpperRight;
+    for (int i = 3; i >= 1; --i) {
+        SceneObject& life = child(e, lives, ("Life" + std::to_string(i)).c_str());
+        rect(life, {1, 1}, {1, 1}, {}, {80, 80});
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
     eng::Button& menu = labelButton(e, canvas, "MenuButton", {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
@@ -56,7 +66,7 @@ void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video)
     // The offer's words go with the mask, which hides with the popup (the popup's own images
     // are only disabled, their objects stay active).
     SceneObject& ask = child(e, mask, "Offer");
-    rect(ask, {0.5f, 1}, {0.5f, 0}, {0, 30}, {1000, 90});
+    rect(ask, {0.5f, 1}, {0.5f, 0}, {0, 30}, {880, 90}); // within the popup's inner frame
     text(ask, "Out of lives! Watch a video to go on?", 52);
     SceneObject& spinner = child(e, box, "LoadingIndicator");
     rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {140, 140});
@@ -85,13 +95,13 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     buildPopupVideo(e, box, video);
 
     SceneObject& title = child(e, box, "GameTitle");
-    rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -230}, {700, 80});
+    rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -228}, {640, 80});
     video.GameTitle = &text(title, "", 44);
-    video.VideoPromoButton = &labelButton(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -230}, {240, 90}, "Get it");
+    video.VideoPromoButton = &labelButton(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
 
-    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 90}, {340, 110}, "No thanks");
+    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 115}, {340, 100}, "No thanks");
     no.addListener(bindWeak(ads, &game::Ads::EndtheGame));
-    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 90}, {340, 110}, "Watch now");
+    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 115}, {340, 100}, "Watch now");
     yes.addListener(bindWeak(ads, &game::Ads::ContinueGamePlay));
     video.NoThanks = &no;
     video.WatchNow = &yes;
@@ -101,17 +111,17 @@ namespace {
 
 // Retry, Home and Rate at the bottom of the score panel's box.
 void buildScoreButtons(eng::Engine& e, SceneObject& box, game::GameManager& gm, game::Ads& ads) {
-    labelButton(e, box, "RetryButton", {0.5f, 0}, {-250, 110}, {220, 110}, "Retry")
+    labelButton(e, box, "RetryButton", {0.5f, 0}, {-250, 130}, {220, 110}, "Retry")
         .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
             if (ads) ads->ExitScoreRetry();
             manager.Retry();
         }));
-    labelButton(e, box, "HomeButton", {0.5f, 0}, {0, 110}, {220, 110}, "Home")
+    labelButton(e, box, "HomeButton", {0.5f, 0}, {0, 130}, {220, 110}, "Home")
         .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
             if (ads) ads->ExitScoreMenu();
             manager.Menu();
         }));
-    labelButton(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 110}, {220, 110}, "Rate")
+    labelButton(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 130}, {220, 110}, "Rate")
         .addListener(bindWeak(gm, &game::GameManager::ShowRateUs));
 }
 

@@ -17,7 +17,7 @@ eng::SceneObject& buildRateUsPanel(eng::Engine& e, eng::SceneObject& canvas) {
         .addListener(eng::bindWeak(mail, &game::SendMail::EmailUs));
     iconButton(e, box, "StoreButton", {0.5f, 0.5f}, {170, -20}, 180, a.iconStar)
         .addListener(eng::bindWeak(mail, &game::SendMail::GiveStar));
-    labelButton(e, box, "CloseRateUsButton", {0.5f, 0}, {0, 90}, {300, 100}, "Later")
+    labelButton(e, box, "CloseRateUsButton", {0.5f, 0}, {0, 110}, {300, 100}, "Later")
         .addListener(eng::bindWeak(mail, &game::SendMail::HidePanel));
     addPanelAnimator(p);
     p.setActive(false);

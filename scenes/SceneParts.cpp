@@ -71,15 +71,21 @@ SceneObject& titledPanel(eng::Engine& e, SceneObject& parent, const char* name, 
 
 void addPanelAnimator(SceneObject& panel) {
     auto& animator = panel.addComponent<eng::Animator>();
+    // The panel's box scales; its shade covers the screen from the start.
+    const auto scaled = [](SceneObject& self) -> SceneObject& {
+        for (const char* box : {"Box", "PanelBox"})
+            if (SceneObject* b = self.findChild(box)) return *b;
+        return self;
+    };
     eng::AnimationClip in{"ScorePanelIn", 0.25f};
-    in.tracks.push_back({[](SceneObject& self, float t) {
+    in.tracks.push_back({[scaled](SceneObject& self, float t) {
         const float s = 0.6f + 0.4f * t;
-        self.setLocalScale({s, s, 1});
+        scaled(self).setLocalScale({s, s, 1});
     }});
     eng::AnimationClip out{"ScorePanelOut", 0.2f};
-    out.tracks.push_back({[](SceneObject& self, float t) {
+    out.tracks.push_back({[scaled](SceneObject& self, float t) {
         const float s = 1.0f - 0.4f * t;
-        self.setLocalScale({s, s, 1});
+        scaled(self).setLocalScale({s, s, 1});
     }});
     animator.addState(in);
     animator.addState(out);

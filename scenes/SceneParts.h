@@ -43,7 +43,8 @@ eng::Button& iconButton(eng::Engine& e, eng::SceneObject& parent, const char* na
 // at position from the screen's centre and its title at the top of the box ("Title").
 eng::SceneObject& titledPanel(eng::Engine& e, eng::SceneObject& parent, const char* name, eng::Vec2 size,
                               const char* title, eng::Vec2 position = {});
-// The panel animator's "ScorePanelIn" and "ScorePanelOut": a quick scale up and back down.
+// The panel animator's "ScorePanelIn" and "ScorePanelOut": a quick scale up and back down of
+// the panel's box ("Box" or "PanelBox"; the panel itself when it has none).
 void addPanelAnimator(eng::SceneObject& panel);
 // The services that outlive their scene, one per app: the reminder notification (with its
 // title, text and times) and push messages. A later scene's pair removes itself.

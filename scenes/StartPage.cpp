@@ -114,7 +114,7 @@ SceneObject& buildSettingsPanel(eng::Engine& e, SceneObject& canvas) {
         setting.label = button.object().findChild("Label")->getComponent<eng::UiText>();
         button.addListener(bindWeak(setting, &game::SettingSwitch::Toggle));
     }
-    opens(labelButton(e, box, "CloseSettingsButton", {0.5f, 0}, {0, 90}, {260, 100}, "Done"), panel, false);
+    opens(labelButton(e, box, "CloseSettingsButton", {0.5f, 0}, {0, 110}, {260, 100}, "Done"), panel, false);
     panel.setActive(false);
     return panel;
 }
