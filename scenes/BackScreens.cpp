@@ -48,8 +48,8 @@ void buildHowToPlay(eng::Engine& e) {
         float x;
         const char* lines[2];
     } steps[] = {
-        {"StepAim", &a.howtoDrag, -410, {"Press on the string and drag back", "to aim and pull. Let go to shoot!"}},
-        {"StepScore", &a.howtoTarget, 410, {"The centre scores 50 and gives", "two arrows. A miss costs a life."}},
+        {"StepAim", &a.howtoDrag, -380, {"Press on the string and drag back", "to aim and pull. Let go to shoot!"}},
+        {"StepScore", &a.howtoTarget, 380, {"The centre scores 50 and gives", "two arrows. A miss costs a life."}},
     };
     for (const auto& s : steps) {
         SceneObject& picture = child(e, box, s.name);
@@ -57,7 +57,7 @@ void buildHowToPlay(eng::Engine& e) {
         eng::ui::image(picture, *s.picture);
         for (int line = 0; line < 2; ++line) {
             SceneObject& words = child(e, box, std::string(s.name) + "Text" + std::to_string(line + 1));
-            rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -205.0f - 60.0f * static_cast<float>(line)}, {680, 60}); // within the inner frame
+            rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -205.0f - 60.0f * static_cast<float>(line)}, {620, 60}); // within the inner frame
             text(words, s.lines[line], 40);
         }
     }

@@ -129,7 +129,7 @@ void buildScoreButtons(eng::Engine& e, SceneObject& box, game::GameManager& gm, 
 void buildPromoButton(eng::Engine& e, SceneObject& scorePanel, SceneObject& box) {
     const auto& a = GameAssets::get();
     auto& gameOver = scorePanel.addComponent<game::GameOverPanel>();
-    eng::Button& promo = eng::ui::button(e, box, "PromoAdButton", {1, 1}, {-90, -90}, {120, 120}, a.roundButton, "");
+    eng::Button& promo = eng::ui::button(e, box, "PromoAdButton", {1, 1}, {-120, -115}, {110, 110}, a.roundButton, "");
     SceneObject& promoIcon = child(e, promo.object(), "PromoAdImage");
     rect(promoIcon, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
     gameOver.promoAdButton = &promo;
@@ -154,7 +154,7 @@ SceneObject& buildScorePanel(eng::Engine& e, SceneObject& canvas, game::GameMana
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 640});
     box.addComponent<eng::UiImage>().sprite = a.panel;
     SceneObject& title = child(e, box, "Title");
-    rect(title, {0.5f, 1}, {0.5f, 1}, {0, -40}, {800, 100});
+    rect(title, {0.5f, 1}, {0.5f, 1}, {0, -40}, {540, 100}); // clear of the promotion button
     text(title, "Game Over", 72);
     SceneObject& previous = child(e, box, "PreviousScoreText");
     rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {800, 80});
