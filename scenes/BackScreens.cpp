@@ -28,7 +28,7 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
     eng::ui::image(box, a.panel);
     SceneObject& heading = child(e, box, "Title");
-    rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -45}, {size.x - 100, 110});
+    rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -45}, {size.x * 0.8f, 110});
     text(heading, title, 80);
     iconButton(e, canvas, "BackButton", {0, 1}, {110, -110}, 150, a.iconBack)
         .addListener(eng::bindWeak(events, &game::Events::LoadMenu));
@@ -66,10 +66,10 @@ void buildHowToPlay(eng::Engine& e) {
 void buildScoreScene(eng::Engine& e) {
     SceneObject& box = buildBackScreen(e, "ScoreCanvas", "ScoreBox", {1000, 640}, "Scores");
     SceneObject& previous = child(e, box, "PreviousScoreText");
-    rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {900, 90});
+    rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {800, 90});
     auto& previousText = text(previous, "Current Score : 0", 56);
     SceneObject& best = child(e, box, "BestScoreText");
-    rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {900, 90});
+    rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {800, 90});
     auto& bestText = text(best, "High Score : 0", 56);
     auto& scores = box.addComponent<game::ScorePanel>();
     scores.previousScoreText = &previousText;

@@ -66,7 +66,7 @@ void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video)
     // The offer's words go with the mask, which hides with the popup (the popup's own images
     // are only disabled, their objects stay active).
     SceneObject& ask = child(e, mask, "Offer");
-    rect(ask, {0.5f, 1}, {0.5f, 0}, {0, 30}, {880, 90}); // within the popup's inner frame
+    rect(ask, {0.5f, 1}, {0.5f, 0}, {0, 20}, {880, 90}); // within the popup's inner frame
     text(ask, "Out of lives! Watch a video to go on?", 52);
     SceneObject& spinner = child(e, box, "LoadingIndicator");
     rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {140, 140});
@@ -99,9 +99,9 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     video.GameTitle = &text(title, "", 44);
     video.VideoPromoButton = &labelButton(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
 
-    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 115}, {340, 100}, "No thanks");
+    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 135}, {340, 100}, "No thanks");
     no.addListener(bindWeak(ads, &game::Ads::EndtheGame));
-    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 115}, {340, 100}, "Watch now");
+    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 135}, {340, 100}, "Watch now");
     yes.addListener(bindWeak(ads, &game::Ads::ContinueGamePlay));
     video.NoThanks = &no;
     video.WatchNow = &yes;
@@ -157,10 +157,10 @@ SceneObject& buildScorePanel(eng::Engine& e, SceneObject& canvas, game::GameMana
     rect(title, {0.5f, 1}, {0.5f, 1}, {0, -40}, {540, 100}); // clear of the promotion button
     text(title, "Game Over", 72);
     SceneObject& previous = child(e, box, "PreviousScoreText");
-    rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {800, 80});
+    rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {720, 80});
     auto& previousText = text(previous, "Current Score : 0", 52);
     SceneObject& best = child(e, box, "BestScoreText");
-    rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 80});
+    rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 80});
     auto& bestText = text(best, "High Score : 0", 52);
     auto& panel = scorePanel.addComponent<game::ScorePanel>();
     panel.previousScoreText = &previousText;

@@ -37,7 +37,7 @@ constexpr Layout kLayout{{0, -240}, {1560, 560}, {1440, 300}, 1, 22};
 // The content holder: rows of cells fitted to its height, centred.
 SceneObject& buildContent(eng::Engine& e, SceneObject& box, const Layout& layout) {
     SceneObject& content = child(e, box, "MoreGamesContent");
-    auto& area = rect(content, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 15}, layout.contentSize);
+    auto& area = rect(content, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 25}, layout.contentSize);
     auto& grid = content.addComponent<eng::GridLayout>();
     grid.constraint = eng::GridLayout::Constraint::FixedRowCount;
     grid.constraintCount = layout.rows;
@@ -61,7 +61,7 @@ SceneObject& buildButtonTemplate(eng::Engine& e, SceneObject& box, const Layout&
     span(rect(icon, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.12f, 0.3f}, {0.88f, 0.92f});
     eng::ui::image(icon, nullptr).preserveAspect = true;
     SceneObject& name = child(e, button, "Name");
-    span(rect(name, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.02f, 0.04f}, {0.98f, 0.28f});
+    span(rect(name, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.07f, 0.1f}, {0.93f, 0.28f});
     text(name, "", layout.nameSize);
     button.setActive(false);
     return button;
@@ -94,7 +94,7 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, layout.boxPosition, layout.boxSize);
     eng::ui::image(box, a.panel);
     SceneObject& heading = child(e, box, "Title");
-    rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -30}, {layout.boxSize.x - 120, 90});
+    rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -30}, {layout.boxSize.x * 0.8f, 90});
     text(heading, "More games from our studio", 56);
 
     auto& host = panel.addComponent<game::ShowCrossPromoGames>();
@@ -107,9 +107,9 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     controller.MenuPanel = &menu;
     controller.MoreGamesPanel = &panel;
     controller.bubblePop = a.click;
-    labelButton(e, box, "MoreOkButton", {0.5f, 0}, {-170, 80}, {240, 90}, "Back")
+    labelButton(e, box, "MoreOkButton", {0.5f, 0}, {-170, 105}, {240, 90}, "Back")
         .addListener(eng::bindWeak(controller, &game::More_Games::MoreOk));
-    labelButton(e, box, "MoreCloseButton", {0.5f, 0}, {170, 80}, {240, 90}, "Exit")
+    labelButton(e, box, "MoreCloseButton", {0.5f, 0}, {170, 105}, {240, 90}, "Exit")
         .addListener(eng::bindWeak(controller, &game::More_Games::MoreClose));
     panel.setActive(false);
     return controller;

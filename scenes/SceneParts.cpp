@@ -64,7 +64,7 @@ SceneObject& titledPanel(eng::Engine& e, SceneObject& parent, const char* name, 
     eng::ui::rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
     eng::ui::image(box, a.panel);
     SceneObject& heading = eng::ui::child(e, box, "Title");
-    eng::ui::rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -50}, {size.x - 80, 100});
+    eng::ui::rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -50}, {size.x * 0.8f, 100});
     eng::ui::text(heading, title, 64);
     return p;
 }
