@@ -185,6 +185,8 @@ Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNam
             objects[name] = o ? describe(engine, *o) : Json(nullptr);
         }
         state["objects"] = std::move(objects);
+        // The window's size the screen points are measured in (a window can be resized).
+        state["screen"] = {{"width", engine.screen().width}, {"height", engine.screen().height}};
     }
     return state;
 }

@@ -1,6 +1,7 @@
 // The game in a real window on a virtual X display, played with a real pointer: a drag on the
 // bow's string launches an arrow, a hidden window runs no frames until it is shown again, a
-// screenshot comes from the window, and SIGTERM ends the run with its final state written.
+// screenshot comes from the window, SIGTERM ends the run with its final state written, and a
+// window resized to other shapes keeps the whole play field in view.
 // Needs Xvfb and xdotool (tools/setup.sh installs them); skipped without them.
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -68,15 +71,17 @@ protected:
         xdotool_ = onPath("xdotool");
         if (xvfb_.empty() || xdotool_.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
         if (!fs::exists(archeryBinary())) GTEST_SKIP() << "archery is not built at " << archeryBinary();
-        startDisplay();
+        startDisplay(displaySize());
     }
+    // The virtual screen's size and depth: large enough for every window the test makes.
+    virtual std::string displaySize() const { return "1280x720x24"; }
 
     // Xvfb picks a free display itself and says which once it takes connections.
-    void startDisplay() {
+    void startDisplay(const std::string& size = "1280x720x24") {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         display_ = std::make_unique<Child>(ChildSpec{
-            {xvfb_.string(), "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+            {xvfb_.string(), "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"},
             {},
             {},
             dir.path() / "xvfb.txt"});
@@ -217,6 +222,55 @@ TEST_F(XvfbPlayTest, FromTheStartPageIntoTheGameBackAndQuit) {
         if (l.contains("scene") && l.contains("name")) scenes.push_back(l["scene"].get<int>());
     EXPECT_EQ(scenes, (std::vector<int>{0, 1, 0}));
     EXPECT_NE(logLine(lines, "Working............"), nullptr);
+}
+
+// A real window resized in mid-game to 4:3, square, portrait and 21:9: at every shape the
+// bow's tips, the target's marks and the HUD's texts and controls, as the game's own trace
+// gives them in screen pixels, lie inside the window.
+class XvfbResizeTest : public XvfbPlayTest {
+protected:
+    std::string displaySize() const override { return "2600x1400x24"; }
+};
+
+TEST_F(XvfbResizeTest, ThePlayFieldStaysWholeAsTheWindowChangesShape) {
+    const std::vector<std::string> names = {"BowTopPoint", "BowBottomPoint", "Bow", "TopPos", "BottomPos", "TopPos3",
+                                            "Target", "ScoreText", "ArrowsText", "MenuButton", "Life1", "Life3"};
+    std::string dumps;
+    for (int frame = 10; frame <= 1200; frame += 10) {
+        dumps += std::to_string(frame) + " dump";
+        for (const auto& n : names) dumps += " " + n;
+        dumps += "\n";
+    }
+    const fs::path script = dir.path() / "dumps.txt";
+    std::ofstream(script) << dumps;
+    auto game = startGame({"--scene", "1", "--script", script.string(), "--frames", "1200"});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
+
+    const std::vector<std::pair<int, int>> shapes = {{1024, 768}, {1000, 1000}, {720, 1280}, {2520, 1080}};
+    for (const auto& [w, h] : shapes)
+        xdotool({"windowsize", "--sync", window, std::to_string(w), std::to_string(h), "sleep", "1.5"});
+    ASSERT_EQ(game->wait(seconds(120)), 0) << readFile(dir.path() / "game.txt");
+
+    std::vector<std::pair<int, int>> seen;
+    for (const auto& line : traceLines(trace())) {
+        if (!line.contains("state") || !line["state"].contains("screen")) continue;
+        const auto& state = line["state"];
+        const int w = state["screen"]["width"], h = state["screen"]["height"];
+        if (seen.empty() || seen.back() != std::pair{w, h}) seen.emplace_back(w, h);
+        for (const auto& n : names) {
+            SCOPED_TRACE(n + " at frame " + std::to_string(line["f"].get<int>()) + " in " + std::to_string(w) + "x" +
+                         std::to_string(h));
+            const auto& o = state["objects"][n];
+            ASSERT_FALSE(o.is_null());
+            const double x = o["sx"].get<double>(), y = o["sy"].get<double>();
+            EXPECT_TRUE(x >= 0 && x <= w && y >= 0 && y <= h) << "at (" << x << "," << y << ")";
+        }
+    }
+    for (const auto& shape : shapes)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), shape), seen.end())
+            << "no state line at " << shape.first << "x" << shape.second;
 }
 
 } // namespace
