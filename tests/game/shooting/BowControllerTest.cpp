@@ -94,6 +94,31 @@ TEST_F(GameFixture, TheBowFollowsTheMouseOnlyWhileItsButtonIsHeld) {
     EXPECT_NEAR(bow().object().eulerAngles().z, 30, 0.01);
 }
 
+// The window changes shape in mid-pull: the pull goes on in world units through the new
+// view, so the same world point gives the same aim and power as before, and the shot leaves.
+TEST_F(GameFixture, AResizeMidPullKeepsThePullInWorldUnits) {
+    mouse(Kind::MouseDown, ropePoint());
+    frames(1);
+    mouse(Kind::MouseMove, pullPoint(20, 0.5f));
+    frames(2);
+    ASSERT_NEAR(bow().angle, 20, 0.01);
+    const eng::Vec3 nock = arrowOnBow()->position();
+    const eng::Vec2 before = toScreen(pullPoint(20, 0.5f));
+    engine.screen().width = 720;
+    engine.screen().height = 1280;
+    frames(1);
+    ASSERT_GT((toScreen(pullPoint(20, 0.5f)) - before).length(), 50) << "the view did not change";
+    mouse(Kind::MouseMove, pullPoint(20, 0.5f));
+    frames(2);
+    EXPECT_NEAR(bow().angle, 20, 0.01);
+    EXPECT_NEAR(bow().arrowComponent->power, 1000, 1);
+    EXPECT_LT((arrowOnBow()->position() - nock).length(), 1e-3f);
+    mouse(Kind::MouseUp, pullPoint(20, 0.5f));
+    frames(1);
+    while (bow().lanuchTheArrow) frames(1);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+}
+
 TEST_F(GameFixture, AimOutsideTheRangeFreezesTheLastPose) {
     mouse(Kind::MouseDown, ropePoint());
     frames(1);
