@@ -146,7 +146,8 @@ TEST_F(ProbeRunTest, DumpDescribesActiveInactiveAndAbsentObjectsAndTheStore) {
               R"("settings":{"Best":40,"Volume":1},)"
               R"("objects":{"Press":{"active":true,"x":0.0,"y":0.0,"rot":0.0,"sx":320.0,"sy":180.0},)"
               R"("Marker":{"active":true,"x":2.1235,"y":-1.0,"rot":30.0,"sx":792.8888,"sy":288.0},)"
-              R"("Hidden":{"active":false,"x":0.0,"y":0.0,"rot":0.0,"sx":640.0,"sy":360.0},"Nowhere":null}}})");
+              R"("Hidden":{"active":false,"x":0.0,"y":0.0,"rot":0.0,"sx":640.0,"sy":360.0},"Nowhere":null},)"
+              R"("screen":{"width":1280,"height":720}}})");
     EXPECT_FALSE(states[1]["state"].contains("objects"));
     EXPECT_EQ(states[1]["state"]["settings"], (nlohmann::json{{"Best", 40}, {"Volume", 1}}));
 }
