@@ -133,7 +133,8 @@ private:
 
 GameRun::GameRun(const Options& options, const Script& script, std::ostream* trace,
                  const SceneRegistration& registerScenes)
-    : options_(options), script_(script) {
+    : options_(options), script_(script),
+      lastFrame_(std::max({script.lastFrame(), options.frames, options.screenshotFrame.value_or(0), std::uint64_t{1}})) {
     engine_.settings() = options.settings;
     if (trace) trace_.emplace(*trace);
     logSink_ = eng::Log::addSink([this](eng::LogLevel level, std::string_view text) {
@@ -192,10 +193,6 @@ void GameRun::setNet(std::unique_ptr<eng::NetBackend> net) {
 GameRun::~GameRun() {
     eng::Log::removeSink(logSink_);
     sdk::AppEvents::setRecorder(nullptr);
-}
-
-std::uint64_t GameRun::lastFrame() const {
-    return std::max({script_.lastFrame(), options_.frames, options_.screenshotFrame.value_or(0), std::uint64_t{1}});
 }
 
 std::optional<std::uint64_t> GameRun::screenshotFrame() const {

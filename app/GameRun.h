@@ -68,7 +68,7 @@ public:
 
     // The frame a run of set length ends after: the script's end, --frames and the screenshot
     // frame, whichever is last, and at least the first.
-    std::uint64_t lastFrame() const;
+    std::uint64_t lastFrame() const { return lastFrame_; }
     // The frame whose picture --screenshot saves; none without --screenshot.
     std::optional<std::uint64_t> screenshotFrame() const;
     std::uint64_t framesRun() const { return framesRun_; }
@@ -83,6 +83,8 @@ public:
 private:
     Options options_;
     const Script& script_;
+    // Known before the run starts: the runners ask for it every frame, and the script can be long.
+    std::uint64_t lastFrame_;
     std::optional<TraceWriter> trace_;
     eng::Engine engine_;
     int logSink_ = 0;

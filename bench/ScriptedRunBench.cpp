@@ -1,0 +1,84 @@
+// A long scripted headless run beside an idle one of the same length: the game scene played
+// from a script with a full shot every 60 frames (its presses, pulls and releases, 4 events a
+// shot), and the same run with no script. A runner that handles each frame's events in
+// constant time keeps the two apart only by what the shots themselves cost the game.
+// Floor: the idle run (no script, the target gliding, nothing stored).
+//
+//   build/bench/bench_scripted --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+#include "app/Script.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh data folder for each run, removed after it.
+struct DataFolder {
+    fs::path path;
+    DataFolder() {
+        static int count = 0;
+        path = fs::temp_directory_path() / ("archery-bench-scripted-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        fs::create_directories(path);
+    }
+    ~DataFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+std::string shotEvery60Frames(std::uint64_t frames) {
+    std::ostringstream s;
+    for (std::uint64_t f = 10; f + 10 <= frames; f += 60) {
+        s << f << " mouse down world -6.7 -1.5\n";
+        s << f + 2 << " mouse move world -7.1 -1.5\n";
+        s << f + 4 << " mouse move world -7.5 -1.55\n";
+        s << f + 10 << " mouse up world -7.5 -1.55\n";
+    }
+    return s.str();
+}
+
+// Range 0: frames; range 1: 1 scripted, 0 idle.
+void BM_HeadlessRun(benchmark::State& state) {
+    eng::Log::setStderrEnabled(false);
+    const auto frames = static_cast<std::uint64_t>(state.range(0));
+    const bool scripted = state.range(1) != 0;
+    std::istringstream text(scripted ? shotEvery60Frames(frames) : std::string());
+    const app::Script script = app::parseScript(text, "bench.txt");
+    double usPerFrame = 0;
+    for (auto _ : state) {
+        DataFolder data;
+        app::Options options;
+        options.mode = app::Options::Mode::Headless;
+        options.frames = frames;
+        options.dataDir = data.path.string();
+        app::HeadlessRunner runner(options, script, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        runner.run();
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        usPerFrame = us / static_cast<double>(runner.framesRun());
+    }
+    state.counters["us_per_frame"] = usPerFrame;
+    state.counters["events"] = static_cast<double>(script.events.size());
+}
+
+BENCHMARK(BM_HeadlessRun)
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
+    ->ArgNames({"frames", "scripted"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
