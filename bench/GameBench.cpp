@@ -1,4 +1,5 @@
-// What a frame of the game costs against the physics it stands on, how fast whole games
+// What a frame of the game costs against the physics it stands on (each game frame has its
+// bare Box2D floor beside it), how fast whole games
 // run headless, and how much memory a headless run holds at its peak.
 //
 //   build/bench/bench_game --benchmark_counters_tabular=true
@@ -134,6 +135,98 @@ void BM_BareBox2DWorld(benchmark::State& state) {
     for (auto _ : state) world.Step(kStep, 8, 3);
 }
 BENCHMARK(BM_BareBox2DWorld)->Arg(1)->Arg(10);
+
+// One arrow really flying: shot with a full pull at 45 degrees under the game's gravity, and
+// sent off again from the bow every 20 frames (untimed), long before it could reach the
+// target or leave the view. Floor: BM_BareBox2DFlight.
+constexpr int kFlightFrames = 20;
+
+struct Launch {
+    eng::Vec3 position;
+    eng::Quat rotation;
+    eng::Vec2 velocity;
+};
+
+// The pose and velocity a full pull at 45 degrees gives an arrow, as the game launches it.
+Launch fullPullLaunch(GameWorld& w, eng::Body*& body) {
+    auto* bow = game::BowController::bowCtlrInstance.get();
+    shoot(w.engine, 45, 0.8f);
+    body = bow->arrowComponent ? bow->arrowComponent->object().getComponent<eng::Body>() : nullptr;
+    if (!body) return {};
+    return {body->object().position(), body->object().rotation(), body->velocity()};
+}
+
+void BM_GameFrameFlying(benchmark::State& state) {
+    GameWorld w;
+    game::GameManager::lifeCount = 3;
+    eng::Body* body = nullptr;
+    const Launch launch = fullPullLaunch(w, body);
+    if (!body || launch.velocity.length() < 1) {
+        state.SkipWithError("could not launch the arrow");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % kFlightFrames == 0) {
+            state.PauseTiming();
+            body->object().setPosition(launch.position);
+            body->object().setRotation(launch.rotation);
+            body->setVelocity(launch.velocity);
+            state.ResumeTiming();
+        }
+        w.engine.runFrame(kStep);
+    }
+    state.counters["speed_m_s"] = launch.velocity.length();
+    state.SetLabel("1 arrow flying at full pull, target, HUD");
+}
+BENCHMARK(BM_GameFrameFlying);
+
+// Floor of BM_GameFrameFlying: the target's boxes and one bullet circle in a bare Box2D world
+// under the same gravity, made anew every 20 steps (untimed) with the game's launch velocity.
+void BM_BareBox2DFlight(benchmark::State& state) {
+    eng::Vec2 velocity, gravity;
+    {
+        GameWorld w;
+        eng::Body* body = nullptr;
+        velocity = fullPullLaunch(w, body).velocity;
+        gravity = w.engine.physics().gravity();
+    }
+    b2World world({gravity.x, gravity.y});
+    const float ringHalf[] = {0.2f, 0.45f, 0.7f, 0.95f, 1.2f};
+    for (int i = 0; i < 5; ++i) {
+        b2BodyDef def;
+        def.position = {4.925f, 0};
+        b2Body* b = world.CreateBody(&def);
+        b2PolygonShape shape;
+        shape.SetAsBox(0.075f, ringHalf[i]);
+        b->CreateFixture(&shape, 1);
+    }
+    const auto launch = [&] {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.bullet = true;
+        def.position = {-6.5f, -1.5f};
+        def.linearVelocity = {velocity.x, velocity.y};
+        b2Body* b = world.CreateBody(&def);
+        b2CircleShape c;
+        c.m_radius = 0.06f;
+        b->CreateFixture(&c, 1);
+        return b;
+    };
+    b2Body* arrow = launch();
+    int step = 0;
+    for (auto _ : state) {
+        if (++step % kFlightFrames == 0) {
+            state.PauseTiming();
+            world.DestroyBody(arrow);
+            arrow = launch();
+            state.ResumeTiming();
+        }
+        world.Step(kStep, 8, 3);
+    }
+    state.counters["speed_m_s"] = velocity.length();
+}
+BENCHMARK(BM_BareBox2DFlight);
 
 // Whole games: every shot at a fixed spread of angles, until the game ends; frames per second.
 void BM_WholeGame(benchmark::State& state) {

@@ -74,7 +74,8 @@ void Canvas::onInputStep() {
 void Canvas::updateLooks(const Input& in) {
     Button* pressed = pressing_ ? pressed_.get() : nullptr;
     // The mouse's hover; a finger has none.
-    Button* hovered = engine().screen().touchPlatform || pressed ? nullptr : buttonAt(in.pointer());
+    if (pressed) hoverKnown_ = false;
+    Button* hovered = engine().screen().touchPlatform || pressed ? nullptr : hoveredButton(in.pointer());
     for (auto& was : looking_)
         if (Button* b = was.get(); b && b != pressed && b != hovered) b->setLook(Button::Look::Normal);
     if (pressed) pressed->setLook(Button::Look::Pressed);
@@ -83,8 +84,25 @@ void Canvas::updateLooks(const Input& in) {
     looking_[1] = hovered;
 }
 
+Button* Canvas::hoveredButton(Vec2 pointer) {
+    // A panel shown under a still mouse is seen within this many frames.
+    constexpr std::uint64_t kRecheckFrames = 10;
+    const std::uint64_t frame = engine().time().frameCount, version = engine().structureVersion();
+    const Button* known = hovered_.get();
+    if (!hoverKnown_ || pointer != hoverPointer_ || version != hoverVersion_ || frame >= hoverFrame_ + kRecheckFrames ||
+        (known && !known->isActiveAndEnabled())) {
+        hovered_ = buttonAt(pointer);
+        hoverKnown_ = true;
+        hoverPointer_ = pointer;
+        hoverVersion_ = version;
+        hoverFrame_ = frame;
+    }
+    return hovered_.get();
+}
+
 void Canvas::onDisabled() {
     pressing_ = false;
+    hoverKnown_ = false;
     for (auto& was : looking_)
         if (Button* b = was.get()) b->setLook(Button::Look::Normal);
 }

@@ -5,6 +5,7 @@
 // steps, so a click handler sees the state the previous frame left.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/core/Component.h"
@@ -51,9 +52,16 @@ private:
 
     // The looks of the button held down and the one under the mouse.
     void updateLooks(const Input& in);
+    // The button under the mouse. Finding it walks the canvas, so a still mouse keeps its
+    // answer until the objects change, a press ends, or a few frames have passed.
+    Button* hoveredButton(Vec2 pointer);
 
     Handle<Button> pressed_;
     Handle<Button> looking_[2]; // the buttons given a look last: pressed, hovered
+    Handle<Button> hovered_;
+    bool hoverKnown_ = false;
+    Vec2 hoverPointer_;
+    std::uint64_t hoverVersion_ = 0, hoverFrame_ = 0;
     bool pressing_ = false;
     bool pressedByTouch_ = false;
     int pressedFinger_ = 0;
