@@ -1,6 +1,6 @@
 // What a frame of the game costs against the physics it stands on (each game frame has its
-// bare Box2D floor beside it), how fast whole games
-// run headless, and how much memory a headless run holds at its peak.
+// bare Box2D floor beside it), how fast whole games run headless, and how much memory a
+// headless run holds at its peak.
 //
 //   build/bench/bench_game --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>

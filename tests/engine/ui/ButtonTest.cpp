@@ -115,6 +115,18 @@ TEST(ButtonLooks, FollowTheMouseAndThePress) {
     EXPECT_EQ(t.over->look(), Look::Normal);
     EXPECT_EQ(t.overClicks, 0);
 
+    // A still mouse: a button going away hands the hover on at once, one coming back under
+    // it takes the hover within a few frames.
+    step(InputEvent::Kind::MouseMove, {1030, 540});
+    ASSERT_EQ(t.over->look(), Look::Hovered);
+    t.over->object().setActive(false);
+    t.engine.runFrame(1 / 60.f);
+    EXPECT_EQ(t.under->look(), Look::Hovered);
+    t.over->object().setActive(true);
+    for (int i = 0; i < 10; ++i) t.engine.runFrame(1 / 60.f);
+    EXPECT_EQ(t.over->look(), Look::Hovered);
+    EXPECT_EQ(t.under->look(), Look::Normal);
+
     t.engine.screen().touchPlatform = true;
     step(InputEvent::Kind::MouseMove, {900, 540});
     EXPECT_EQ(t.under->look(), Look::Normal) << "no hover on a touch screen";
