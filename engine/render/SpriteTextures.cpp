@@ -41,6 +41,11 @@ SpriteTextures::SpriteTextures(SDL_Renderer* renderer, std::filesystem::path spr
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         if (info.max_texture_width > 0) maxSize_ = std::min(maxSize_, info.max_texture_width);
         if (info.max_texture_height > 0) maxSize_ = std::min(maxSize_, info.max_texture_height);
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i])) {
+                nativeFormat_ = info.texture_formats[i];
+                break;
+            }
     }
 }
 
@@ -130,6 +135,11 @@ void SpriteTextures::makeGathered() {
 
 SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int width, int height, SDL_Surface* surface) {
     ++rasterisations_;
+    if (surface && surface->format->format != nativeFormat_)
+        if (SDL_Surface* native = SDL_ConvertSurfaceFormat(surface, nativeFormat_, 0)) {
+            SDL_FreeSurface(surface);
+            surface = native;
+        }
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
     const bool solid = surface && isOpaque(*surface);
     if (surface) SDL_FreeSurface(surface);

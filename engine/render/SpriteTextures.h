@@ -88,6 +88,9 @@ private:
     SDL_Texture* adopt(Picture& picture, const std::string& name, int width, int height, SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
+    // The renderer's own pixel format with alpha: pictures are converted to it once, when made,
+    // so drawing them copies rows instead of converting every pixel every frame.
+    Uint32 nativeFormat_ = SDL_PIXELFORMAT_ARGB8888;
     std::filesystem::path dir_;
     std::unordered_map<std::string, Picture> pictures_;
     std::uint64_t frame_ = 1;
