@@ -223,7 +223,11 @@ void SdlRenderer::drawItems(const Camera* camera) {
             break;
         }
     }
-    if (!noting_) clear(camera);
+    // Under an opaque background over the whole output a clear would only be painted over.
+    if (!noting_ && (covered_ || !camera || !backgroundCoversOutput(*camera)))
+        clear(camera);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (!covered_ && camera && camera->orthographicSize > 0) {
         for (const WorldItem& item : world_) {
             if (item.sprite)
@@ -276,7 +280,7 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& 
     if (blendOnce) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
 }
 
-void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera) {
+SdlRenderer::Placement SdlRenderer::place(const SpriteDisplay& display, const Camera& camera) const {
     const Sprite& sprite = *display.sprite;
     const SceneObject& o = display.object();
     const float ppu = static_cast<float>(outHeight_) / camera.viewHeight();
@@ -291,8 +295,9 @@ void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera)
     const Vec3 ay = o.transformPoint({0, 1, 0}) - origin;
     const float w = sprite.width * std::hypot(ax.x, ax.y) * ppu;
     const float h = sprite.height * std::hypot(ay.x, ay.y) * ppu;
-    if (!(w > 0.01f && h > 0.01f)) return;
-    const float degrees = std::atan2(ax.y, ax.x) * kRadToDeg;
+    Placement p;
+    if (!(w > 0.01f && h > 0.01f)) return p;
+    p.degrees = std::atan2(ax.y, ax.x) * kRadToDeg;
     const bool mirrored = ax.x * ay.y - ax.y * ay.x < 0;
     const bool flipX = display.flipX;
     const bool flipY = display.flipY != mirrored;
@@ -305,14 +310,35 @@ void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera)
     const float reach = std::max(std::abs(px), std::abs(1 - px)) * w + std::max(std::abs(py), std::abs(1 - py)) * h;
     if (at.x + reach < 0 || at.x - reach > static_cast<float>(outWidth_) || at.y + reach < 0 ||
         at.y - reach > static_cast<float>(outHeight_))
-        return;
+        return p;
 
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_FRect dst{at.x - px * w, at.y - (1 - py) * h, w, h};
-    if (isStraight(degrees, flip)) dst = snapped(dst);
-    SDL_Texture* texture = sprites_.get(sprite.name, pixels(dst.w), pixels(dst.h));
+    p.visible = true;
+    p.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    p.dst = {at.x - px * w, at.y - (1 - py) * h, w, h};
+    if (isStraight(p.degrees, p.flip)) p.dst = snapped(p.dst);
+    p.center = {px * w, (1 - py) * h};
+    return p;
+}
+
+bool SdlRenderer::backgroundCoversOutput(const Camera& camera) {
+    if (world_.empty() || !world_.front().sprite || camera.orthographicSize <= 0) return false;
+    const SpriteDisplay& display = *world_.front().sprite;
+    if (display.color.a < 1) return false;
+    const Placement p = place(display, camera);
+    if (!p.visible || !isStraight(p.degrees, p.flip) || p.dst.x > 0 || p.dst.y > 0 ||
+        p.dst.x + p.dst.w < static_cast<float>(outWidth_) || p.dst.y + p.dst.h < static_cast<float>(outHeight_))
+        return false;
+    SDL_Texture* texture = sprites_.get(display.sprite->name, pixels(p.dst.w), pixels(p.dst.h));
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    return texture && SDL_GetTextureBlendMode(texture, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
+}
+
+void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera) {
+    const Placement p = place(display, camera);
+    if (!p.visible) return;
+    SDL_Texture* texture = sprites_.get(display.sprite->name, pixels(p.dst.w), pixels(p.dst.h));
     const Color tint = texture ? display.color : Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, display.color.a};
-    copy(texture, dst, tint, degrees, {px * w, (1 - py) * h}, flip);
+    copy(texture, p.dst, tint, p.degrees, p.center, p.flip);
 }
 
 namespace {

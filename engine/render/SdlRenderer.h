@@ -76,6 +76,19 @@ private:
     void clear(const Camera* camera);
     // Whether the item is an opaque picture over the whole output, hiding all drawn before it.
     bool coversOutput(const UiItem& item);
+    // Where a world sprite lands on the output: its rectangle, turn, flips and the point it
+    // turns about; not visible when it is too small or wholly off the output.
+    struct Placement {
+        bool visible = false;
+        SDL_FRect dst{};
+        float degrees = 0;
+        int flip = 0;
+        SDL_FPoint center{};
+    };
+    Placement place(const SpriteDisplay& display, const Camera& camera) const;
+    // Whether the lowest world sprite (the background) is opaque, unturned and over the whole
+    // output, so the frame needs no clear under it.
+    bool backgroundCoversOutput(const Camera& camera);
     void drawSprite(const SpriteDisplay& display, const Camera& camera);
     void drawLine(const LineDrawing& line, const Camera& camera);
     void drawUi(const UiItem& item);

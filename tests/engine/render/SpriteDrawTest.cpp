@@ -232,6 +232,33 @@ TEST(SpriteDraw, DisplaysOfOnePictureKeepTheirOwnTints) {
     EXPECT_EQ(w.renderer->svgRasterisations(), 1u);
 }
 
+// A frame under an opaque picture over the whole output skips its clear: a later frame where
+// the picture no longer covers it (moved aside, faded or turned) shows the background there
+// again, not what the earlier frame left.
+TEST(SpriteDraw, AClearIsSkippedOnlyUnderAPictureOverTheWholeOutput) {
+    const struct {
+        const char* name;
+        std::function<void(eng::SpriteDisplay&)> change;
+    } cases[] = {
+        {"moved aside", [](eng::SpriteDisplay& d) { d.object().setPosition({12, 0, 0}); }},
+        {"faded", [](eng::SpriteDisplay& d) { d.color.a = 0.0f; }},
+        {"turned", [](eng::SpriteDisplay& d) { d.object().setLocalEulerAngles({0, 0, 30}); }},
+    };
+    for (const auto& c : cases) {
+        RenderWorld w;
+        w.camera();
+        // Just over the view, so a turn uncovers its corners.
+        const float ppu = w.pixelsPerUnit();
+        eng::SpriteDisplay& cover = w.sprite("white", {}, 1280 / ppu + 0.2f, 720 / ppu + 0.2f);
+        cover.color = {1, 0, 0, 1};
+        w.frame();
+        ASSERT_EQ(w.at(5, 5), kRed) << c.name;
+        c.change(cover);
+        w.frame();
+        EXPECT_EQ(w.at(5, 5), kBackground) << c.name;
+    }
+}
+
 TEST(SpriteDraw, WithoutAMainCameraOnlyClears) {
     RenderWorld w;
     w.sprite("white", {}, 20, 20);
