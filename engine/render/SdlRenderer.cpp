@@ -243,11 +243,14 @@ bool SdlRenderer::coversOutput(const UiItem& item) {
     const auto* image = dynamic_cast<const UiImage*>(item.component);
     if (!image || !image->sprite || image->color.a < 1) return false;
     if (!isStraight(image->object().localEulerAngles().z, SDL_FLIP_NONE)) return false;
-    const SDL_FRect dst = uiImageRect(*image, *item.canvas);
+    return opaqueOverOutput(image->sprite->name, uiImageRect(*image, *item.canvas));
+}
+
+bool SdlRenderer::opaqueOverOutput(const std::string& picture, const SDL_FRect& dst) {
     if (dst.x > 0 || dst.y > 0 || dst.x + dst.w < static_cast<float>(outWidth_) ||
         dst.y + dst.h < static_cast<float>(outHeight_))
         return false;
-    SDL_Texture* texture = sprites_.get(image->sprite->name, pixels(dst.w), pixels(dst.h));
+    SDL_Texture* texture = sprites_.get(picture, pixels(dst.w), pixels(dst.h));
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     return texture && SDL_GetTextureBlendMode(texture, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
 }
@@ -325,12 +328,7 @@ bool SdlRenderer::backgroundCoversOutput(const Camera& camera) {
     const SpriteDisplay& display = *world_.front().sprite;
     if (display.color.a < 1) return false;
     const Placement p = place(display, camera);
-    if (!p.visible || !isStraight(p.degrees, p.flip) || p.dst.x > 0 || p.dst.y > 0 ||
-        p.dst.x + p.dst.w < static_cast<float>(outWidth_) || p.dst.y + p.dst.h < static_cast<float>(outHeight_))
-        return false;
-    SDL_Texture* texture = sprites_.get(display.sprite->name, pixels(p.dst.w), pixels(p.dst.h));
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    return texture && SDL_GetTextureBlendMode(texture, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
+    return p.visible && isStraight(p.degrees, p.flip) && opaqueOverOutput(display.sprite->name, p.dst);
 }
 
 void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera) {

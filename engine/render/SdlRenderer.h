@@ -76,6 +76,8 @@ private:
     void clear(const Camera* camera);
     // Whether the item is an opaque picture over the whole output, hiding all drawn before it.
     bool coversOutput(const UiItem& item);
+    // Whether the picture drawn over dst is opaque and dst holds the whole output.
+    bool opaqueOverOutput(const std::string& picture, const SDL_FRect& dst);
     // Where a world sprite lands on the output: its rectangle, turn, flips and the point it
     // turns about; not visible when it is too small or wholly off the output.
     struct Placement {
