@@ -60,15 +60,7 @@ public:
     // Sends sig and returns the exit status (-1: killed by a signal, or not ended within 10 s).
     int stop(int sig) {
         kill(pid_, sig);
-        for (int i = 0; i < 1000; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            usleep(10000);
-        }
-        return -1;
+        return wait();
     }
     // The exit status once it ends by itself (-1 as above).
     int wait() {
