@@ -452,6 +452,7 @@ void Engine::runFrame(float dt) {
 
     // 6. Timed sequences waiting for the next frame, for seconds or for a condition.
     net_->deliver(time_.frameCount); // downloads of earlier frames that have ended, for this step's waits
+    store_->deliverReports();
     sequences_.resumeFrameWaits(time_.time, time_.frameCount);
 
     // 7. Animators advance and fire their events.

@@ -3,9 +3,18 @@
 #include "engine/core/Log.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <pthread.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace eng {
 
@@ -168,8 +177,184 @@ void SqliteSettingsStore::DatabaseCloser::operator()(sqlite3* db) const { sqlite
 
 void SqliteSettingsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
+// Owns the connection and commits what the main thread writes, newest value of each key, one
+// transaction a round: the file always holds the values as they stood after some write. What
+// it has to say is kept for the main thread, which passes it to the log.
+class SqliteSettingsStore::Writer {
+public:
+    Writer(fs::path file, Database db, Statement upsert)
+        : file_(std::move(file)), db_(std::move(db)), upsert_(std::move(upsert)),
+          begin_(prepare(db_.get(), "BEGIN IMMEDIATE")), commit_(prepare(db_.get(), "COMMIT")),
+          thread_([this] { run(); }) {}
+
+    ~Writer() { stop(); }
+
+    // Saves what is left (trying for a while if the file refuses it) and ends the thread.
+    void stop() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void write(const std::string& key, int value) {
+        {
+            std::lock_guard lock(mutex_);
+            pending_.insert_or_assign(key, value);
+        }
+        wake_.notify_one();
+    }
+
+    void flush() {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t ticket = ++flushesAsked_;
+        wake_.notify_one();
+        served_.wait(lock, [&] { return flushesServed_ >= ticket; });
+    }
+
+    std::vector<Report> takeReports() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(reports_, {});
+    }
+
+private:
+    // A failed round is tried again sooner at first, then at most once a second.
+    static constexpr auto firstRetry = std::chrono::milliseconds(50);
+    static constexpr auto longestRetry = std::chrono::seconds(1);
+    // At the end, how long the unsaved values are tried before they are given up.
+    static constexpr auto lastTries = std::chrono::seconds(2);
+
+    void run() {
+        // Stop signals belong to the main thread, which ends the run cleanly.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+
+        std::unique_lock lock(mutex_);
+        auto retryDelay = std::chrono::steady_clock::duration(firstRetry);
+        std::optional<std::chrono::steady_clock::time_point> givingUpAt;
+        for (;;) {
+            const auto due = [&] { return stopping_ || flushesAsked_ > flushesServed_; };
+            if (failures_ > 0)
+                wake_.wait_for(lock, retryDelay, due);
+            else
+                wake_.wait(lock, [&] { return due() || !pending_.empty(); });
+            const bool stopping = stopping_;
+            if (stopping && !givingUpAt) givingUpAt = std::chrono::steady_clock::now() + lastTries;
+            const std::uint64_t ticket = flushesAsked_;
+            auto batch = std::exchange(pending_, {});
+            lock.unlock();
+
+            std::string problem;
+            const bool saved = batch.empty() || save(batch, problem);
+            const bool foldLog = saved && (stopping || ticket > flushesServed_);
+            std::string foldProblem = foldLog ? checkpoint() : std::string();
+
+            lock.lock();
+            if (!foldProblem.empty())
+                reports_.push_back({LogLevel::Warning, "Could not checkpoint settings file " + file_.string() + ": " +
+                                                           foldProblem});
+            if (saved) {
+                if (failures_ > 0)
+                    reports_.push_back({LogLevel::Info, "Settings saved to " + file_.string() + " again after " +
+                                                            std::to_string(failures_) + " failed tries"});
+                failures_ = 0;
+                retryDelay = firstRetry;
+            } else {
+                // Values written meanwhile are newer than the batch's and win.
+                for (auto& [key, value] : batch) pending_.try_emplace(key, value);
+                if (failures_++ == 0)
+                    reports_.push_back({LogLevel::Error, "Could not save settings " + someKeys(pending_) + " to " +
+                                                             file_.string() + ": " + problem +
+                                                             "; they are kept and tried again"});
+                retryDelay = std::min<std::chrono::steady_clock::duration>(retryDelay * 2, longestRetry);
+            }
+            flushesServed_ = std::max(flushesServed_, ticket);
+            served_.notify_all();
+            if (stopping) {
+                if (pending_.empty()) break;
+                if (std::chrono::steady_clock::now() >= *givingUpAt) {
+                    reports_.push_back({LogLevel::Error, std::to_string(pending_.size()) + " setting(s) " +
+                                                             someKeys(pending_) + " could not be saved to " +
+                                                             file_.string() + ": " + problem});
+                    break;
+                }
+                lock.unlock();
+                std::this_thread::sleep_for(firstRetry);
+                lock.lock();
+            }
+        }
+    }
+
+    // The keys a message names, a few of them.
+    static std::string someKeys(const std::map<std::string, int>& values) {
+        std::string names;
+        int shown = 0;
+        for (const auto& entry : values) {
+            if (shown++ == 3) return names + ", ...";
+            names += (names.empty() ? "\"" : ", \"") + entry.first + "\"";
+        }
+        return names;
+    }
+
+    // One transaction for the whole batch; on failure nothing of it is in the file.
+    bool save(const std::map<std::string, int>& batch, std::string& problem) {
+        sqlite3* db = db_.get();
+        int rc = step(begin_.get());
+        for (auto it = batch.begin(); rc == SQLITE_DONE && it != batch.end(); ++it) {
+            sqlite3_stmt* upsert = upsert_.get();
+            const auto& [key, value] = *it;
+            rc = sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, value);
+            if (rc == SQLITE_OK) rc = step(upsert);
+            sqlite3_clear_bindings(upsert);
+        }
+        if (rc == SQLITE_DONE) rc = step(commit_.get());
+        if (rc == SQLITE_DONE) return true;
+        problem = sqlite3_errmsg(db);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+
+    static int step(sqlite3_stmt* statement) {
+        int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return rc;
+    }
+
+    std::string checkpoint() {
+        int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+        return rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db_.get());
+    }
+
+    const fs::path file_;
+    Database db_;
+    Statement upsert_; // the statements are declared after db_, so they are finalized before it closes
+    Statement begin_;
+    Statement commit_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable served_;
+    std::map<std::string, int> pending_;
+    std::uint64_t flushesAsked_ = 0;
+    std::uint64_t flushesServed_ = 0;
+    int failures_ = 0; // rounds failed in a row
+    bool stopping_ = false;
+    std::vector<Report> reports_;
+    std::thread thread_; // last: it starts once everything it uses is made
+};
+
 SqliteSettingsStore::SqliteSettingsStore(fs::path file, Database db, Statement upsert, MemorySettingsStore cache)
-    : file_(std::move(file)), cache_(std::move(cache)), db_(std::move(db)), upsert_(std::move(upsert)) {}
+    : cache_(std::move(cache)), writer_(std::make_unique<Writer>(std::move(file), std::move(db), std::move(upsert))) {}
+
+SqliteSettingsStore::~SqliteSettingsStore() {
+    writer_->stop();
+    deliverReports();
+}
 
 std::unique_ptr<SettingsStore> SqliteSettingsStore::open(const fs::path& dataDir) {
     std::error_code ec;
@@ -208,23 +393,16 @@ std::vector<std::pair<std::string, int>> SqliteSettingsStore::all() const { retu
 
 void SqliteSettingsStore::setInt(const std::string& key, int value) {
     cache_.setInt(key, value);
-    sqlite3_stmt* upsert = upsert_.get();
-    // Autocommit: the single statement is its own transaction, synced to disk before step returns.
-    int rc = sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, value);
-    if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
-    if (rc != SQLITE_DONE) {
-        Log::error("Could not save setting \"" + key + "\" to " + file_.string() + ": " + sqlite3_errmsg(db_.get()));
-    }
-    sqlite3_reset(upsert);
-    sqlite3_clear_bindings(upsert);
+    writer_->write(key, value);
 }
 
 void SqliteSettingsStore::flush() {
-    int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        Log::warning("Could not checkpoint settings file " + file_.string() + ": " + sqlite3_errmsg(db_.get()));
-    }
+    writer_->flush();
+    deliverReports();
+}
+
+void SqliteSettingsStore::deliverReports() {
+    for (const auto& report : writer_->takeReports()) Log::write(report.level, report.text);
 }
 
 } // namespace eng

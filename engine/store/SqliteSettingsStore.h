@@ -1,7 +1,10 @@
-// Settings kept in an SQLite file in the player's data directory; each write is committed and
-// synced before setInt returns, so a record survives a crash or power cut.
+// Settings kept in an SQLite file in the player's data directory. Reads come from memory and a
+// write returns at once: a writer thread of its own commits and syncs it (write-ahead log,
+// synchronous FULL) right away, so a record is on disk within a few milliseconds of setInt and
+// survives a crash or power cut; everything written is on disk when the store is destroyed.
 #pragma once
 
+#include "engine/core/Log.h"
 #include "engine/store/MemorySettingsStore.h"
 #include "engine/store/SettingsStore.h"
 
@@ -23,12 +26,19 @@ public:
     // settings in memory only. Every problem is logged.
     static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dataDir);
 
+    ~SqliteSettingsStore() override;
+
     int getInt(const std::string& key) const override;
-    // A failed write is logged and the value is still kept for this session.
+    // Never waits for the disk. A write the file refuses (another program holding it, a full or
+    // failing disk) is logged once, kept for this session and tried again until it lands.
     void setInt(const std::string& key, int value) override;
     bool hasKey(const std::string& key) const override;
+    // Waits until every write so far has been tried once more and the log folded into the main
+    // file: for the end of a run, not for the middle of play.
     void flush() override;
     std::vector<std::pair<std::string, int>> all() const override;
+    // Passes the writer's news (a failed save, a recovery) to the log, on the calling thread.
+    void deliverReports() override;
 
     // Owning SQLite handles; public only so the opening code can build them before the store.
     struct DatabaseCloser {
@@ -41,13 +51,16 @@ public:
     using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 private:
+    class Writer;
+    struct Report {
+        LogLevel level;
+        std::string text;
+    };
     SqliteSettingsStore(std::filesystem::path file, Database db, Statement upsert, MemorySettingsStore cache);
 
-    std::filesystem::path file_;
     // Reads never touch the file: the whole table is loaded at open and every write lands here too.
     MemorySettingsStore cache_;
-    Database db_;
-    Statement upsert_; // declared after db_ so it is finalized before the connection closes
+    std::unique_ptr<Writer> writer_; // the only user of the connection once the store is made
 };
 
 } // namespace eng

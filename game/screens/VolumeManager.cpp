@@ -35,7 +35,6 @@ void VolumeManager::MuteVolume() {
 void VolumeManager::Volume() {
     startSequence(volume_());
     engine().store().setInt("Volume", 1);
-    engine().store().flush();
 }
 
 eng::Sequence VolumeManager::Mute() {

@@ -3,6 +3,8 @@
 #include "engine/store/SqliteSettingsStore.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -240,21 +244,60 @@ TEST_F(SqliteSettingsStoreTest, FlushLeavesEveryWriteInTheMainFile) {
     EXPECT_EQ(openOnDisk(copyDir)->all(), (Entries{{"bestScore", 77}, {"sound", 0}}));
 }
 
-TEST_F(SqliteSettingsStoreTest, FailedWriteIsLoggedKeptForTheSessionAndLaterWritesStillSave) {
+// The writer thread reports from its own time; the main thread passes its news on once a frame.
+template <class Condition>
+bool eventually(SettingsStore& store, Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        store.deliverReports();
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// What the file itself holds, as "key=value,..." in key order.
+std::string savedIn(RawDatabase& db) {
+    return db.firstText(
+        "SELECT coalesce(group_concat(kv), '') FROM (SELECT key || '=' || value AS kv FROM settings ORDER BY key)");
+}
+
+TEST_F(SqliteSettingsStoreTest, WritesWhileAnotherProgramHoldsTheFileReturnAreLoggedOnceAndLandOnRelease) {
     auto store = openOnDisk(dataDir);
+    store->setInt("sound", 1);
+    ASSERT_TRUE(eventually(*store, [&] {
+        RawDatabase db(file);
+        return savedIn(db) == "sound=1";
+    }));
     {
         RawDatabase other(file);
         other.exec("BEGIN IMMEDIATE");
-        EXPECT_NO_THROW(store->setInt("bestScore", 7));
+        store->setInt("bestScore", 7);
         EXPECT_EQ(store->getInt("bestScore"), 7);
-        EXPECT_TRUE(errors.hasLineWith("bestScore", file.string()));
+        ASSERT_TRUE(eventually(*store, [&] { return errors.hasLineWith("\"bestScore\"", file.string()); }));
+        store->setInt("bestScore", 8);
+        store->setInt("sound", 0);
+        EXPECT_EQ(savedIn(other), "sound=1");
         other.exec("ROLLBACK");
     }
-    std::size_t errorsSoFar = errors.lines.size();
-    store->setInt("bestScore", 8);
-    EXPECT_EQ(errors.lines.size(), errorsSoFar);
+    EXPECT_TRUE(eventually(*store, [&] {
+        RawDatabase db(file);
+        return savedIn(db) == "bestScore=8,sound=0";
+    }));
+    EXPECT_EQ(errors.lines.size(), 1u) << "an outage is reported once, not once a retry";
     store.reset();
-    EXPECT_EQ(openOnDisk(dataDir)->getInt("bestScore"), 8);
+    EXPECT_EQ(openOnDisk(dataDir)->all(), (Entries{{"bestScore", 8}, {"sound", 0}}));
+}
+
+TEST_F(SqliteSettingsStoreTest, ValuesTheFileStillRefusesAtTheEndAreNamedAsLost) {
+    auto store = openOnDisk(dataDir);
+    RawDatabase other(file);
+    other.exec("BEGIN IMMEDIATE");
+    store->setInt("bestScore", 9);
+    store.reset();
+    EXPECT_TRUE(errors.hasLineWith("could not be saved", "\"bestScore\""));
+    other.exec("ROLLBACK");
+    EXPECT_EQ(openOnDisk(dataDir)->getInt("bestScore"), 0);
 }
 
 struct Damage {
@@ -392,19 +435,33 @@ TEST_F(SqliteSettingsStoreTest, DamagedFileInReadOnlyDirectoryIsLeftInPlace) {
 
 // ---- Crash safety ----
 
-bool readAck(int fd, int& value) {
-    char* out = reinterpret_cast<char*>(&value);
+struct Ack {
+    int write = 0;
+    std::int64_t atNs = 0; // CLOCK_MONOTONIC, the same clock in both processes
+};
+
+std::int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+bool readAck(int fd, Ack& ack) {
+    char* out = reinterpret_cast<char*>(&ack);
     std::size_t got = 0;
-    while (got < sizeof value) {
-        ssize_t n = read(fd, out + got, sizeof value - got);
+    while (got < sizeof ack) {
+        ssize_t n = read(fd, out + got, sizeof ack - got);
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);
     }
     return true;
 }
 
-TEST_F(SqliteSettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
-    constexpr int acksBeforeKill = 150;
+// A write is on disk within a tenth of a second of setInt, and the file always holds the values
+// as they stood after one of the writes, never a mix.
+TEST_F(SqliteSettingsStoreTest, KilledWriterLosesOnlyItsLastTenthOfASecondAndLeavesAPrefix) {
+    constexpr std::int64_t durableWithinNs = 100'000'000;
+    constexpr std::int64_t runNs = 400'000'000;
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t child = fork();
@@ -416,27 +473,40 @@ TEST_F(SqliteSettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
         for (int i = 1;; ++i) {
             store->setInt("bestScore", i);
             store->setInt("k" + std::to_string(i), i);
-            if (write(pipeFds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
+            Ack ack{i, monotonicNs()};
+            if (write(pipeFds[1], &ack, sizeof ack) != static_cast<ssize_t>(sizeof ack)) _exit(3);
+            usleep(200); // far more writes a second than a game makes
         }
     }
     close(pipeFds[1]);
-    int acked = 0;
-    int ack = 0;
-    while (acked < acksBeforeKill && readAck(pipeFds[0], ack))
-        acked = ack;
+    std::vector<Ack> acks;
+    Ack ack;
+    while (readAck(pipeFds[0], ack)) {
+        acks.push_back(ack);
+        if (ack.atNs - acks.front().atNs >= runNs) break;
+    }
+    const std::int64_t killedAfterNs = monotonicNs();
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    while (readAck(pipeFds[0], ack))
-        acked = ack;
     close(pipeFds[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer stopped on its own";
-    ASSERT_GE(acked, acksBeforeKill);
+    int oldEnough = 0;
+    for (const Ack& a : acks)
+        if (a.atNs < killedAfterNs - durableWithinNs) oldEnough = a.write;
+    ASSERT_GT(oldEnough, 0);
 
     auto store = openOnDisk(dataDir);
-    EXPECT_GE(store->getInt("bestScore"), acked);
-    for (int i = 1; i <= acked; ++i)
-        ASSERT_EQ(store->getInt("k" + std::to_string(i)), i) << "lost write " << i;
+    int prefix = 0;
+    while (store->hasKey("k" + std::to_string(prefix + 1))) ++prefix;
+    EXPECT_GE(prefix, oldEnough) << "a write older than a tenth of a second was lost";
+    for (const auto& [key, value] : store->all()) {
+        if (key == "bestScore") continue;
+        EXPECT_LE(value, prefix) << key << " is saved though an earlier write is not";
+        EXPECT_EQ(key, "k" + std::to_string(value));
+    }
+    const int best = store->getInt("bestScore");
+    EXPECT_TRUE(best == prefix || best == prefix + 1) << best << " beside writes up to " << prefix;
     EXPECT_EQ(RawDatabase(file).firstText("PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(corruptFiles(dir.path()).empty());
     EXPECT_TRUE(errors.lines.empty());
