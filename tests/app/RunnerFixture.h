@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -48,6 +50,20 @@ struct RunResult {
 
 class RunnerFixture : public ::testing::Test {
 protected:
+    // With ARCHERY_KEEP_TRACES=DIR, every trace a test makes is also written to DIR (one file a
+    // run, named after the test), so two builds' traces can be compared byte for byte.
+    static void keepTrace(const std::string& text) {
+        const char* dir = std::getenv("ARCHERY_KEEP_TRACES");
+        if (!dir || !*dir) return;
+        static int runs = 0;
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        for (char& ch : name)
+            if (ch == '/') ch = '_';
+        std::ofstream(std::filesystem::path(dir) / (name + "." + std::to_string(++runs) + ".trace"), std::ios::binary)
+            << text;
+    }
+
     TempDir dataDir;
     app::Options options;
 
@@ -67,6 +83,7 @@ protected:
         r.frames = runner.framesRun();
         r.settings = runner.buildSettings();
         r.text = trace.str();
+        keepTrace(r.text);
         std::istringstream lines(r.text);
         for (std::string line; std::getline(lines, line);) {
             r.raw.push_back(line);
