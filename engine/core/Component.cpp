@@ -10,6 +10,7 @@ Engine& Component::engine() const { return object_->engine(); }
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_) object_->engine().relistComponent(*this);
     if (!object_ || !object_->activeInHierarchy() || !created_ || object_->engine().isBuildingScene()) return;
     object_->engine().runCreationSteps(*object_);
     if (!enabled && enabledStepDone_) {

@@ -100,6 +100,7 @@ public:
         kInputStage = 8,
         kAnimatorStage = 16,
     };
+    static constexpr int kStageCount = 5;
     // True once the component has shown it does nothing in that stage.
     bool idleIn(Stage stage) const { return (idleStages_ & stage) != 0; }
 
@@ -112,6 +113,15 @@ private:
     bool firstEnabledDone_ = false;
     bool enabledStepDone_ = false; // onEnabled ran and onDisabled has not yet
     std::size_t registryIndex_ = 0;
+    // The engine's bookkeeping of its stage walks; a copy starts without any, until registered.
+    struct StageListing {
+        std::uint64_t serial = 0; // creation order, as the engine walks components; 0: not registered
+        std::uint8_t stages = 0;  // the stages whose walk lists the component now
+        StageListing() = default;
+        StageListing(const StageListing&) {}
+        StageListing& operator=(const StageListing&) { return *this; }
+    };
+    StageListing listing_;
     std::uint8_t idleStages_ = 0;
 };
 

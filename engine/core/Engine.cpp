@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "engine/audio/AudioBackend.h"
@@ -144,8 +145,7 @@ void Engine::unloadScene(Scene& scene) {
                 for (auto& c : (*it)->components_) {
                     sequences_.stopAll(*c);
                     if (c->created_) c->onRemoved();
-                    components_[c->registryIndex_] = nullptr;
-                    componentsDirty_ = true;
+                    unregisterComponent(*c);
                 }
             }
         }
@@ -266,8 +266,7 @@ void Engine::destroyObject(SceneObject& object) {
         for (auto& c : (*it)->components_) {
             sequences_.stopAll(*c);
             if (c->created_) c->onRemoved();
-            components_[c->registryIndex_] = nullptr;
-            componentsDirty_ = true;
+            unregisterComponent(*c);
         }
     structureChanged();
     auto& siblings = siblingsOf(object);
@@ -293,9 +292,52 @@ void Engine::runRemovals() {
 
 // ---------------------------------------------------------------- components
 
+namespace {
+
+int stageSlot(Component::Stage stage) { return std::countr_zero(static_cast<unsigned>(stage)); }
+
+} // namespace
+
 void Engine::registerComponent(Component& component) {
     component.registryIndex_ = components_.size();
     components_.push_back(&component);
+    component.listing_.serial = nextSerial_++;
+    relistComponent(component);
+}
+
+void Engine::unregisterComponent(Component& component) {
+    components_[component.registryIndex_] = nullptr;
+    relistComponent(component, false);
+    componentsDirty_ = true;
+}
+
+void Engine::relistComponent(Component& component) { relistComponent(component, component.isActiveAndEnabled()); }
+
+void Engine::relistComponent(Component& component, bool live) {
+    auto& listing = component.listing_;
+    if (listing.serial == 0) return;
+    for (int s = 0; s < Component::kStageCount; ++s) {
+        const auto bit = static_cast<std::uint8_t>(1u << s);
+        const bool wanted = live && !(component.idleStages_ & bit);
+        if (wanted == ((listing.stages & bit) != 0)) continue;
+        auto& list = stageLists_[s];
+        auto at = std::lower_bound(list.begin(), list.end(), listing.serial,
+                                   [](const StageEntry& e, std::uint64_t serial) { return e.serial < serial; });
+        if (wanted) {
+            if (at != list.end() && at->serial == listing.serial) {
+                at->component = &component; // back in its old place
+            } else {
+                const auto pos = static_cast<std::size_t>(at - list.begin());
+                list.insert(at, StageEntry{listing.serial, &component});
+                if (iterating_ > 0 && pos <= stageCursor_[s]) ++stageCursor_[s];
+            }
+            listing.stages |= bit;
+        } else {
+            if (at != list.end() && at->serial == listing.serial) at->component = nullptr;
+            listing.stages &= static_cast<std::uint8_t>(~bit);
+            componentsDirty_ = true;
+        }
+    }
 }
 
 void Engine::forEachComponent(const std::function<void(Component&)>& fn) const {
@@ -323,10 +365,12 @@ void Engine::runCreationSteps(SceneObject& object) {
 }
 
 void Engine::objectBecameActive(SceneObject& object) {
+    for (auto& c : object.components_) relistComponent(*c);
     if (!building_) runCreationSteps(object);
 }
 
 void Engine::objectBecameInactive(SceneObject& object) {
+    for (auto& c : object.components_) relistComponent(*c);
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
         sequences_.stopAll(c);
@@ -359,6 +403,8 @@ void Engine::compactComponents() {
         components_[out++] = c;
     }
     components_.resize(out);
+    for (auto& list : stageLists_)
+        std::erase_if(list, [](const StageEntry& e) { return e.component == nullptr; });
     componentsDirty_ = false;
 }
 
@@ -369,18 +415,7 @@ namespace {
 // Calls step on every live component of the registry as it stands when the stage begins;
 // components made during the stage wait for the next one. Components known to do nothing in
 // the stage are passed over.
-template <class Fn>
-void eachLive(std::vector<Component*>& list, int& iterating, Component::Stage stage, Fn&& step) {
-    ++iterating;
-    const std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c && !c->idleIn(stage) && c->isActiveAndEnabled()) step(*c);
-    }
-    --iterating;
-}
-
-// The same for the steps every component may answer (pause, focus).
+// Every live component, for the steps any of them may answer (pause, focus).
 template <class Fn>
 void eachLive(std::vector<Component*>& list, int& iterating, Fn&& step) {
     ++iterating;
@@ -393,6 +428,28 @@ void eachLive(std::vector<Component*>& list, int& iterating, Fn&& step) {
 }
 
 } // namespace
+
+template <class Fn>
+void Engine::runStage(Component::Stage stage, Fn&& step) {
+    const int s = stageSlot(stage);
+    auto& list = stageLists_[s];
+    auto& i = stageCursor_[s];
+    ++iterating_;
+    // Components made during the walk wait for the next one, as they always have.
+    const std::uint64_t madeBefore = nextSerial_;
+    for (i = 0; i < list.size() && list[i].serial < madeBefore; ++i) {
+        Component* c = list[i].component;
+        if (!c || !c->isActiveAndEnabled()) continue;
+        step(*c);
+        // Still listed (the step may have removed it) and now known to do nothing here.
+        if (i < list.size() && list[i].component == c && c->idleIn(stage)) {
+            list[i].component = nullptr;
+            c->listing_.stages &= static_cast<std::uint8_t>(~stage);
+            componentsDirty_ = true;
+        }
+    }
+    --iterating_;
+}
 
 void Engine::runFrame(float dt) {
     dt = std::clamp(dt, 0.0f, Time::kMaxFrameTime);
@@ -426,7 +483,7 @@ void Engine::runFrame(float dt) {
                 c.onFocus(on);
         });
     }
-    eachLive(components_, iterating_, Component::kInputStage, [](Component& c) { c.onInputStep(); });
+    runStage(Component::kInputStage, [](Component& c) { c.onInputStep(); });
 
     // 3. First-enabled steps of components that have not had theirs.
     runFirstEnabledSteps();
@@ -436,7 +493,7 @@ void Engine::runFrame(float dt) {
     while (physicsAccumulator_ + 1e-9 >= Time::kPhysicsStep) {
         physicsAccumulator_ -= Time::kPhysicsStep;
         time_.deltaTime = Time::kPhysicsStep;
-        eachLive(components_, iterating_, Component::kPhysicsStage, [](Component& c) {
+        runStage(Component::kPhysicsStage, [](Component& c) {
             if (c.firstEnabledDone_) c.onPhysicsStep();
         });
         physics_->step(Time::kPhysicsStep);
@@ -446,7 +503,7 @@ void Engine::runFrame(float dt) {
     }
 
     // 5. Frame steps.
-    eachLive(components_, iterating_, Component::kFrameStage, [](Component& c) {
+    runStage(Component::kFrameStage, [](Component& c) {
         if (c.firstEnabledDone_) c.onFrame();
     });
 
@@ -456,10 +513,10 @@ void Engine::runFrame(float dt) {
     sequences_.resumeFrameWaits(time_.time, time_.frameCount);
 
     // 7. Animators advance and fire their events.
-    eachLive(components_, iterating_, Component::kAnimatorStage, [dt](Component& c) { c.onAnimatorStep(dt); });
+    runStage(Component::kAnimatorStage, [dt](Component& c) { c.onAnimatorStep(dt); });
 
     // 8. After all frame steps.
-    eachLive(components_, iterating_, Component::kAfterFrameStage, [](Component& c) {
+    runStage(Component::kAfterFrameStage, [](Component& c) {
         if (c.firstEnabledDone_) c.onAfterFrame();
     });
 

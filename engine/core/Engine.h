@@ -3,6 +3,7 @@
 // game; tests make their own. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -147,6 +148,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class Component;
 
     struct PendingRemoval {
         Handle<SceneObject> object;
@@ -161,6 +163,14 @@ private:
     void objectBecameActive(SceneObject& object);
     void objectBecameInactive(SceneObject& object);
     void compactComponents();
+    void unregisterComponent(Component& component);
+    // Puts the component in, or takes it out of, each stage's list as it now is (live: active
+    // and enabled, and not being removed).
+    void relistComponent(Component& component);
+    void relistComponent(Component& component, bool live);
+    // Runs step on every live component of a stage's list, in creation order.
+    template <class Fn>
+    void runStage(Component::Stage stage, Fn&& step);
     std::vector<std::unique_ptr<SceneObject>>& siblingsOf(SceneObject& object);
 
     struct SceneEntry {
@@ -192,6 +202,19 @@ private:
     bool building_ = false;
 
     std::vector<Component*> components_; // creation order; null once freed
+    // For each stage, in creation order, the active and enabled components that may still do
+    // something in it, so a frame walks only the few that work in each stage: a component
+    // leaves a list while it is inactive or disabled, and for good once it has shown it does
+    // nothing there. A component taken out keeps its place (null) until the lists are compacted.
+    struct StageEntry {
+        std::uint64_t serial;
+        Component* component;
+    };
+    std::array<std::vector<StageEntry>, Component::kStageCount> stageLists_;
+    // The entry each stage's walk is at, kept here so a component listed during the walk
+    // before that point moves the walk along with it.
+    std::array<std::size_t, Component::kStageCount> stageCursor_{};
+    std::uint64_t nextSerial_ = 1;
     std::vector<Handle<Component>> firstEnabledPending_;
     std::vector<PendingRemoval> removals_;
     std::vector<InputEvent> pendingInput_;
