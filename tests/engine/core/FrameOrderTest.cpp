@@ -148,5 +148,36 @@ TEST_F(FrameOrder, InactiveObjectStartsWhenActivatedAndRestartsWithoutCreation) 
     EXPECT_EQ(only(take(), lifeSteps), (StepLog{"I.frame", "C.frame"}));
 }
 
+// A step that switches others on or off mid-walk: those still ahead of the walk are stepped in
+// this frame, those it has passed from the next, all in creation order.
+TEST_F(FrameOrder, ObjectsSwitchedDuringAWalkStepWhereTheWalkHasNotPassedInCreationOrder) {
+    eng::SceneObject& a = recorded("A");
+    eng::SceneObject& b = recorded("B");
+    eng::SceneObject& c = recorded("C");
+    eng::SceneObject& d = recorded("D");
+    runFrames(1);
+    a.setActive(false);
+    c.setActive(false);
+    recorderOf(b).on("frame", [&](Recorder& r) {
+        if (r.frameCount() != 3) return;
+        a.setActive(true);
+        c.setActive(true);
+        recorderOf(d).setEnabled(false);
+    });
+    const std::vector<std::string_view> frameSteps{"frame"};
+    take();
+    runFrames(1);
+    EXPECT_EQ(only(take(), frameSteps), (StepLog{"B.frame", "D.frame"}));
+    runFrames(1);
+    EXPECT_EQ(only(take(), frameSteps), (StepLog{"B.frame", "C.frame"}));
+    runFrames(1);
+    EXPECT_EQ(only(take(), frameSteps), (StepLog{"A.frame", "B.frame", "C.frame"}));
+    recorderOf(d).setEnabled(true);
+    a.setActive(false);
+    a.setActive(true);
+    runFrames(1);
+    EXPECT_EQ(only(take(), frameSteps), (StepLog{"A.frame", "B.frame", "C.frame", "D.frame"}));
+}
+
 } // namespace
 } // namespace coretest
