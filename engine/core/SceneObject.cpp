@@ -19,6 +19,7 @@ SceneObject::SceneObject(Engine& engine, Scene* scene, std::string name)
 SceneObject::~SceneObject() {
     // Children first, then our own components: the same order as removal callbacks.
     children_.clear();
+    found_.clear();
     components_.clear();
 }
 
@@ -119,6 +120,7 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
+    found_.clear();
     engine_->structureChanged();
     engine_->registerComponent(c);
     if (activeInHierarchy_ && !engine_->isBuildingScene()) engine_->runCreationSteps(*this);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -92,11 +93,18 @@ public:
         attach(std::move(c));
         return ref;
     }
+    // The first component that is a T. Each kind is looked for once (a cast through the
+    // components) and remembered, a miss too, until the next component comes.
     template <class T>
     T* getComponent() const {
+        const std::type_info* kind = &typeid(T);
+        for (const auto& f : found_)
+            if (f.kind == kind) return static_cast<T*>(f.component);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        found_.push_back({kind, found});
+        return found;
     }
     // On this object or the nearest parent that has one.
     template <class T>
@@ -134,6 +142,11 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    struct Found {
+        const std::type_info* kind;
+        void* component; // a T* for kind's T, or null
+    };
+    mutable std::vector<Found> found_;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
