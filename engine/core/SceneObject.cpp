@@ -72,6 +72,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
 
+    forgetWorldPose();
     parent_ = newParent;
     engine_->structureChanged();
     if (newParent) {
@@ -100,20 +101,51 @@ Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
     return {safeDiv(r.x, localScale_.x), safeDiv(r.y, localScale_.y), safeDiv(r.z, localScale_.z)};
 }
 
-Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+void SceneObject::remembered(std::uint8_t part) const {
+    world_.known |= part;
+    for (const SceneObject* o = this; o && !o->world_.below; o = o->parent_) o->world_.below = true;
+}
+
+void SceneObject::forgetWorldPose() {
+    if (!world_.below) return;
+    world_.known = 0;
+    world_.below = false;
+    for (auto& child : children_) child->forgetWorldPose();
+}
+
+Vec3 SceneObject::position() const {
+    if (!parent_) return localPosition_;
+    if (!(world_.known & WorldPose::kPosition)) {
+        world_.position = parent_->transformPoint(localPosition_);
+        remembered(WorldPose::kPosition);
+    }
+    return world_.position;
+}
 
 void SceneObject::setPosition(Vec3 world) {
     setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
-Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat SceneObject::rotation() const {
+    if (!parent_) return localRotation_;
+    if (!(world_.known & WorldPose::kRotation)) {
+        world_.rotation = parent_->rotation() * localRotation_;
+        remembered(WorldPose::kRotation);
+    }
+    return world_.rotation;
+}
 
 void SceneObject::setRotation(Quat world) {
     setLocalRotation(parent_ ? parent_->rotation().inverse() * world : world);
 }
 
 Vec3 SceneObject::lossyScale() const {
-    return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_;
+    if (!parent_) return localScale_;
+    if (!(world_.known & WorldPose::kScale)) {
+        world_.scale = Vec3::scale(parent_->lossyScale(), localScale_);
+        remembered(WorldPose::kScale);
+    }
+    return world_.scale;
 }
 
 void SceneObject::attach(std::unique_ptr<Component> component) {

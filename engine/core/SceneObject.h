@@ -50,17 +50,17 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 p) {
         localPosition_ = p;
-        ++poseVersion_;
+        poseChanged();
     }
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q) {
         localRotation_ = q.normalized();
-        ++poseVersion_;
+        poseChanged();
     }
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s) {
         localScale_ = s;
-        ++poseVersion_;
+        poseChanged();
     }
     Vec3 localEulerAngles() const { return localRotation_.euler(); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::fromEuler(degrees)); }
@@ -130,6 +130,12 @@ private:
     friend class Engine;
     void attach(std::unique_ptr<Component> component);
     void refreshActiveInHierarchy(bool parentActive);
+    void poseChanged() {
+        ++poseVersion_;
+        forgetWorldPose();
+    }
+    // Drops the remembered world pose of this object and of everything under it.
+    void forgetWorldPose();
     void setSceneRecursive(Scene* scene);
 
     Engine* engine_;
@@ -150,6 +156,19 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
+    // The world pose as last worked out, each part computed exactly as from scratch, kept until
+    // this object or one above it moves or changes parent. `below` is set on every object that,
+    // or one of whose descendants, remembers something, so forgetting stops where nothing is kept.
+    struct WorldPose {
+        enum : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        std::uint8_t known = 0;
+        bool below = false;
+    };
+    void remembered(std::uint8_t part) const;
+    mutable WorldPose world_;
 };
 
 } // namespace eng

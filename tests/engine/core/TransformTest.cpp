@@ -1,6 +1,10 @@
 // Transforms (reparenting, Euler angles, axes) and looking objects and components up.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "tests/engine/core/CoreFixture.h"
 
 namespace coretest {
@@ -97,6 +101,50 @@ TEST(Transforms, ReparentingWithoutKeepingPoseKeepsLocalValues) {
     child.setParent(&parent, false);
     EXPECT_EQ(child.localPosition(), (eng::Vec3{1, 0, 0}));
     expectNear(child.position(), {5, 1, 0});
+}
+
+// An object remembers its world pose; every change above it, or of its parent, must show.
+TEST(Transforms, RememberedWorldPoseFollowsEveryChangeAboveIt) {
+    eng::Engine engine;
+    eng::SceneObject* leaf = chain(engine, {{{1, 0, 0}, {0, 0, 90}}, {{0, 2, 0}, {}, {2, 2, 2}}, {{1, 1, 0}, {}}});
+    eng::SceneObject& middle = *leaf->parent();
+    eng::SceneObject& root = *middle.parent();
+    eng::SceneObject& elsewhere = engine.createObject("elsewhere");
+    elsewhere.setLocalPosition({10, 0, 0});
+    const auto fresh = [&] { // worked out by hand from the locals, nothing remembered
+        eng::Vec3 p = leaf->localPosition();
+        eng::Quat r = leaf->localRotation();
+        eng::Vec3 sc = leaf->localScale();
+        for (const eng::SceneObject* o = leaf->parent(); o; o = o->parent()) {
+            p = o->localPosition() + o->localRotation().rotate(eng::Vec3::scale(o->localScale(), p));
+            r = o->localRotation() * r;
+            sc = eng::Vec3::scale(o->localScale(), sc);
+        }
+        return Pose{p, {}, sc};
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"the root moves", [&] { root.setLocalPosition({-3, 1, 0}); }},
+        {"the root turns", [&] { root.setLocalEulerAngles({0, 0, 30}); }},
+        {"the middle grows", [&] { middle.setLocalScale({1, 3, 1}); }},
+        {"the leaf itself moves", [&] { leaf->setLocalPosition({0, 1, 0}); }},
+        {"the middle moves under another root", [&] { middle.setParent(&elsewhere, false); }},
+        {"the old root moves after that", [&] { root.setLocalPosition({50, 50, 0}); }},
+        {"the new root turns", [&] { elsewhere.setLocalEulerAngles({0, 0, -45}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        (void)leaf->position(); // remembered before the change
+        (void)leaf->rotation();
+        (void)leaf->lossyScale();
+        change();
+        const Pose expected = fresh();
+        expectNear(leaf->position(), expected.position);
+        expectNear(leaf->lossyScale(), expected.scale);
+        eng::Quat r = leaf->localRotation();
+        for (const eng::SceneObject* o = leaf->parent(); o; o = o->parent()) r = o->localRotation() * r;
+        expectSameRotation(leaf->rotation(), r);
+    }
 }
 
 TEST(Transforms, ZAngleRoundTripsIntoZeroTo360) {
