@@ -139,6 +139,14 @@ void SceneObject::setRotation(Quat world) {
     setLocalRotation(parent_ ? parent_->rotation().inverse() * world : world);
 }
 
+Vec3 SceneObject::eulerAngles() const {
+    if (!(world_.known & WorldPose::kEuler)) {
+        world_.euler = rotation().euler();
+        remembered(WorldPose::kEuler);
+    }
+    return world_.euler;
+}
+
 Vec3 SceneObject::lossyScale() const {
     if (!parent_) return localScale_;
     if (!(world_.known & WorldPose::kScale)) {

@@ -69,7 +69,7 @@ public:
     void setPosition(Vec3 world);
     Quat rotation() const;
     void setRotation(Quat world);
-    Vec3 eulerAngles() const { return rotation().euler(); }
+    Vec3 eulerAngles() const;
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::fromEuler(degrees)); }
     // World scale, ignoring any skew from rotated parents.
     Vec3 lossyScale() const;
@@ -160,10 +160,11 @@ private:
     // this object or one above it moves or changes parent. `below` is set on every object that,
     // or one of whose descendants, remembers something, so forgetting stops where nothing is kept.
     struct WorldPose {
-        enum : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
+        enum : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kEuler = 8 };
         Vec3 position;
         Quat rotation;
         Vec3 scale;
+        Vec3 euler;
         std::uint8_t known = 0;
         bool below = false;
     };

@@ -137,6 +137,7 @@ TEST(Transforms, RememberedWorldPoseFollowsEveryChangeAboveIt) {
         (void)leaf->position(); // remembered before the change
         (void)leaf->rotation();
         (void)leaf->lossyScale();
+        (void)leaf->eulerAngles();
         change();
         const Pose expected = fresh();
         expectNear(leaf->position(), expected.position);
@@ -144,6 +145,7 @@ TEST(Transforms, RememberedWorldPoseFollowsEveryChangeAboveIt) {
         eng::Quat r = leaf->localRotation();
         for (const eng::SceneObject* o = leaf->parent(); o; o = o->parent()) r = o->localRotation() * r;
         expectSameRotation(leaf->rotation(), r);
+        expectNear(leaf->eulerAngles(), r.euler());
     }
 }
 
