@@ -2,6 +2,7 @@
 // and queued; the worker writes it), and the start-up's share: the file's worker started, the
 // layer's object made, its initialisation and the activation a frame later. The goal is well
 // under 0.5 ms a frame at start-up.
+// Floor: none run beside it; the aim is the 0.5 ms a frame above.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

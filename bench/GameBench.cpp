@@ -1,6 +1,7 @@
 // What a frame of the game costs against the physics it stands on (each game frame has its
 // bare Box2D floor beside it), how fast whole games run headless, and how much memory a
 // headless run holds at its peak.
+// Floors: BM_BareBox2DWorld for BM_GameFrame, BM_BareBox2DFlight for BM_GameFrameFlying.
 //
 //   build/bench/bench_game --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>

@@ -6,6 +6,7 @@
 //   - the more-games grid of 24 games built from the cached catalogue and icon bundle when the
 //     panel opens on the start page, the first time and rebuilt (headless, and drawn on the
 //     software renderer, where the icons are rasterised in that frame).
+// Floors: the same frames with nothing downloading (the floor_ counters), the bundle's own size for the memory.
 //
 //   build/bench/bench_promotion --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // What drawing the game costs on the software renderer, beside a bare SDL2 program doing the
 // same kind of work (clear, a full-screen background, 30 rotated sprites, 10 texts, 2 quads),
 // at 1280x720 and 1920x1080. Each frame is timed on its own: median and 99th percentile.
+// Floor: BM_FloorFrameSoftware (RenderFloor.cpp), at each size.
 //
 //   build/bench/bench_render --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>

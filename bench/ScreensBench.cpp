@@ -1,6 +1,7 @@
 // What the screens cost: a scene load from the start page into the game (building it, its
 // creation and first-enabled steps, and the first frame drawn on the software renderer), and
 // a frame of the game with the revive popup's promotion video playing through FFmpeg.
+// Floors: the headless load beside the drawn one (arg 0 and 1), the popup frame without its video.
 //
 //   build/bench/bench_screens --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>

@@ -3,6 +3,7 @@
 // font, one frame). Each launch is a fresh process with a fresh data folder; the time runs
 // from the spawn to the line saying the first frame is on screen, the peak memory is the
 // process's high-water mark when it has been told to end.
+// Floor: BM_FloorColdStart, the bare SDL2 program floor_start.cpp, with each renderer.
 //
 // Needs a display: run it under `xvfb-run -a`. Each case runs with the default renderer (GL
 // where there is one) and with SDL's software renderer presenting without GL.

@@ -2,6 +2,7 @@
 // RGBA conversion), and the main thread's share for each new picture on the software
 // renderer: the frame with a playing video beside the same frame showing a still texture of
 // the same size, and the texture upload on its own. Aim: the main thread's share under 1 ms.
+// Floor: BM_MainThreadStillFrame, the same frame with a still texture.
 //
 //   build/bench/bench_video --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
