@@ -136,7 +136,8 @@ void runLaunches(benchmark::State& state, const std::vector<std::string>& args, 
 
 void BM_GameColdStart(benchmark::State& state) {
     const fs::path data = fs::temp_directory_path() / ("archery-start-bench-" + std::to_string(::getpid()));
-    runLaunches(state, {ARCHERY_BINARY, "--data-dir", data.string()}, "first frame on screen", data);
+    // --verbose: the window prints its info lines, "first frame on screen" among them.
+    runLaunches(state, {ARCHERY_BINARY, "--verbose", "--data-dir", data.string()}, "first frame on screen", data);
 }
 
 void BM_FloorColdStart(benchmark::State& state) {
