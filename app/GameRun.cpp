@@ -215,6 +215,10 @@ void GameRun::finish() {
     if (trace_) trace_->state(engine_.time().frameCount, captureState(engine_, {}));
     engine_.store().flush();
     if (trace_) trace_->flush();
+    if (const auto shot = screenshotFrame(); shot && framesRun_ < *shot)
+        throw RunError("the run ended at frame " + std::to_string(framesRun_) + ", before frame " +
+                       std::to_string(*shot) + " of the screenshot '" + *options_.screenshotPath +
+                       "'; nothing was saved");
 }
 
 } // namespace app

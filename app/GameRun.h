@@ -77,7 +77,8 @@ public:
     // RunError when the first frame did not load the asked start scene.
     void runFrame(float dt);
 
-    // Writes the final state and flushes the store and the trace.
+    // Writes the final state and flushes the store and the trace. Throws RunError when the run
+    // ended before the frame of its screenshot.
     void finish();
 
 private:

@@ -39,9 +39,9 @@ int HeadlessRunner::run() {
         if (shotFrame && game.framesRun() == *shotFrame) canvas->save(*options_.screenshotPath);
         if (game.engine().quitRequested()) break;
     }
-    game.finish();
     settings_ = game.settings();
     framesRun_ = game.framesRun();
+    game.finish();
     return StopSignals::exitCode();
 }
 

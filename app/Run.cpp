@@ -51,13 +51,26 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
             if (!file) throw RunError("cannot write the trace file '" + *options.tracePath + "'");
             trace = &file;
         }
-        QuietStderr quiet(trace != nullptr);
-        if (options.mode == Options::Mode::Window) {
-            // A player's terminal gets what needs attention; --verbose (and the trace) gets it all.
-            if (!options.verbose) eng::Log::setStderrLevel(eng::LogLevel::Warning);
-            return WindowRunner(options, std::move(script), trace).run();
+        int code = 0;
+        {
+            QuietStderr quiet(trace != nullptr);
+            if (options.mode == Options::Mode::Window) {
+                // A player's terminal gets what needs attention; --verbose (and the trace) gets it all.
+                if (!options.verbose) eng::Log::setStderrLevel(eng::LogLevel::Warning);
+                code = WindowRunner(options, std::move(script), trace).run();
+            } else {
+                code = HeadlessRunner(options, std::move(script), trace).run();
+            }
         }
-        return HeadlessRunner(options, std::move(script), trace).run();
+        // A trace that did not reach its file in full is a failed run, whatever the game did.
+        if (file.is_open()) {
+            file.close();
+            if (!file) throw RunError("could not write the whole trace to '" + *options.tracePath + "'");
+        } else if (trace) {
+            trace->flush();
+            if (!*trace) throw RunError("could not write the whole trace to standard output");
+        }
+        return code;
     } catch (const ScriptError& e) {
         err << "archery: " << e.what() << "\n";
     } catch (const RunError& e) {

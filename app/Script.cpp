@@ -1,5 +1,6 @@
 #include "app/Script.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -193,9 +194,14 @@ Script parseScript(std::istream& in, const std::string& name) {
 }
 
 Script loadScript(const std::string& path) {
+    std::error_code ec;
+    // A folder opens as a stream on Linux and reads as nothing: it would pass for an empty script.
+    if (std::filesystem::is_directory(path, ec)) throw ScriptError(path + ": is a folder, not a script");
     std::ifstream in(path);
     if (!in) throw ScriptError(path + ": cannot read the script");
-    return parseScript(in, path);
+    Script script = parseScript(in, path);
+    if (in.bad()) throw ScriptError(path + ": the script could not be read to its end");
+    return script;
 }
 
 } // namespace app

@@ -23,8 +23,14 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::filesystem::path& png) {
     bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, surface->pixels, surface->pitch) == 0;
     std::string error = ok ? "" : SDL_GetError();
     if (ok) {
-        ok = IMG_SavePNG(surface, png.c_str()) == 0;
-        if (!ok) error = IMG_GetError();
+        // Closed by hand and checked: a full disk often shows only when the last bytes go out.
+        SDL_RWops* file = SDL_RWFromFile(png.c_str(), "wb");
+        ok = file && IMG_SavePNG_RW(surface, file, 0) == 0;
+        if (!ok) error = file ? IMG_GetError() : SDL_GetError();
+        if (file && SDL_RWclose(file) != 0 && ok) {
+            ok = false;
+            error = SDL_GetError();
+        }
     }
     SDL_FreeSurface(surface);
     if (!ok) Log::warning("Screenshot " + png.string() + " not saved: " + error);

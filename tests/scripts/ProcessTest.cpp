@@ -78,6 +78,10 @@ TEST_F(ProcessTest, BadCommandLinesAndScriptsExitTwoNamingTheProblem) {
         {"--headless --trace " + (scratch.path() / "no/such/dir/t.jsonl").string() + data, "cannot write the trace"},
         {"--headless --screenshot " + (scratch.path() / "no/such/dir/s.png").string() + data,
          "cannot write the screenshot '" + (scratch.path() / "no/such/dir/s.png").string() + "'"},
+        // Outputs that open but cannot take what is written, and a script that is a folder.
+        {"--headless --trace /dev/full" + data, "could not write the whole trace to '/dev/full'"},
+        {"--headless --screenshot /dev/full" + data, "cannot write the screenshot '/dev/full'"},
+        {"--headless --script " + scratch.path().string() + data, scratch.path().string() + ": is a folder"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);

@@ -98,6 +98,21 @@ TEST_F(ProbeRunTest, EventsArriveInTheirFramesAtTheirPlaces) {
     EXPECT_EQ(r.raw.front(), R"({"f":1,"scene":7,"name":"Probe"})");
 }
 
+TEST_F(ProbeRunTest, AScreenshotFrameTheRunNeverReachesFailsTheRunSayingSo) {
+    const auto shot = dataDir.path() / "shot.png";
+    options.screenshotPath = shot.string();
+    options.screenshotFrame = 20;
+    try {
+        probe("6 key down back\n"); // the probe quits here
+        ADD_FAILURE() << "the run ended as if the picture had been taken";
+    } catch (const app::RunError& e) {
+        EXPECT_STREQ(e.what(), ("the run ended at frame 6, before frame 20 of the screenshot '" + shot.string() +
+                                "'; nothing was saved")
+                                   .c_str());
+    }
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
 TEST_F(ProbeRunTest, WorldPositionsBeforeAnyCameraAreSkippedWithAWarning) {
     const RunResult r = probe("1 mouse down world 1 1\n2 mouse up world 1 1\n");
     EXPECT_TRUE(r.hasLog(0, "s.txt:1: no main camera to place a world position; the event is skipped"));
