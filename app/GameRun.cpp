@@ -24,7 +24,16 @@ namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-void onStopSignal(int signal) { stopSignal = signal; }
+// The first stop signal asks the run to end after its frame; a second one, for a frame that
+// does not end, ends the process at once as the signal would have.
+void onStopSignal(int signal) {
+    if (stopSignal != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    stopSignal = signal;
+}
 
 template <class... Fs>
 struct Overloaded : Fs... {
@@ -44,11 +53,13 @@ StopSignals::StopSignals() {
     stopSignal = 0;
     previousInt_ = std::signal(SIGINT, onStopSignal);
     previousTerm_ = std::signal(SIGTERM, onStopSignal);
+    previousHup_ = std::signal(SIGHUP, onStopSignal); // a closed terminal: the same orderly end
 }
 
 StopSignals::~StopSignals() {
     std::signal(SIGINT, previousInt_);
     std::signal(SIGTERM, previousTerm_);
+    std::signal(SIGHUP, previousHup_);
 }
 
 int StopSignals::received() { return static_cast<int>(stopSignal); }

@@ -29,8 +29,8 @@ public:
 // Puts the scenes a run can load into the engine.
 using SceneRegistration = std::function<void(eng::Engine&)>;
 
-// While one lives, SIGINT and SIGTERM only mark the run to stop between frames, so the final
-// state and the store still get written.
+// While one lives, SIGINT, SIGTERM and SIGHUP only mark the run to stop between frames, so the
+// final state and the store still get written. A second one ends the process at once.
 class StopSignals {
 public:
     StopSignals();
@@ -46,6 +46,7 @@ public:
 private:
     void (*previousInt_)(int);
     void (*previousTerm_)(int);
+    void (*previousHup_)(int);
 };
 
 class EventPlayer;

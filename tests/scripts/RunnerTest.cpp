@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -189,20 +191,49 @@ TEST_F(ProbeRunTest, RunsUntilTheScriptEndsAndTheFramesHavePassed) {
     }
 }
 
-TEST_F(ProbeRunTest, ASignalEndsTheRunWithTheFinalStateAndAFlushedStore) {
+class StopSignalTest : public ProbeRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignalTest, EndsTheRunWithTheFinalStateAndAFlushedStore) {
+    const int signal = GetParam();
     options.frames = 1'000'000;
     // The warning of the absent click raises the signal from inside the run, as Ctrl-C would.
-    const int sink = eng::Log::addSink([](eng::LogLevel level, std::string_view) {
-        if (level == eng::LogLevel::Warning) std::raise(SIGTERM);
+    const int sink = eng::Log::addSink([signal](eng::LogLevel level, std::string_view) {
+        if (level == eng::LogLevel::Warning) std::raise(signal);
     });
     const RunResult r = probe("2 settings set Best 7\n4 click Nowhere\n");
     eng::Log::removeSink(sink);
-    EXPECT_EQ(r.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(r.exitCode, 128 + signal);
     EXPECT_EQ(r.frames, 4u);
     EXPECT_EQ(r.lines.back()["f"], 4);
     EXPECT_EQ(r.lines.back()["state"]["settings"]["Best"], 7);
     EXPECT_EQ(eng::SqliteSettingsStore::open(dataDir.path())->getInt("Best"), 7);
 }
+
+// A second signal is for a run that does not stop: the process ends by it at once.
+TEST_P(StopSignalTest, ASecondOneEndsTheProcessAtOnce) {
+    const int signal = GetParam();
+    options.frames = 1'000'000;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        eng::Log::addSink([signal](eng::LogLevel level, std::string_view) {
+            if (level != eng::LogLevel::Warning) return;
+            std::raise(signal);
+            std::raise(signal);
+            _exit(3); // still running after the second
+        });
+        probe("4 click Nowhere\n");
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Int" : info.param == SIGTERM ? "Term" : "Hup");
+                         });
 
 TEST_F(ProbeRunTest, TheStartSceneIsFoundByIndexOrNameOrRefused) {
     options.scene = "Probe";
