@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <chrono>
@@ -34,6 +35,36 @@ namespace app {
 
 namespace {
 
+bool displayLost = false;
+
+void onDisplayLost(Display*, void*) { displayLost = true; }
+int onDisplayError(Display*) {
+    displayLost = true;
+    return 0;
+}
+
+// Xlib ends the process when the connection to the X server breaks, and the run's final state
+// and settings with it. With an exit handler of our own (libX11 1.7 and later) it returns
+// instead, leaves the dead connection alone, and the frame loop ends the run in order.
+void watchDisplay(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // SDL loaded libX11 for itself; this only finds it.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
+    using SetErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    auto setExit = reinterpret_cast<SetExitHandler>(dlsym(x11, "XSetIOErrorExitHandler"));
+    auto setError = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setExit && setError) {
+        setError(onDisplayError); // the default one may end the process itself
+        setExit(info.info.x11.display, onDisplayLost, nullptr);
+    } else
+        eng::Log::info("this libX11 cannot outlive its display: losing it ends the game at once");
+    dlclose(x11);
+}
+
 using Steady = std::chrono::steady_clock;
 
 constexpr int kFallbackRefresh = 120; // frames a second when the display does not say
@@ -54,16 +85,24 @@ public:
         // report as leaks of its still-open connection; keeping it mapped to the end avoids that.
         dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
-    ~SdlVideo() { SDL_Quit(); }
+    // A lost display cannot take its windows down (SDL would wait for its answer forever), so
+    // they are left to the process's end, which comes next.
+    ~SdlVideo() {
+        if (!displayLost) SDL_Quit();
+    }
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
 };
 
 struct WindowCloser {
-    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Window* w) const {
+        if (!displayLost) SDL_DestroyWindow(w);
+    }
 };
 struct RendererCloser {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Renderer* r) const {
+        if (!displayLost) SDL_DestroyRenderer(r);
+    }
 };
 
 // Vsync on an accelerated renderer where there is one; the software one otherwise.
@@ -144,11 +183,11 @@ public:
 
     // Until the game quits, the window closes, a signal arrives or the run's length is reached.
     void run() {
-        while (!quit_ && !StopSignals::received()) {
+        while (!quit_ && !StopSignals::received() && !displayLost) {
             const Steady::time_point start = Steady::now();
             const bool wasSuspended = events_.suspended();
             pumpEvents();
-            if (quit_) break;
+            if (quit_ || displayLost) break;
             if (events_.suspended()) {
                 // One still frame lets the game hear the pause (its sound stops there), and
                 // shows the player's pause; then none run until the game goes on.
@@ -267,6 +306,7 @@ int WindowRunner::run() {
     eng::TextRenderer::startFontLookup();
     SdlVideo video(options_.touch);
     const auto window = openWindow(options_);
+    watchDisplay(window.get());
 
     // From here the run's log sink is in place, so what the window finds goes into the trace.
     // Both renderers are declared after the run, so they go before the engine, the game's first.
@@ -295,8 +335,9 @@ int WindowRunner::run() {
     WindowLoop(options_, game, window.get(), sdlRenderer.get()).run();
 
     engine.setRenderer(nullptr);
+    if (displayLost) eng::Log::error("the display was lost: the game ends with its state saved");
     game.finish();
-    return StopSignals::exitCode();
+    return displayLost ? 1 : StopSignals::exitCode();
 }
 
 } // namespace app

@@ -1,7 +1,7 @@
 // The game in a real window on a virtual X display, played with a real pointer: a drag on the
 // bow's string launches an arrow, a hidden window runs no frames until it is shown again, a
-// screenshot comes from the window, SIGTERM ends the run with its final state written, and a
-// window resized to other shapes keeps the whole play field in view.
+// screenshot comes from the window, SIGTERM and the loss of the display end the run with its
+// final state written, and a window resized to other shapes keeps the whole play field in view.
 // Needs Xvfb and xdotool (tools/setup.sh installs them); skipped without them.
 #include <gtest/gtest.h>
 
@@ -129,6 +129,8 @@ protected:
     }
 
     fs::path trace() const { return dir.path() / "trace.jsonl"; }
+    // Ends the X server at once, as a crashed or killed session would.
+    void killDisplay() { ::kill(display_->pid(), SIGKILL); }
 
     TempDir dir;
 
@@ -193,6 +195,20 @@ TEST_F(XvfbPlayTest, SigtermEndsTheWindowWithItsFinalState) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().contains("state")) << lines.back();
     EXPECT_GE(lines.back()["f"].get<int>(), 1);
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "settings.sqlite"));
+}
+
+// The X server going away mid-game (a killed session) ends the run in order, not by Xlib's exit.
+TEST_F(XvfbPlayTest, LosingTheDisplayEndsTheWindowWithItsFinalState) {
+    auto game = startGame({});
+    ASSERT_FALSE(waitForWindow().empty());
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
+    killDisplay();
+    EXPECT_EQ(game->wait(seconds(60)), 1) << readFile(dir.path() / "game.txt");
+    const auto lines = traceLines(trace());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(logLine(lines, "the display was lost"), nullptr);
+    EXPECT_TRUE(lines.back().contains("state")) << lines.back();
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "settings.sqlite"));
 }
 
