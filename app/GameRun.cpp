@@ -42,9 +42,11 @@ struct Overloaded : Fs... {
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
-bool sceneIsLoaded(const eng::Scene& scene, const std::string& asked) {
-    if (const auto index = parseInteger<int>(asked)) return scene.buildIndex() == *index;
-    return scene.name() == asked;
+// The asked scene is one of the build's and the one running (an index such as -1 names no
+// scene, and the empty scene before any load has that index).
+bool sceneIsLoaded(const eng::Engine& engine, const eng::Scene& scene, const std::string& asked) {
+    if (const auto index = parseInteger<int>(asked)) return engine.hasScene(*index) && scene.buildIndex() == *index;
+    return engine.hasScene(asked) && scene.name() == asked;
 }
 
 } // namespace
@@ -216,7 +218,7 @@ void GameRun::runFrame(float dt) {
     const auto dumps = player_->apply(frame);
     engine_.runFrame(dt);
     framesRun_ = frame;
-    if (frame == 1 && !sceneIsLoaded(engine_.scene(), options_.scene))
+    if (frame == 1 && !sceneIsLoaded(engine_, engine_.scene(), options_.scene))
         throw RunError("unknown scene '" + options_.scene + "' (--scene)");
     if (trace_)
         for (const auto& names : dumps) trace_->state(engine_.time().frameCount, captureState(engine_, names));

@@ -58,7 +58,6 @@ bool readFlag(const std::string& arg, Options& options, Flags& flags) {
     return true;
 }
 
-constexpr std::uint64_t kMaxFrames = 100'000'000'000ULL;
 
 // The options that take a value, and what each does with it.
 using ValueReader = void (*)(const std::string& arg, const std::string& value, Options& options, Flags& flags);

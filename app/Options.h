@@ -14,6 +14,10 @@
 
 namespace app {
 
+// The longest run --frames, --screenshot-frame and a script's frames may ask for: frame
+// arithmetic stays far from wrapping.
+inline constexpr std::uint64_t kMaxFrames = 100'000'000'000ULL;
+
 // Settings fixed for one run (--set KEY=VALUE, and the runner's own such as "net.reachable")
 // that features read by key; keys nothing reads yet are kept all the same.
 using BuildSettings = eng::BuildSettings;

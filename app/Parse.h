@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -18,13 +20,40 @@ std::optional<T> parseInteger(std::string_view text) {
     return value;
 }
 
-// Finite values only: a script position of "nan" is a typo, not a point.
+// Finite values only: a script position of "nan" is a typo, not a point. A number too small
+// for a float (1e-46) is the float nearest it, a denormal or 0, as a compiler reads it.
 inline std::optional<float> parseFloat(std::string_view text) {
     float value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (!text.empty() && ec == std::errc::result_out_of_range && ptr == end) {
+        const std::string copy(text);
+        char* stop = nullptr;
+        const double wide = std::strtod(copy.c_str(), &stop);
+        if (stop == copy.c_str() + copy.size() && std::abs(wide) < 1) return static_cast<float>(wide);
+        return std::nullopt;
+    }
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// Outside text as a message may echo it: control bytes (a terminal's escape sequences among
+// them) written as \xHH, everything else as it is.
+inline std::string escapeControls(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
 }
 
 } // namespace app

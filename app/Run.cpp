@@ -6,6 +6,7 @@
 #include "app/GameRun.h"
 #include "app/HeadlessRunner.h"
 #include "app/Notifications.h"
+#include "app/Parse.h"
 #include "app/Script.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Log.h"
@@ -72,11 +73,11 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         }
         return code;
     } catch (const ScriptError& e) {
-        err << "archery: " << e.what() << "\n";
+        err << "archery: " << escapeControls(e.what()) << "\n";
     } catch (const RunError& e) {
-        err << "archery: " << e.what() << "\n";
+        err << "archery: " << escapeControls(e.what()) << "\n";
     } catch (const WindowError& e) {
-        err << "archery: " << e.what() << " (--headless plays without a window)\n";
+        err << "archery: " << escapeControls(e.what()) << " (--headless plays without a window)\n";
         return 1;
     } catch (const std::exception& e) {
         // Not the caller's mistake: a fault of the game itself.

@@ -1,10 +1,12 @@
 #include "app/Script.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 
+#include "app/Options.h"
 #include "app/Parse.h"
 
 namespace app {
@@ -29,10 +31,13 @@ public:
         ++next_;
         return true;
     }
-    float number(const char* what) {
+    // A place on screen or in the world: far beyond any screen or play field is a typo.
+    float coordinate(const char* what) {
+        constexpr float kFarthest = 1e6f;
         const std::string& w = word(what);
         const auto v = parseFloat(w);
         if (!v) fail("bad number '" + w + "' for " + what);
+        if (std::abs(*v) > kFarthest) fail("'" + w + "' for " + what + " is beyond +-1000000");
         return *v;
     }
     void end() const {
@@ -63,8 +68,8 @@ T choose(LineReader& r, const char* what, const std::pair<const char*, T> (&choi
 
 InputAction position(LineReader& r, eng::InputEvent event) {
     InputAction a{event, r.take("world")};
-    a.event.position.x = r.number("x");
-    a.event.position.y = r.number("y");
+    a.event.position.x = r.coordinate("x");
+    a.event.position.y = r.coordinate("y");
     r.end();
     return a;
 }
@@ -185,6 +190,8 @@ Script parseScript(std::istream& in, const std::string& name) {
         const std::string& frameText = r.word("frame");
         const auto frame = parseInteger<std::uint64_t>(frameText);
         if (!frame || *frame == 0) r.fail("bad frame '" + frameText + "' (frames count from 1)");
+        if (*frame > kMaxFrames)
+            r.fail("frame " + frameText + " is beyond the longest run, " + std::to_string(kMaxFrames) + " frames");
         if (*frame < previousFrame)
             r.fail("frame " + frameText + " comes before frame " + std::to_string(previousFrame) + " of an earlier line");
         previousFrame = *frame;

@@ -5,6 +5,7 @@
 
 #include "app/Notifications.h"
 #include "app/Options.h"
+#include "app/Parse.h"
 #include "app/Run.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     try {
         options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const app::UsageError& e) {
-        std::cerr << "archery: " << e.what() << " (see --help)\n";
+        std::cerr << "archery: " << app::escapeControls(e.what()) << " (see --help)\n";
         return 2;
     }
     // The reminder's timer starts the game only to post the reminder.

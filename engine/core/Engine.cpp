@@ -95,6 +95,15 @@ void Engine::loadScene(std::string_view name) {
     Log::warning("Scene \"" + std::string(name) + "\" is not in the build; the load is ignored");
 }
 
+bool Engine::hasScene(int buildIndex) const {
+    return std::any_of(sceneEntries_.begin(), sceneEntries_.end(),
+                       [&](const SceneEntry& e) { return e.buildIndex == buildIndex; });
+}
+
+bool Engine::hasScene(std::string_view name) const {
+    return std::any_of(sceneEntries_.begin(), sceneEntries_.end(), [&](const SceneEntry& e) { return e.name == name; });
+}
+
 void Engine::applySceneLoad() {
     if (!pendingScene_) return;
     const SceneEntry& entry = sceneEntries_[*pendingScene_];

@@ -96,6 +96,8 @@ public:
     void registerScene(int buildIndex, std::string name, SceneBuilder builder);
     void loadScene(int buildIndex);
     void loadScene(std::string_view name);
+    bool hasScene(int buildIndex) const;
+    bool hasScene(std::string_view name) const;
     Scene& scene() { return *scene_; }
     Scene& persistentScene() { return *persistent_; }
     bool isBuildingScene() const { return building_; }

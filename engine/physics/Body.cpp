@@ -39,7 +39,7 @@ Vec2 Body::velocity() const {
 }
 
 void Body::setVelocity(Vec2 v) {
-    if (!b2()) return;
+    if (!b2() || !PhysicsWorld::acceptable(object(), v, "velocity")) return;
     engine().physics().whenUnlocked(*this, [this, v] {
         if (b2()) b2()->SetLinearVelocity({v.x, v.y});
     });
@@ -48,14 +48,14 @@ void Body::setVelocity(Vec2 v) {
 float Body::angularVelocity() const { return b2() ? b2()->GetAngularVelocity() * kRadToDeg : 0; }
 
 void Body::addForce(Vec2 force) {
-    if (!b2()) return;
+    if (!b2() || !PhysicsWorld::acceptable(object(), force, "force")) return;
     engine().physics().whenUnlocked(*this, [this, force] {
         if (b2()) b2()->ApplyForceToCenter({force.x, force.y}, true);
     });
 }
 
 void Body::addImpulse(Vec2 impulse) {
-    if (!b2()) return;
+    if (!b2() || !PhysicsWorld::acceptable(object(), impulse, "impulse")) return;
     engine().physics().whenUnlocked(*this, [this, impulse] {
         if (b2()) b2()->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
     });
@@ -83,7 +83,11 @@ void Body::onEnabled() {
         link_->track.known = false;
         PhysicsWorld::followObject(*b2(), object(), link_->track);
     } else {
-        const PhysicsWorld::PoseTrack pose = PhysicsWorld::readPose(object());
+        PhysicsWorld::PoseTrack pose = PhysicsWorld::readPose(object());
+        if (!PhysicsWorld::acceptable(object(), {pose.position.x, pose.angle}, "pose") ||
+            !PhysicsWorld::acceptable(object(), pose.position, "position")) {
+            pose = {}; // made at the origin, and moved once the object has a real pose
+        }
         b2BodyDef def;
         def.type = toB2(type);
         def.position = {pose.position.x, pose.position.y};

@@ -1,9 +1,11 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/core/Engine.h"
+#include <cmath>
 
 #include "engine/core/Component.h"
 #include "engine/core/Contact.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
@@ -117,9 +119,23 @@ PhysicsWorld::PoseTrack PhysicsWorld::readPose(const SceneObject& object) {
             object.engine().structureVersion()};
 }
 
+bool PhysicsWorld::acceptable(const SceneObject& object, Vec2 value, const char* what) {
+    if (std::isfinite(value.x) && std::isfinite(value.y)) return true;
+    Log::warning("physics: a non-finite " + std::string(what) + " for '" + object.name() + "' is refused");
+    return false;
+}
+
 void PhysicsWorld::followObject(b2Body& body, const SceneObject& object, PoseTrack& track) {
     if (track.current(object)) return;
     const PoseTrack now = readPose(object);
+    // A body never takes a pose that is not a number: the world would spread it to every
+    // body it touches. It stays where it was until its object has a real pose again.
+    if (!std::isfinite(now.angle) || !std::isfinite(now.position.x) || !std::isfinite(now.position.y)) {
+        if (track.known) acceptable(object, {NAN, NAN}, "position");
+        track = now;
+        track.known = false;
+        return;
+    }
     if (track.known && now.position == track.position && now.angle == track.angle) {
         track = now;
         return;

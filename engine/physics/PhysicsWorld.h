@@ -75,6 +75,8 @@ public:
     // Puts the body at its object's world pose if the object moved since the track was taken.
     static void followObject(b2Body& body, const SceneObject& object, PoseTrack& track);
     static PoseTrack readPose(const SceneObject& object);
+    // Whether a vector given to a body is a number; a warning names the object when it is not.
+    static bool acceptable(const SceneObject& object, Vec2 value, const char* what);
 
     void addBody(Body& body);
     void removeBody(Body& body);

@@ -117,6 +117,12 @@ TEST(ScriptTest, BadLinesNameFileLineAndProblem) {
         {"1 settings get Volume\n", "s.txt:1: unknown settings action 'get'"},
         {"1 settings set Volume loud\n", "s.txt:1: bad integer 'loud' for value"},
         {"1 settings set Volume 99999999999\n", "s.txt:1: bad integer '99999999999'"},
+        // Places and frames from outside are bounded, on both sides of their edge.
+        {"1 mouse down 1000000.5 2\n", "s.txt:1: '1000000.5' for x is beyond +-1000000"},
+        {"1 touch began world 1 -3.4e38\n", "s.txt:1: '-3.4e38' for y is beyond +-1000000"},
+        {"100000000001 dump\n", "s.txt:1: frame 100000000001 is beyond the longest run, 100000000000 frames"},
+        {"18446744073709551615 dump\n", "s.txt:1: frame 18446744073709551615 is beyond the longest run"},
+        {"18446744073709551616 dump\n", "s.txt:1: bad frame '18446744073709551616'"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -127,6 +133,13 @@ TEST(ScriptTest, BadLinesNameFileLineAndProblem) {
             EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
         }
     }
+}
+
+TEST(ScriptTest, BoundedNumbersAreTakenUpToTheirEdgeAndTinyOnesAsTheNearestFloat) {
+    expectInput(parse("1 mouse down 1000000 -1000000\n"), Kind::MouseDown, 1e6f, -1e6f, false);
+    expectInput(parse("1 mouse down 1e-46 -1e-400\n"), Kind::MouseDown, 0, 0, false);
+    expectInput(parse("1 mouse down 1e-40 2\n"), Kind::MouseDown, 1e-40f, 2, false); // a denormal
+    EXPECT_EQ(parse("100000000000 dump\n").lastFrame(), 100'000'000'000u);
 }
 
 TEST(ScriptTest, AMissingFileIsAnError) {

@@ -68,6 +68,9 @@ TEST_F(ProcessTest, VersionPrintsNameAndVersion) {
 TEST_F(ProcessTest, BadCommandLinesAndScriptsExitTwoNamingTheProblem) {
     const auto script = scratch.path() / "script.txt";
     std::ofstream(script) << "# shots\n1 mouse down 1 1\n3 jump 4 5\n";
+    // A terminal must not take a script's bytes for its own commands.
+    const auto escapes = scratch.path() / "escapes.txt";
+    std::ofstream(escapes) << "1 \x1b]0;owned\x07\x1b[2J 1 2\n";
     const std::string data = " --data-dir " + (scratch.path() / "data").string();
     const std::pair<std::string, std::string> cases[] = {
         {"--headless --bogus", "unknown argument '--bogus'"},
@@ -82,12 +85,15 @@ TEST_F(ProcessTest, BadCommandLinesAndScriptsExitTwoNamingTheProblem) {
         {"--headless --trace /dev/full" + data, "could not write the whole trace to '/dev/full'"},
         {"--headless --screenshot /dev/full" + data, "cannot write the screenshot '/dev/full'"},
         {"--headless --script " + scratch.path().string() + data, scratch.path().string() + ": is a folder"},
+        {"--headless --script " + escapes.string() + data, ":1: unknown verb '\\x1b]0;owned\\x07\\x1b[2J'"},
+        {"--headless --scene -1" + data, "unknown scene '-1' (--scene)"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);
         const Outcome o = runBinary(args, scratch);
         EXPECT_EQ(o.exitCode, 2);
         EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "a control byte reached the terminal";
         EXPECT_EQ(o.out, "");
     }
 }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,41 @@ TEST_F(PhysicsTest, MovingADynamicBodysObjectIsHonoured) {
     EXPECT_NEAR(o.position().y, 3, 1e-4f);
     EXPECT_NEAR(o.eulerAngles().z, 30, 1e-3f);
     EXPECT_NEAR(body.velocity().x, 1, 1e-5f);
+}
+
+// Numbers that are not numbers never reach the world: it would spread them to every body a
+// bad one touches. Each is refused with a warning naming the object.
+TEST_F(PhysicsTest, NonFiniteMovesForcesAndPosesAreRefusedWithAWarning) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<const char*, std::function<void(SceneObject&, Body&)>>> cases = {
+        {"velocity", [&](SceneObject&, Body& b) { b.setVelocity({nan, 0}); }},
+        {"force", [&](SceneObject&, Body& b) { b.addForce({0, inf}); }},
+        {"impulse", [&](SceneObject&, Body& b) { b.addImpulse({-inf, 1}); }},
+        {"position", [&](SceneObject& o, Body&) { o.setPosition({-3.4e38f * 10, 0, 0}); }},
+        {"position", [&](SceneObject& o, Body&) { o.setEulerAngles({0, 0, nan}); }},
+    };
+    for (const auto& [what, apply] : cases) {
+        SCOPED_TRACE(what);
+        eng::LogCapture log;
+        SceneObject& o = ball("Ball", {1, 2, 0});
+        auto& body = *o.getComponent<Body>();
+        body.gravityScale = 0;
+        o.setActive(true);
+        body.setVelocity({1, 0});
+        steps(1);
+        apply(o, body);
+        steps(2);
+        const b2Body* b = b2Of(body);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(std::isfinite(b->GetPosition().x) && std::isfinite(b->GetPosition().y) &&
+                    std::isfinite(b->GetAngle()) && std::isfinite(b->GetLinearVelocity().x) &&
+                    std::isfinite(b->GetLinearVelocity().y));
+        EXPECT_NEAR(b->GetLinearVelocity().x, 1, 1e-5f) << "the refused value left the body as it was";
+        EXPECT_TRUE(log.contains("physics: a non-finite " + std::string(what) + " for 'Ball' is refused"));
+        engine.remove(o);
+        steps(1);
+    }
 }
 
 // ---------------------------------------------------------------- contacts
