@@ -175,8 +175,13 @@ Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNam
             if (button->activeSelf()) grid.push_back(button->name());
     state["grid"] = std::move(grid);
     state["moreGames"] = moreGames != nullptr;
+    // The store's keys come sorted and each once: appended as they are, not looked up one by
+    // one (the object would search itself for each, and a state line cost the square of them).
     Json settings = Json::object();
-    for (const auto& [key, value] : engine.store().all()) settings[key] = value;
+    auto& entries = settings.get_ref<Json::object_t&>();
+    const auto all = engine.store().all();
+    entries.reserve(all.size());
+    for (const auto& [key, value] : all) entries.emplace_back(key, value);
     state["settings"] = std::move(settings);
     if (!objectNames.empty()) {
         Json objects = Json::object();

@@ -2,7 +2,8 @@
 // from a script with a full shot every 60 frames (its presses, pulls and releases, 4 events a
 // shot), and the same run with no script. A runner that handles each frame's events in
 // constant time keeps the two apart only by what the shots themselves cost the game.
-// Floor: the idle run (no script, the target gliding, nothing stored).
+// Floor: the idle run (no script, the target gliding, nothing stored). And a state line with
+// 1,000 and 40,000 stored settings, beside the floor of writing those settings alone.
 //
 //   build/bench/bench_scripted --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -18,6 +19,9 @@
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
 #include "app/Script.h"
+#include "app/Trace.h"
+#include "engine/core/Engine.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -78,6 +82,28 @@ BENCHMARK(BM_HeadlessRun)
     ->ArgNames({"frames", "scripted"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// A state line with many stored settings (a store a player or a crafted file has filled),
+// beside its floor: the same settings put into a JSON object already made, then written.
+void BM_StateLine(benchmark::State& state) {
+    eng::Log::setStderrEnabled(false);
+    eng::Engine engine;
+    for (int i = 0; i < state.range(0); ++i) engine.store().setInt("setting." + std::to_string(i), i);
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = app::captureState(engine, {}).dump().size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StateLine)->Arg(1'000)->Arg(40'000)->Unit(benchmark::kMillisecond);
+
+void BM_StateLineFloor(benchmark::State& state) {
+    app::Json settings = app::Json::object();
+    for (int i = 0; i < state.range(0); ++i)
+        settings.get_ref<app::Json::object_t&>().emplace_back("setting." + std::to_string(i), i);
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = settings.dump().size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StateLineFloor)->Arg(1'000)->Arg(40'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
