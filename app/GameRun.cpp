@@ -144,9 +144,16 @@ private:
     std::vector<eng::InputEvent> releases_;
 };
 
+std::filesystem::path dataFolder(const Options& options) {
+    if (options.dataDir) return *options.dataDir;
+    if (auto folder = eng::defaultDataDirectory("archery")) return *folder;
+    throw RunError("no folder for the settings: neither XDG_DATA_HOME nor HOME is set and the account has no home; "
+                   "name one with --data-dir");
+}
+
 GameRun::GameRun(const Options& options, const Script& script, std::ostream* trace,
                  const SceneRegistration& registerScenes)
-    : options_(options), script_(script),
+    : options_(options), dataFolder_(dataFolder(options)), script_(script),
       lastFrame_(std::max({script.lastFrame(), options.frames, options.screenshotFrame.value_or(0), std::uint64_t{1}})) {
     engine_.settings() = options.settings;
     if (trace) trace_.emplace(*trace);
@@ -163,8 +170,7 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     engine_.screen().height = options_.height;
     engine_.screen().touchPlatform = options_.touch;
     engine_.random().setSeed(options_.seed);
-    engine_.setDataDirectory(options_.dataDir ? std::filesystem::path(*options_.dataDir)
-                                              : eng::defaultDataDirectory("archery"));
+    engine_.setDataDirectory(dataFolder_);
     engine_.setStore(eng::SqliteSettingsStore::open(engine_.dataDirectory()));
     player_ = std::make_unique<EventPlayer>(engine_, script_);
     setPlatform(eng::makeHeadlessPlatform(engine_.settings()));

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ class RunError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Where a run keeps the player's files: --data-dir, else the user's data folder. Throws
+// RunError when the user has none (no XDG_DATA_HOME, HOME or home in the account).
+std::filesystem::path dataFolder(const Options& options);
 
 // Puts the scenes a run can load into the engine.
 using SceneRegistration = std::function<void(eng::Engine&)>;
@@ -84,6 +89,7 @@ public:
 
 private:
     Options options_;
+    std::filesystem::path dataFolder_; // found before anything else is set up: a run may end there
     const Script& script_;
     // Known before the run starts: the runners ask for it every frame, and the script can be long.
     std::uint64_t lastFrame_;

@@ -1,8 +1,9 @@
 #include "app/Notifications.h"
 
+#include <iostream>
 #include <system_error>
 
-#include "engine/store/DataDirectory.h"
+#include "app/GameRun.h"
 
 namespace app {
 
@@ -17,8 +18,12 @@ sdk::DesktopNotificationsConfig desktopNotificationsConfig(const std::filesystem
 }
 
 int postReminder(const Options& options) {
-    const auto dir = options.dataDir ? std::filesystem::path(*options.dataDir) : eng::defaultDataDirectory("archery");
-    return sdk::postStoredReminder(desktopNotificationsConfig(dir));
+    try {
+        return sdk::postStoredReminder(desktopNotificationsConfig(dataFolder(options)));
+    } catch (const RunError& e) {
+        std::cerr << "archery: " << e.what() << "\n";
+        return 2;
+    }
 }
 
 } // namespace app
