@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -32,7 +34,8 @@ constexpr int busyTimeoutMs = 250;
 // the fresh database would try to replay or roll back their contents.
 constexpr std::array<std::string_view, 4> fileSuffixes = {"", "-wal", "-shm", "-journal"};
 
-enum class OpenOutcome { Ok, Damaged, Unavailable };
+// ReadOnly: sound, read, but the file refuses writes (a read-only file or file system).
+enum class OpenOutcome { Ok, Damaged, Unavailable, ReadOnly };
 
 struct OpenResult {
     OpenOutcome outcome = OpenOutcome::Ok;
@@ -80,6 +83,55 @@ void run(sqlite3* db, std::string_view sql) {
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) failWith(db, rc);
 }
 
+// Only what this store makes may be in the file: its one table of text keys and integer values,
+// and that table's key index. A trigger (which would run on every save), a view, another table
+// or other columns mean a file this game did not write, and it is not trusted.
+void checkSchema(sqlite3* db) {
+    auto rows = prepare(db, "SELECT type, name FROM sqlite_schema");
+    bool table = false;
+    int rc;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
+        const std::string_view t = type ? type : "", n = name ? name : "";
+        if (t == "table" && n == "settings")
+            table = true;
+        else if (!(t == "index" && n == "sqlite_autoindex_settings_1"))
+            throw OpenError{OpenOutcome::Damaged, "it holds a " + std::string(t) + " '" + std::string(n) +
+                                                      "' that the game does not make"};
+    }
+    if (rc != SQLITE_DONE) failWith(db, rc);
+    if (!table) return;
+    // cid, name, type, notnull, default, pk
+    auto columns = prepare(db, "PRAGMA table_info(settings)");
+    std::string shape;
+    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 1));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 2));
+        shape += std::string(name ? name : "") + " " + (type ? type : "") + " " +
+                 std::to_string(sqlite3_column_int(columns.get(), 3)) + " " +
+                 std::to_string(sqlite3_column_int(columns.get(), 5)) + ";";
+    }
+    if (rc != SQLITE_DONE) failWith(db, rc);
+    if (shape != "key TEXT 1 1;value INTEGER 1 0;")
+        throw OpenError{OpenOutcome::Damaged, "its settings table is not the game's"};
+}
+
+// A stored value as the game reads it: 32 bits, the nearest such value for a larger one, and 0
+// for anything that is no whole number (a crafted file's text); either is logged.
+int readValue(sqlite3_stmt* select, const std::string& key, const fs::path& file) {
+    if (sqlite3_column_type(select, 1) != SQLITE_INTEGER) {
+        Log::warning("Setting \"" + key + "\" in " + file.string() + " is not a whole number; it reads as 0");
+        return 0;
+    }
+    const sqlite3_int64 wide = sqlite3_column_int64(select, 1);
+    const auto value = static_cast<int>(std::clamp<sqlite3_int64>(wide, INT_MIN, INT_MAX));
+    if (value != wide)
+        Log::warning("Setting \"" + key + "\" in " + file.string() + " is " + std::to_string(wide) +
+                     ", beyond 32 bits; it reads as " + std::to_string(value));
+    return value;
+}
+
 OpenResult openFile(const fs::path& file) {
     OpenResult result;
     sqlite3* raw = nullptr;
@@ -100,19 +152,32 @@ OpenResult openFile(const fs::path& file) {
     try {
         // The file is checked, and its schema read, before anything writes to an existing file,
         // so a damaged one is moved aside exactly as it was found.
+        // Nothing the file itself declares (triggers, views, functions in its schema) runs.
+        run(db, "PRAGMA trusted_schema=OFF");
         if (std::string verdict = singleText(db, "PRAGMA quick_check"); verdict != "ok") {
             throw OpenError{OpenOutcome::Damaged, "integrity check failed: " + verdict};
         }
-        run(db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
+        checkSchema(db);
+        const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+        if (!readOnly)
+            run(db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
 
-        auto select = prepare(db, "SELECT key, value FROM settings");
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-            int length = sqlite3_column_bytes(select.get(), 0);
-            result.values.setInt(std::string(key ? key : "", static_cast<std::size_t>(length)),
-                                 sqlite3_column_int(select.get(), 1));
+        if (!readOnly || singleText(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'settings'") == "1") {
+            auto select = prepare(db, "SELECT key, value FROM settings");
+            while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+                const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+                int length = sqlite3_column_bytes(select.get(), 0);
+                std::string name(key ? key : "", static_cast<std::size_t>(length));
+                const int value = readValue(select.get(), name, file);
+                result.values.setInt(name, value);
+            }
+            if (rc != SQLITE_DONE) failWith(db, rc);
         }
-        if (rc != SQLITE_DONE) failWith(db, rc);
+        if (readOnly) {
+            result.outcome = OpenOutcome::ReadOnly;
+            result.db.reset();
+            return result;
+        }
 
         result.upsert = prepare(db,
                                 "INSERT INTO settings (key, value) VALUES (?1, ?2) "
@@ -376,6 +441,11 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::open(const fs::path& dataDir
         Log::error("Settings file " + file.string() + " is damaged (" + result.problem + "); moved it to " +
                    aside.string() + " and starting with fresh settings");
         result = openFile(file);
+    }
+    if (result.outcome == OpenOutcome::ReadOnly) {
+        Log::warning("Settings file " + file.string() +
+                     " cannot be written: the game plays with its values, and changes are not saved");
+        return std::make_unique<MemorySettingsStore>(std::move(result.values));
     }
     if (result.outcome != OpenOutcome::Ok) {
         Log::error("Could not open settings file " + file.string() + ": " + result.problem);

@@ -20,6 +20,9 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <sys/ioctl.h>
+#include <linux/fs.h>
+#include <fcntl.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -339,6 +342,31 @@ INSTANTIATE_TEST_SUITE_P(
                                  db.exec(
                                      "CREATE TABLE settings (name TEXT); INSERT INTO settings VALUES ('bestScore')");
                              }},
+                      // Files this game did not write: what they declare must never run, nor be trusted.
+                      Damage{"Trigger",
+                             [](const fs::path& file) {
+                                 RawDatabase db(file);
+                                 db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
+                                         "NULL); CREATE TABLE spy (k TEXT); CREATE TRIGGER t AFTER INSERT ON settings "
+                                         "BEGIN INSERT INTO spy VALUES (new.key); END");
+                             }},
+                      Damage{"View",
+                             [](const fs::path& file) {
+                                 RawDatabase db(file);
+                                 db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
+                                         "NULL); CREATE VIEW v AS SELECT * FROM settings");
+                             }},
+                      Damage{"ExtraColumn",
+                             [](const fs::path& file) {
+                                 RawDatabase db(file);
+                                 db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
+                                         "NULL, note TEXT DEFAULT 'x')");
+                             }},
+                      Damage{"ValuesMayBeNull",
+                             [](const fs::path& file) {
+                                 RawDatabase db(file);
+                                 db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER)");
+                             }},
                       // Reading the table alone would not notice: only the integrity check looks at the key index.
                       Damage{"OverwrittenKeyIndex",
                              [](const fs::path& file) {
@@ -361,6 +389,76 @@ INSTANTIATE_TEST_SUITE_P(
                                  writeBytes(file, bytes);
                              }}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// Records a warning's text.
+struct WarningLog {
+    WarningLog()
+        : sinkId(eng::Log::addSink([this](eng::LogLevel level, std::string_view text) {
+              if (level == eng::LogLevel::Warning) lines.emplace_back(text);
+          })) {}
+    ~WarningLog() { eng::Log::removeSink(sinkId); }
+    std::size_t with(std::string_view a, std::string_view b = {}) const {
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(a) != std::string::npos && l.find(b) != std::string::npos;
+        }));
+    }
+    std::vector<std::string> lines;
+    int sinkId;
+};
+
+TEST_F(SqliteSettingsStoreTest, ValuesTheGameCannotHoldReadAsTheNearestItCanWithAWarning) {
+    openOnDisk(dataDir)->setInt("plain", 5);
+    {
+        RawDatabase db(file);
+        db.exec("INSERT INTO settings VALUES ('big', 1099511627776), ('small', -1099511627776), "
+                "('edge', 2147483647), ('word', 'ten'), ('half', 2.5)");
+    }
+    WarningLog warnings;
+    auto store = openOnDisk(dataDir);
+    EXPECT_EQ(store->all(), (Entries{{"big", INT_MAX}, {"edge", INT_MAX}, {"half", 0}, {"plain", 5},
+                                     {"small", INT_MIN}, {"word", 0}}));
+    EXPECT_EQ(warnings.with("\"big\"", "beyond 32 bits"), 1u);
+    EXPECT_EQ(warnings.with("\"small\"", "beyond 32 bits"), 1u);
+    EXPECT_EQ(warnings.with("\"word\"", "not a whole number"), 1u);
+    EXPECT_EQ(warnings.with("\"half\"", "not a whole number"), 1u);
+    EXPECT_EQ(warnings.with("\"edge\""), 0u);
+}
+
+// Makes a file refuse writes, even to root (whom permissions do not stop): the immutable flag.
+bool makeReadOnly(const fs::path& file, bool readOnly) {
+    if (geteuid() != 0) {
+        fs::permissions(file, readOnly ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
+        return true;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST_F(SqliteSettingsStoreTest, AReadOnlyFileIsPlayedWithAndChangesStayInMemory) {
+    {
+        auto store = openOnDisk(dataDir);
+        store->setInt("Best", 100);
+        store->flush(); // everything in the main file: its log may not be writable later
+    }
+    for (const char* companion : {"settings.sqlite-wal", "settings.sqlite-shm"}) fs::remove(dataDir / companion);
+    if (!makeReadOnly(file, true)) GTEST_SKIP() << "this file system cannot make a file read-only for root";
+    WarningLog warnings;
+    auto store = eng::SqliteSettingsStore::open(dataDir);
+    EXPECT_EQ(store->getInt("Best"), 100);
+    store->setInt("Best", 120);
+    EXPECT_EQ(store->getInt("Best"), 120);
+    store.reset();
+    ASSERT_TRUE(makeReadOnly(file, false));
+    EXPECT_EQ(warnings.with(file.string(), "cannot be written"), 1u);
+    EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+    EXPECT_EQ(openOnDisk(dataDir)->getInt("Best"), 100) << "the file was left as it was";
+}
 
 TEST_F(SqliteSettingsStoreTest, DamagedFilesNeverOverwriteEarlierOnesAndTakeTheirLogAlong) {
     fs::create_directories(dataDir);
