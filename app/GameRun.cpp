@@ -153,7 +153,7 @@ std::filesystem::path dataFolder(const Options& options) {
 
 GameRun::GameRun(const Options& options, const Script& script, std::ostream* trace,
                  const SceneRegistration& registerScenes)
-    : options_(options), dataFolder_(dataFolder(options)), script_(script),
+    : options_(options), dataFolder_(dataFolder(options)), folderLock_(dataFolder_), script_(script),
       lastFrame_(std::max({script.lastFrame(), options.frames, options.screenshotFrame.value_or(0), std::uint64_t{1}})) {
     engine_.settings() = options.settings;
     if (trace) trace_.emplace(*trace);

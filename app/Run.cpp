@@ -1,5 +1,7 @@
 #include "app/Run.h"
 
+#include <SDL.h>
+
 #include <fstream>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "app/Script.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Log.h"
+#include "engine/store/DataFolderLock.h"
 
 namespace app {
 
@@ -72,6 +75,18 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
             if (!*trace) throw RunError("could not write the whole trace to standard output");
         }
         return code;
+    } catch (const eng::DataFolderLock::Taken& e) {
+        err << "archery: " << escapeControls(e.what()) << "\n";
+        if (options.mode != Options::Mode::Window) return 2;
+        // A player who started the game twice sees why the second window never came.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Archery is already running",
+                                         "Archery is already running: its window is open on this desktop.",
+                                         nullptr) != 0)
+                err << "archery: no message box could be shown: " << SDL_GetError() << "\n";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        return 1;
     } catch (const ScriptError& e) {
         err << "archery: " << escapeControls(e.what()) << "\n";
     } catch (const RunError& e) {

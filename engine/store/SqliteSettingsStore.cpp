@@ -291,6 +291,8 @@ private:
     static constexpr auto longestRetry = std::chrono::seconds(1);
     // At the end, how long the unsaved values are tried before they are given up.
     static constexpr auto lastTries = std::chrono::seconds(2);
+    // How long failing rounds are retried before the failure is reported.
+    static constexpr auto quietRetries = std::chrono::seconds(2);
 
     void run() {
         // Stop signals belong to the main thread, which ends the run cleanly.
@@ -323,18 +325,24 @@ private:
                 reports_.push_back({LogLevel::Warning, "Could not checkpoint settings file " + file_.string() + ": " +
                                                            foldProblem});
             if (saved) {
-                if (failures_ > 0)
+                if (reported_)
                     reports_.push_back({LogLevel::Info, "Settings saved to " + file_.string() + " again after " +
                                                             std::to_string(failures_) + " failed tries"});
                 failures_ = 0;
+                reported_ = false;
                 retryDelay = firstRetry;
             } else {
                 // Values written meanwhile are newer than the batch's and win.
                 for (auto& [key, value] : batch) pending_.try_emplace(key, value);
-                if (failures_++ == 0)
+                const auto now = std::chrono::steady_clock::now();
+                if (failures_++ == 0) failingSince_ = now;
+                // A file busy for a moment (a checkpoint, a backup tool) is waited out quietly.
+                if (!reported_ && now - failingSince_ >= quietRetries) {
+                    reported_ = true;
                     reports_.push_back({LogLevel::Error, "Could not save settings " + someKeys(pending_) + " to " +
                                                              file_.string() + ": " + problem +
                                                              "; they are kept and tried again"});
+                }
                 retryDelay = std::min<std::chrono::steady_clock::duration>(retryDelay * 2, longestRetry);
             }
             flushesServed_ = std::max(flushesServed_, ticket);
@@ -408,6 +416,8 @@ private:
     std::uint64_t flushesAsked_ = 0;
     std::uint64_t flushesServed_ = 0;
     int failures_ = 0; // rounds failed in a row
+    std::chrono::steady_clock::time_point failingSince_;
+    bool reported_ = false; // the failure in progress has been logged
     bool stopping_ = false;
     std::vector<Report> reports_;
     std::thread thread_; // last: it starts once everything it uses is made

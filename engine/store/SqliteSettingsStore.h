@@ -30,7 +30,8 @@ public:
 
     int getInt(const std::string& key) const override;
     // Never waits for the disk. A write the file refuses (another program holding it, a full or
-    // failing disk) is logged once, kept for this session and tried again until it lands.
+    // failing disk) is kept for this session and tried again, with growing pauses, until it
+    // lands; a refusal that lasts over 2 s is logged, once.
     void setInt(const std::string& key, int value) override;
     bool hasKey(const std::string& key) const override;
     // Waits until every write so far has been tried once more and the log folded into the main

@@ -11,7 +11,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -96,6 +100,45 @@ TEST_F(ProcessTest, BadCommandLinesAndScriptsExitTwoNamingTheProblem) {
         EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "a control byte reached the terminal";
         EXPECT_EQ(o.out, "");
     }
+}
+
+// Two copies on one data folder: the second is refused, naming the folder, and the first
+// keeps every record it saved (before, the second's stale best score was written over it).
+TEST_F(ProcessTest, ASecondCopyOnTheSameDataFolderIsRefusedAndTheFirstKeepsItsRecords) {
+    const auto data = scratch.path() / "data";
+    const auto script = scratch.path() / "best.txt";
+    const auto trace = scratch.path() / "first.jsonl";
+    std::ofstream(script) << "2 settings set Best 100\n3 dump\n";
+    const std::string bin = binary();
+    std::vector<std::string> words = {bin,        "--headless", "--frames",       "100000000000",
+                                      "--script", script,        "--data-dir",     data.string(),
+                                      "--trace",  trace.string()};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t first = -1;
+    ASSERT_EQ(posix_spawn(&first, bin.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto traced = [&] {
+        std::ifstream in(trace);
+        return std::string(std::istreambuf_iterator<char>(in), {}).find("\"f\":3,\"state\"") != std::string::npos;
+    };
+    while (!traced() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(traced()) << "the first copy never got going";
+
+    const Outcome second = runBinary("--headless --frames 1 --data-dir " + data.string(), scratch);
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_NE(second.err.find("the game is already running on the data folder " + data.string()), std::string::npos)
+        << second.err;
+
+    ::kill(first, SIGTERM);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    const Outcome after = runBinary("--headless --frames 1 --trace - --data-dir " + data.string(), scratch);
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_NE(after.out.find("\"Best\":100"), std::string::npos) << "the lock is free again and the record kept";
 }
 
 TEST_F(ProcessTest, HeadlessTraceOnStdoutMatchesTheTraceFile) {

@@ -1,7 +1,8 @@
 // The game in a real window on a virtual X display, played with a real pointer: a drag on the
 // bow's string launches an arrow, a hidden window runs no frames until it is shown again, a
 // screenshot comes from the window, SIGTERM and the loss of the display end the run with its
-// final state written, and a window resized to other shapes keeps the whole play field in view.
+// final state written, a second window on the same data folder is refused, and a window
+// resized to other shapes keeps the whole play field in view.
 // Needs Xvfb and xdotool (tools/setup.sh installs them); skipped without them.
 #include <gtest/gtest.h>
 
@@ -196,6 +197,23 @@ TEST_F(XvfbPlayTest, SigtermEndsTheWindowWithItsFinalState) {
     EXPECT_TRUE(lines.back().contains("state")) << lines.back();
     EXPECT_GE(lines.back()["f"].get<int>(), 1);
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "settings.sqlite"));
+}
+
+// A player starting the game twice: the second window says the game is already running and
+// goes, and the first plays on.
+TEST_F(XvfbPlayTest, ASecondWindowOnTheSameDataFolderSaysTheGameIsRunningAndGoes) {
+    auto game = startGame({});
+    ASSERT_FALSE(waitForWindow().empty());
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
+    ChildSpec second{{archeryBinary().string(), "--data-dir", (dir.path() / "data").string(), "--set", "push.enabled=0"},
+                     displayEnv(),
+                     dir.path(),
+                     dir.path() / "second.txt"};
+    EXPECT_EQ(runToEnd(second, seconds(60)), 1) << readFile(second.output);
+    EXPECT_NE(readFile(second.output).find("the game is already running on the data folder"), std::string::npos)
+        << readFile(second.output);
+    ::kill(game->pid(), SIGTERM);
+    EXPECT_EQ(game->wait(seconds(60)), 128 + SIGTERM) << "the first window played on";
 }
 
 // The X server going away mid-game (a killed session) ends the run in order, not by Xlib's exit.
