@@ -19,7 +19,8 @@ public:
         : scriptName_(scriptName), line_(line), words_(std::move(words)) {}
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw ScriptError(scriptName_ + ":" + std::to_string(line_) + ": " + what);
+        // Escaped here, whole: a NUL byte would cut the message short once it is a C string.
+        throw ScriptError(escapeControls(scriptName_ + ":" + std::to_string(line_) + ": " + what));
     }
     bool done() const { return next_ >= words_.size(); }
     const std::string& word(const char* what) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <sstream>
+#include <string_view>
 
 #include "app/Script.h"
 
@@ -96,7 +97,8 @@ TEST(ScriptTest, CommentsAndBlankLinesAreSkippedAndLinesKeepTheirNumbers) {
 }
 
 TEST(ScriptTest, BadLinesNameFileLineAndProblem) {
-    const std::pair<const char*, const char*> cases[] = {
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, const char*> cases[] = {
         {"1 dump\n\n3 jump 1 2\n", "s.txt:3: unknown verb 'jump'"},
         {"x mouse down 1 2\n", "s.txt:1: bad frame 'x'"},
         {"0 mouse down 1 2\n", "s.txt:1: bad frame '0'"},
@@ -123,8 +125,12 @@ TEST(ScriptTest, BadLinesNameFileLineAndProblem) {
         {"100000000001 dump\n", "s.txt:1: frame 100000000001 is beyond the longest run, 100000000000 frames"},
         {"18446744073709551615 dump\n", "s.txt:1: frame 18446744073709551615 is beyond the longest run"},
         {"18446744073709551616 dump\n", "s.txt:1: bad frame '18446744073709551616'"},
+        // Bytes a terminal would act on are written out; a NUL does not cut the message short.
+        {"1 mouse down 1 2\0junk\n"sv, "s.txt:1: bad number '2\\x00junk' for y"},
+        {"1 \x1b[2J\n", "s.txt:1: unknown verb '\\x1b[2J'"},
     };
-    for (const auto& [text, message] : cases) {
+    for (const auto& [literal, message] : cases) {
+        const std::string text(literal); // a NUL inside a line is part of it
         SCOPED_TRACE(text);
         try {
             parse(text);
