@@ -160,7 +160,7 @@ std::string usageText() {
            "Script verbs (X Y are screen pixels from the bottom-left; 'world X Y' are world units):\n"
            "  mouse down|up|move [world] X Y\n"
            "  touch|touch2 began|moved|stationary|ended|cancelled [world] X Y\n"
-           "  key down|up back\n"
+           "  key down|up back|up|down|w|s|space|return|tab\n"
            "  click NAME            press and release on a UI element (or object) by name\n"
            "  app pause|resume|focus|blur\n"
            "  net online|offline\n"

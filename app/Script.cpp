@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -97,10 +98,19 @@ Action touchAction(LineReader& r, int finger) {
 Action keyAction(LineReader& r) {
     using K = eng::InputEvent::Kind;
     static constexpr std::pair<const char*, bool> edges[] = {{"down", true}, {"up", false}};
-    static constexpr std::pair<const char*, bool> keys[] = {{"back", true}};
+    // The back key (Escape), and the game's own keys; none: back.
+    static constexpr std::pair<const char*, std::optional<eng::Key>> keys[] = {
+        {"back", std::nullopt},         {"up", eng::Key::Up},         {"down", eng::Key::Down},
+        {"w", eng::Key::W},             {"s", eng::Key::S},           {"space", eng::Key::Space},
+        {"return", eng::Key::Return},   {"tab", eng::Key::Tab}};
     eng::InputEvent e;
-    e.kind = choose(r, "key action", edges) ? K::BackDown : K::BackUp;
-    choose(r, "key", keys);
+    const bool pressed = choose(r, "key action", edges);
+    if (const std::optional<eng::Key> key = choose(r, "key", keys)) {
+        e.kind = pressed ? K::KeyDown : K::KeyUp;
+        e.key = *key;
+    } else {
+        e.kind = pressed ? K::BackDown : K::BackUp;
+    }
     r.end();
     return InputAction{e, false};
 }

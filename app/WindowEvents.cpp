@@ -31,6 +31,21 @@ eng::InputEvent inputAt(Kind kind, eng::Vec2 position) {
 
 bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_AC_BACK; }
 
+// The game's own keys for aiming, drawing and the menus; none for the rest.
+std::optional<eng::Key> gameKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_UP: return eng::Key::Up;
+    case SDLK_DOWN: return eng::Key::Down;
+    case SDLK_w: return eng::Key::W;
+    case SDLK_s: return eng::Key::S;
+    case SDLK_SPACE: return eng::Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return eng::Key::Return;
+    case SDLK_TAB: return eng::Key::Tab;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 int WindowEvents::fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim) {
@@ -90,11 +105,19 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
             // The player's own pause; a minimised window is paused already.
             playerPaused_ = !playerPaused_;
             if (!suspended_) action.app = playerPaused_ ? eng::AppEvent::Pause : eng::AppEvent::Resume;
+        } else if (const auto k = gameKey(key)) {
+            action.input = inputAt(Kind::KeyDown, {});
+            action.input->key = *k;
         }
         break;
     }
     case SDL_KEYUP:
-        if (isBackKey(event.key.keysym.sym)) action.input = inputAt(Kind::BackUp, {});
+        if (isBackKey(event.key.keysym.sym)) {
+            action.input = inputAt(Kind::BackUp, {});
+        } else if (const auto k = gameKey(event.key.keysym.sym)) {
+            action.input = inputAt(Kind::KeyUp, {});
+            action.input->key = *k;
+        }
         break;
 
     case SDL_WINDOWEVENT:

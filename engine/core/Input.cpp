@@ -6,6 +6,8 @@ namespace eng {
 
 void Input::beginFrame(const std::vector<InputEvent>& events) {
     buttonDown_ = buttonUp_ = backDown_ = backUp_ = false;
+    keyDown_.fill(false);
+    keyUp_.fill(false);
     // Touches that ended last frame are gone; the rest hold still unless an event moves them.
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
@@ -29,6 +31,14 @@ void Input::beginFrame(const std::vector<InputEvent>& events) {
             buttonHeld_ = false;
             break;
         case InputEvent::Kind::MouseMove: pointer_ = e.position; break;
+        case InputEvent::Kind::KeyDown:
+            keyDown_[index(e.key)] = true;
+            keyHeld_[index(e.key)] = true;
+            break;
+        case InputEvent::Kind::KeyUp:
+            keyUp_[index(e.key)] = true;
+            keyHeld_[index(e.key)] = false;
+            break;
         case InputEvent::Kind::BackDown:
             backDown_ = true;
             backHeld_ = true;

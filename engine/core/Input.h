@@ -3,6 +3,8 @@
 // bottom-left. Platform code queues InputEvents; the engine folds them in at frame start.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -18,12 +20,17 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// The keys the game plays with besides the back key: aiming, drawing, and walking the menus.
+enum class Key { Up, Down, W, S, Space, Return, Tab };
+constexpr int kKeyCount = 7;
+
 struct InputEvent {
-    enum class Kind { MouseDown, MouseUp, MouseMove, Touch, BackDown, BackUp };
+    enum class Kind { MouseDown, MouseUp, MouseMove, Touch, BackDown, BackUp, KeyDown, KeyUp };
     Kind kind = Kind::MouseMove;
     Vec2 position;
     int fingerId = 0;
     TouchPhase phase = TouchPhase::Began;
+    Key key = Key::Up; // KeyDown and KeyUp
 };
 
 class Input {
@@ -38,6 +45,10 @@ public:
     bool buttonHeld() const { return buttonHeld_; }
     Vec2 pointer() const { return pointer_; }
 
+    bool keyDown(Key key) const { return keyDown_[index(key)]; } // went down this frame
+    bool keyUp(Key key) const { return keyUp_[index(key)]; }     // went up this frame
+    bool keyHeld(Key key) const { return keyHeld_[index(key)]; }
+
     bool backDown() const { return backDown_; }
     bool backUp() const { return backUp_; }
     bool backHeld() const { return backHeld_; }
@@ -49,7 +60,9 @@ public:
     void takeBack();
 
 private:
+    static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
     std::vector<Touch> touches_;
+    std::array<bool, kKeyCount> keyDown_{}, keyUp_{}, keyHeld_{};
     bool buttonDown_ = false, buttonUp_ = false, buttonHeld_ = false;
     bool backDown_ = false, backUp_ = false, backHeld_ = false;
     bool backTaken_ = false; // the held back key's press was taken: so is its release

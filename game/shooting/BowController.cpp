@@ -1,5 +1,6 @@
 #include "game/shooting/BowController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -35,6 +36,7 @@ eng::Vec3 BowController::toWorld(eng::Vec3 screen) const {
 
 void BowController::onFrame() {
     const eng::Input& input = engine().input();
+    if (keyAim(input)) return;
     if (mobilePlatform) {
         if (input.touchCount() == 0) return;
         screenTouch = input.touch(0);
@@ -69,8 +71,10 @@ void BowController::onFrame() {
 
 void BowController::ClickBegan(eng::Vec3) { clickBegan = true; }
 
-void BowController::ClickMoved(eng::Vec3 pos) {
-    clickPosition = toWorld(pos);
+void BowController::ClickMoved(eng::Vec3 pos) { pullTo(toWorld(pos)); }
+
+void BowController::pullTo(eng::Vec3 world) {
+    clickPosition = world;
     if (!clickLimitPoint || clickPosition.x >= clickLimitPoint->position().x) return;
     direction = clickPosition - object().position();
     angle = AimAngle(direction.x, direction.y);
@@ -93,15 +97,64 @@ void BowController::ClickMoved(eng::Vec3 pos) {
     isArrowPull = true;
 }
 
-void BowController::ClickReleased(eng::Vec3 pos) {
+void BowController::ClickReleased(eng::Vec3 pos) { releaseAt(toWorld(pos)); }
+
+void BowController::releaseAt(eng::Vec3 world) {
     if (!(clickPosMoved && isArrowPull && clickBegan)) return;
     clickBegan = false;
     clickPosMoved = false;
-    clickPosition = toWorld(pos);
+    clickPosition = world;
     if (clickLimitPoint && clickPosition.x < clickLimitPoint->position().x) {
         lanuchTheArrow = true;
         ArrowHead::ArrowCollided = false;
     }
+}
+
+eng::Vec3 BowController::keyPullPoint(float pull) const {
+    // The point whose aim (AimAngle) is keyAngle, pull units from the bow.
+    const float radians = keyAngle * eng::kDegToRad;
+    const eng::Vec3 bow = object().position();
+    return {bow.x - pull * std::cos(radians), bow.y - pull * std::sin(radians), bow.z};
+}
+
+bool BowController::keyAim(const eng::Input& input) {
+    using eng::Key;
+    const int turn = (input.keyHeld(Key::Up) || input.keyHeld(Key::W) ? 1 : 0) -
+                     (input.keyHeld(Key::Down) || input.keyHeld(Key::S) ? 1 : 0);
+    const bool drawing = input.keyHeld(Key::Space);
+    const bool released = input.keyUp(Key::Space);
+    // A drag in progress holds the bow until its release; the keys wait.
+    const bool dragging = mobilePlatform ? input.touchCount() > 0 : clickBegan && !keysHold;
+    if (!keysHold) {
+        if (dragging || (turn == 0 && !input.keyDown(Key::Space))) return false;
+        keysHold = true;
+        keyDrawTime = 0;
+        // The keys start from where the bow points now.
+        float current = object().eulerAngles().z;
+        if (current > 180) current -= 360;
+        keyAngle = std::clamp(current, kMinAngle, kMaxAngle);
+    }
+    // Just inside the limits: the drag's own check must take every aim the keys can reach.
+    constexpr float kInside = 1e-3f;
+    keyAngle = std::clamp(keyAngle + static_cast<float>(turn) * kKeyTurnDegreesPerSecond * engine().time().deltaTime,
+                          kMinAngle + kInside, kMaxAngle - kInside);
+    if (drawing) keyDrawTime += engine().time().deltaTime;
+    const float drawn = std::min(keyDrawTime / kKeyDrawSeconds, 1.0f);
+    const float pull = kKeyRestPull + (kKeyFullPull - kKeyRestPull) * drawn;
+    if (drawing || released) {
+        clickBegan = true;
+        clickPosMoved = true;
+    }
+    pullTo(keyPullPoint(pull));
+    if (released) {
+        releaseAt(keyPullPoint(pull));
+        clickBegan = false;
+        clickPosMoved = false;
+        keyDrawTime = 0;
+    }
+    // Aiming alone leaves the bow to whichever is used next; a draw holds it to its release.
+    if (!drawing) keysHold = false;
+    return true;
 }
 
 void BowController::onPhysicsStep() {

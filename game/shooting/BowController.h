@@ -1,6 +1,8 @@
 // The player's bow: reads the first touch (or the mouse), turns the bow to aim between
 // -20 and 60 degrees, pulls the arrow against the string, and launches it in the physics
-// step after the release. It also makes every new arrow from the arrow template.
+// step after the release. The keys do the same: Up/W and Down/S aim, a held Space draws and
+// its release shoots, through the same steps as a drag. It also makes every new arrow from
+// the arrow template.
 #pragma once
 
 #include "engine/audio/SoundClip.h"
@@ -21,6 +23,12 @@ public:
     static constexpr float kMaxAngle = 60;
     static constexpr float kAimOffset = 90;
     static constexpr float kMinLaunchForce = 150;
+    // Keys: the aim turns this fast while Up/W or Down/S is held, and a held Space pulls the
+    // string from its rest to a full draw (these distances from the bow) in kKeyDrawSeconds.
+    static constexpr float kKeyTurnDegreesPerSecond = 60;
+    static constexpr float kKeyRestPull = 0.2f;
+    static constexpr float kKeyFullPull = 1.0f;
+    static constexpr float kKeyDrawSeconds = 0.7f;
 
     eng::Handle<eng::SceneObject> bowArrowTemplate;
     eng::Handle<eng::SceneObject> currentArrow;
@@ -44,6 +52,10 @@ public:
     eng::Handle<eng::SceneObject> ropeTransform;
     bool clickPosMoved = false;
     bool isArrowPull = false;
+    // The keys hold the bow: from their first use while no drag is on, to Space's release.
+    bool keysHold = false;
+    float keyAngle = 0;    // the keys' aim, degrees
+    float keyDrawTime = 0; // seconds Space has been held
 
     // The aim angle for a touch at dx, dy from the bow: 0 straight left, 45 down-left.
     static float AimAngle(float dx, float dy);
@@ -61,6 +73,13 @@ private:
     void ClickBegan(eng::Vec3 pos);
     void ClickMoved(eng::Vec3 pos);
     void ClickReleased(eng::Vec3 pos);
+    // The drag's steps at a world point, which the keys use too.
+    void pullTo(eng::Vec3 world);
+    void releaseAt(eng::Vec3 world);
+    // Keys aim, draw and shoot; true while they hold the bow (the mouse then waits).
+    bool keyAim(const eng::Input& input);
+    // Where a drag would hold the string for the keys' aim and pull.
+    eng::Vec3 keyPullPoint(float pull) const;
     void LaunchTheArrow();
     eng::Vec3 toWorld(eng::Vec3 screen) const;
 };

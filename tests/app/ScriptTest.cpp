@@ -56,6 +56,16 @@ TEST(ScriptTest, EveryVerbReadsIntoItsAction) {
         {"3 touch2 cancelled 5 6", [](auto& s) { expectInput(s, Kind::Touch, 5, 6, false, Phase::Cancelled, 1); }},
         {"3 key down back", [](auto& s) { EXPECT_EQ(only<app::InputAction>(s).event.kind, Kind::BackDown); }},
         {"3 key up back", [](auto& s) { EXPECT_EQ(only<app::InputAction>(s).event.kind, Kind::BackUp); }},
+        {"3 key down space",
+         [](auto& s) {
+             EXPECT_EQ(only<app::InputAction>(s).event.kind, Kind::KeyDown);
+             EXPECT_EQ(only<app::InputAction>(s).event.key, eng::Key::Space);
+         }},
+        {"3 key up return",
+         [](auto& s) {
+             EXPECT_EQ(only<app::InputAction>(s).event.kind, Kind::KeyUp);
+             EXPECT_EQ(only<app::InputAction>(s).event.key, eng::Key::Return);
+         }},
         {"3 click RetryButton", [](auto& s) { EXPECT_EQ(only<app::ClickAction>(s).name, "RetryButton"); }},
         {"3 app pause", [](auto& s) { EXPECT_EQ(only<app::AppAction>(s).event, eng::AppEvent::Pause); }},
         {"3 app resume", [](auto& s) { EXPECT_EQ(only<app::AppAction>(s).event, eng::AppEvent::Resume); }},

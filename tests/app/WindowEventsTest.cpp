@@ -75,6 +75,7 @@ struct Expected {
     bool toggleFullscreen = false;
     bool quit = false;
     bool suspendedAfter = false;
+    eng::Key key = eng::Key::Up; // for KeyDown and KeyUp
 };
 
 struct Step {
@@ -97,6 +98,9 @@ void play(const std::vector<Step>& steps, const WindowGeometry& geometry) {
             if (a.input->kind == Kind::Touch) {
                 EXPECT_EQ(a.input->fingerId, x.finger);
                 EXPECT_EQ(a.input->phase, x.phase);
+            }
+            if (a.input->kind == Kind::KeyDown || a.input->kind == Kind::KeyUp) {
+                EXPECT_EQ(a.input->key, x.key);
             }
         }
         EXPECT_EQ(a.app, x.app);
@@ -162,6 +166,12 @@ TEST(WindowEventsTest, FingersAreNumberedFromZeroAndFreedNumbersReused) {
          {1280, 720, 1280, 720});
 }
 
+Expected gameKey(Kind kind, eng::Key key) {
+    Expected e = input(kind, 0, 0);
+    e.key = key;
+    return e;
+}
+
 TEST(WindowEventsTest, KeysActOncePerPress) {
     Expected toggle;
     toggle.toggleFullscreen = true;
@@ -175,8 +185,14 @@ TEST(WindowEventsTest, KeysActOncePerPress) {
              {"Alt+Enter", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), toggle},
              {"Alt+Enter held", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, 1), {}},
              {"AltGr+keypad Enter", key(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_RALT), toggle},
-             {"Enter alone", key(SDL_KEYDOWN, SDLK_RETURN), {}},
-             {"Ctrl+Enter", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LCTRL), {}},
+             // Enter without Alt, Space and the aiming keys are the game's own keys.
+             {"Enter alone", key(SDL_KEYDOWN, SDLK_RETURN), gameKey(Kind::KeyDown, eng::Key::Return)},
+             {"Ctrl+Enter", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LCTRL), gameKey(Kind::KeyDown, eng::Key::Return)},
+             {"Space", key(SDL_KEYDOWN, SDLK_SPACE), gameKey(Kind::KeyDown, eng::Key::Space)},
+             {"Space held", key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1), {}},
+             {"Space let go", key(SDL_KEYUP, SDLK_SPACE), gameKey(Kind::KeyUp, eng::Key::Space)},
+             {"W", key(SDL_KEYDOWN, SDLK_w), gameKey(Kind::KeyDown, eng::Key::W)},
+             {"arrow down", key(SDL_KEYDOWN, SDLK_DOWN), gameKey(Kind::KeyDown, eng::Key::Down)},
              {"a letter", key(SDL_KEYDOWN, SDLK_a), {}},
          },
          {1280, 720, 1280, 720});

@@ -171,5 +171,105 @@ TEST_F(GameFixture, NoArrowIsMadeWhenNoneAreLeft) {
     EXPECT_EQ(arrowOnBow(), nullptr);
 }
 
+// ---- Keys ----
+
+class KeyBowTest : public GameFixture {
+protected:
+    void key(eng::Key k, bool down) {
+        eng::InputEvent e;
+        e.kind = down ? Kind::KeyDown : Kind::KeyUp;
+        e.key = k;
+        engine.queueInput(e);
+    }
+    // Holds the key for n frames (60 a second) and lets it go.
+    void hold(eng::Key k, int n) {
+        key(k, true);
+        frames(n);
+        key(k, false);
+        frames(1);
+    }
+    float bowAngle() {
+        const float z = bow().object().eulerAngles().z;
+        return z > 180 ? z - 360 : z;
+    }
+};
+
+TEST_F(KeyBowTest, UpAndDownTurnTheBowSteadilyWithinItsLimits) {
+    const struct {
+        eng::Key key;
+        int frames;
+        float angle;
+    } cases[] = {{eng::Key::Up, 30, 30},   {eng::Key::W, 59, 59},  {eng::Key::Up, 61, 60},  {eng::Key::Up, 120, 60},
+                 {eng::Key::Down, 10, -10}, {eng::Key::S, 19, -19}, {eng::Key::Down, 21, -20}, {eng::Key::Down, 90, -20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames");
+        bow().object().setEulerAngles({0, 0, 0});
+        hold(c.key, c.frames);
+        // A turn lasts its frames: 60 degrees a second is one degree a frame.
+        EXPECT_NEAR(bowAngle(), c.angle, 0.01f);
+        EXPECT_EQ(game::DataManager::NumberOfArrows(), 10) << "aiming shoots nothing";
+    }
+}
+
+TEST_F(KeyBowTest, AHeldSpaceDrawsToAFullPullAndItsReleaseShootsOnceAlongTheAim) {
+    hold(eng::Key::Up, 20);
+    eng::LogCapture log;
+    key(eng::Key::Space, true);
+    frames(21); // 0.35 s: half a draw
+    EXPECT_NEAR(bow().arrowComponent->power, 800, 30);
+    frames(40); // past 0.7 s: a full draw, no further
+    EXPECT_NEAR(bow().arrowComponent->power, 1600, 1);
+    key(eng::Key::Space, false);
+    frames(1);
+    for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    std::size_t swooshes = 0;
+    for (const auto& line : log.lines) swooshes += line.rfind("ound---", 0) == 0;
+    EXPECT_EQ(swooshes, 1u) << "one shot, one sound";
+    frames(2);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9) << "judged once";
+}
+
+// The same force rule as a drag: a tap of Space is too weak a pull to shoot.
+TEST_F(KeyBowTest, ATapOfSpaceShootsNothing) {
+    for (int held : {1, 3}) {
+        hold(eng::Key::Space, held);
+        frames(3);
+        EXPECT_EQ(game::DataManager::NumberOfArrows(), 10) << held << " frames";
+        ASSERT_NE(arrowOnBow(), nullptr);
+    }
+    hold(eng::Key::Space, 6);
+    frames(3);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9) << "0.1 s of draw is over the threshold";
+}
+
+// Whichever is used first holds the bow until its shot or release; the other waits.
+TEST_F(KeyBowTest, ADragAndTheKeysNeverFight) {
+    mouse(Kind::MouseDown, ropePoint());
+    frames(1);
+    mouse(Kind::MouseMove, pullPoint(10, 0.5f));
+    key(eng::Key::Up, true);
+    frames(10);
+    EXPECT_NEAR(bowAngle(), 10, 0.01f) << "the drag holds the bow";
+    key(eng::Key::Up, false);
+    mouse(Kind::MouseUp, pullPoint(10, 0.5f));
+    frames(4);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    untilShotEnds();
+    const int arrowsLeft = game::DataManager::NumberOfArrows();
+
+    key(eng::Key::Space, true);
+    frames(5);
+    mouse(Kind::MouseDown, ropePoint());
+    frames(1);
+    mouse(Kind::MouseMove, pullPoint(40, 0.5f));
+    frames(30);
+    EXPECT_NEAR(bowAngle(), 10, 0.01f) << "the draw holds the bow where it pointed";
+    key(eng::Key::Space, false);
+    mouse(Kind::MouseUp, pullPoint(40, 0.5f));
+    frames(4);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), arrowsLeft - 1) << "the keys' shot, and only it";
+}
+
 } // namespace
 } // namespace testing_game
