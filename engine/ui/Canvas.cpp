@@ -107,14 +107,26 @@ void Canvas::onDisabled() {
         if (Button* b = was.get()) b->setLook(Button::Look::Normal);
 }
 
+std::vector<Canvas*>& Canvas::made() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+void Canvas::onCreate() { made().push_back(this); }
+
+void Canvas::onRemoved() { std::erase(made(), this); }
+
+Canvas::~Canvas() { std::erase(made(), this); }
+
+bool Canvas::coveredByModal() const {
+    if (modal) return false;
+    for (const Canvas* other : made())
+        if (other != this && other->modal && &other->engine() == &engine() && other->isActiveAndEnabled()) return true;
+    return false;
+}
+
 void Canvas::press(Vec2 p, bool touch, int fingerId) {
-    bool covered = false;
-    if (!modal)
-        engine().forEachComponent([&](Component& c) {
-            if (auto* other = dynamic_cast<Canvas*>(&c); other && other->modal && other->isActiveAndEnabled())
-                covered = true;
-        });
-    pressed_ = covered ? nullptr : buttonAt(p);
+    pressed_ = coveredByModal() ? nullptr : buttonAt(p);
     pressing_ = true;
     pressedByTouch_ = touch;
     pressedFinger_ = fingerId;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -45,8 +46,16 @@ public:
     void onInputStep() override;
     // Forgets a press in progress.
     void onDisabled() override;
+    void onCreate() override;
+    void onRemoved() override;
+    ~Canvas() override;
 
 private:
+    // Every canvas made in a scene, of any engine, in the order they were made: a press asks
+    // them whether a modal one is up without looking through every component.
+    static std::vector<Canvas*>& made();
+    bool coveredByModal() const;
+
     void press(Vec2 p, bool touch, int fingerId);
     void release(Vec2 p);
 
