@@ -25,7 +25,9 @@ namespace scenes {
 Hud buildHud(eng::Engine& e) {
     const auto& a = GameAssets::get();
     SceneObject& canvas = e.createObject("UICanvas");
-    canvas.addComponent<eng::Canvas>().referenceResolution = {1920, 1080};
+    auto& hud = canvas.addComponent<eng::Canvas>();
+    hud.referenceResolution = {1920, 1080};
+    hud.arrowKeysMoveFocus = false; // they aim the bow here; Tab walks the buttons
     stretch(canvas);
 
     SceneObject& score = child(e, canvas, "ScoreText");

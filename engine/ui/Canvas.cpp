@@ -5,10 +5,18 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiRect.h"
 
 namespace eng {
 
 namespace {
+
+// Every button of a canvas's own tree, in tree order (nested canvases keep theirs).
+void collectButtons(const SceneObject& o, bool isRoot, std::vector<Button*>& out) {
+    if (!o.activeInHierarchy() || (!isRoot && o.getComponent<Canvas>())) return;
+    if (auto* b = o.getComponent<Button>(); b && b->isActiveAndEnabled() && b->interactable) out.push_back(b);
+    for (auto& child : o.children()) collectButtons(*child, false, out);
+}
 
 // Tree order is drawing order, so the last hit is the one on top.
 void findTopmost(const SceneObject& o, Vec2 p, bool isRoot, Button*& top) {
@@ -68,7 +76,56 @@ void Canvas::onInputStep() {
             if (!fingerSeen) pressing_ = false; // the finger is gone without an end
         }
     }
+    const bool next = in.keyDown(Key::Tab) || (arrowKeysMoveFocus && in.keyDown(Key::Down));
+    const bool previous = arrowKeysMoveFocus && in.keyDown(Key::Up);
+    if ((next || previous || in.keyDown(Key::Return)) && takesKeys()) {
+        if (next || previous) moveFocus(next ? 1 : -1);
+        if (in.keyDown(Key::Return))
+            if (Button* b = focused()) b->click();
+    }
     updateLooks(in);
+}
+
+std::vector<Button*> Canvas::focusOrder() const {
+    std::vector<Button*> all;
+    collectButtons(object(), true, all);
+    std::erase_if(all, [this](Button* b) {
+        const auto* rect = b->object().getComponent<UiRect>();
+        return !rect || buttonAt(rect->screenCenter()) != b;
+    });
+    return all;
+}
+
+Button* Canvas::focused() const {
+    Button* b = focused_.get();
+    if (!b) return nullptr;
+    const auto order = focusOrder();
+    return std::find(order.begin(), order.end(), b) != order.end() ? b : nullptr;
+}
+
+void Canvas::moveFocus(int step) {
+    const auto order = focusOrder();
+    if (order.empty()) {
+        focused_.reset();
+        return;
+    }
+    const auto at = std::find(order.begin(), order.end(), focused_.get());
+    const auto n = static_cast<std::ptrdiff_t>(order.size());
+    // From no focus, the first step lands on the first button (or the last, going back).
+    std::ptrdiff_t i = at == order.end() ? (step > 0 ? 0 : n - 1) : ((at - order.begin()) + step + n) % n;
+    focused_ = order[static_cast<std::size_t>(i)];
+}
+
+bool Canvas::takesKeys() const {
+    for (auto it = made().rbegin(); it != made().rend(); ++it) {
+        const Canvas* c = *it;
+        if (&c->engine() == &engine() && c->modal && c->isActiveAndEnabled()) return c == this;
+    }
+    for (auto it = made().rbegin(); it != made().rend(); ++it) {
+        const Canvas* c = *it;
+        if (&c->engine() == &engine() && c->isActiveAndEnabled() && !c->focusOrder().empty()) return c == this;
+    }
+    return false;
 }
 
 void Canvas::updateLooks(const Input& in) {
@@ -76,12 +133,21 @@ void Canvas::updateLooks(const Input& in) {
     // The mouse's hover; a finger has none.
     if (pressed) hoverKnown_ = false;
     Button* hovered = engine().screen().touchPlatform || pressed ? nullptr : hoveredButton(in.pointer());
+    // The keys' focus looks as the mouse's hover does; one gone or hidden is dropped (a key
+    // press checks the rest: whether anything covers it).
+    Button* focus = focused_.get();
+    if (focus && !(focus->isActiveAndEnabled() && focus->interactable)) {
+        focused_.reset();
+        focus = nullptr;
+    }
     for (auto& was : looking_)
-        if (Button* b = was.get(); b && b != pressed && b != hovered) b->setLook(Button::Look::Normal);
+        if (Button* b = was.get(); b && b != pressed && b != hovered && b != focus) b->setLook(Button::Look::Normal);
+    if (focus && focus != pressed) focus->setLook(Button::Look::Hovered);
     if (pressed) pressed->setLook(Button::Look::Pressed);
     if (hovered) hovered->setLook(Button::Look::Hovered);
     looking_[0] = pressed;
     looking_[1] = hovered;
+    looking_[2] = focus;
 }
 
 Button* Canvas::hoveredButton(Vec2 pointer) {

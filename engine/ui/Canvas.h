@@ -31,6 +31,10 @@ public:
     // goes down; nothing beneath the canvas sees the key (its release neither). May be empty:
     // the key then does nothing while the canvas is up.
     std::function<void()> onBack;
+    // Keys walk the buttons without a pointer: Tab (and, unless this is false, Down) moves the
+    // focus to the next button, Up to the one before, Return presses the focused one. A play
+    // screen whose arrows aim turns the arrows off here and keeps Tab.
+    bool arrowKeysMoveFocus = true;
 
     // Screen pixels per canvas unit: the smaller of the width and height ratios to the
     // reference when expanding, else the two blended in log space by matchWidthOrHeight.
@@ -44,6 +48,11 @@ public:
     // A press (primary button down, or the first touch beginning on touch screens) picks
     // the button under it; releasing over that same button clicks it.
     void onInputStep() override;
+    // The buttons the keys walk, in tree (drawing) order: those a press at their middle would
+    // reach (active, interactable, not under another button), so the focus never lands on a
+    // hidden or covered control.
+    std::vector<Button*> focusOrder() const;
+    Button* focused() const;
     // Forgets a press in progress.
     void onDisabled() override;
     void onCreate() override;
@@ -55,6 +64,10 @@ private:
     // them whether a modal one is up without looking through every component.
     static std::vector<Canvas*>& made();
     bool coveredByModal() const;
+    // The canvas the keys go to: the modal one on top while one is up, else the last made
+    // active canvas with a button to focus.
+    bool takesKeys() const;
+    void moveFocus(int step);
 
     void press(Vec2 p, bool touch, int fingerId);
     void release(Vec2 p);
@@ -66,7 +79,8 @@ private:
     Button* hoveredButton(Vec2 pointer);
 
     Handle<Button> pressed_;
-    Handle<Button> looking_[2]; // the buttons given a look last: pressed, hovered
+    Handle<Button> looking_[3]; // the buttons given a look last: pressed, hovered, focused
+    Handle<Button> focused_;
     Handle<Button> hovered_;
     bool hoverKnown_ = false;
     Vec2 hoverPointer_;

@@ -2,6 +2,10 @@
 // press and the release.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -136,3 +140,93 @@ TEST(ButtonLooks, FollowTheMouseAndThePress) {
 }
 
 } // namespace
+
+// ---- Keys walk the buttons ----
+
+// Four buttons in a row: a plain one, a hidden one, one covered by the one after it, and that
+// one. The keys reach only what a press at a button's middle would.
+struct KeyedCanvas {
+    eng::Engine engine;
+    eng::Canvas* canvas = nullptr;
+    std::vector<eng::Button*> buttons;
+    std::vector<int> clicks = std::vector<int>(4, 0);
+
+    KeyedCanvas() {
+        engine.screen().width = 1920;
+        engine.screen().height = 1080;
+        auto& root = engine.createObject("UICanvas");
+        canvas = &root.addComponent<eng::Canvas>();
+        for (auto [i, x] : {std::pair{0, -600.0f}, {1, -300.0f}, {2, 300.0f}, {3, 300.0f}}) {
+            auto& o = engine.createObject("b" + std::to_string(i), &root);
+            auto& rect = o.addComponent<eng::UiRect>();
+            rect.anchoredPosition = {x, 0};
+            rect.sizeDelta = {200, 100};
+            auto& b = o.addComponent<eng::Button>();
+            b.addListener([this, i = i] { ++clicks[static_cast<std::size_t>(i)]; });
+            buttons.push_back(&b);
+        }
+        buttons[1]->object().setActive(false);
+        engine.runFrame(1 / 60.f);
+    }
+    void tap(eng::Key key) {
+        InputEvent down;
+        down.kind = InputEvent::Kind::KeyDown;
+        down.key = key;
+        engine.queueInput(down);
+        engine.runFrame(1 / 60.f);
+        InputEvent up;
+        up.kind = InputEvent::Kind::KeyUp;
+        up.key = key;
+        engine.queueInput(up);
+        engine.runFrame(1 / 60.f);
+    }
+};
+
+TEST(KeyFocus, WalksOnlyReachableButtonsInTreeOrderAndReturnPressesTheFocusedOne) {
+    KeyedCanvas k;
+    EXPECT_EQ(k.canvas->focusOrder(), (std::vector<eng::Button*>{k.buttons[0], k.buttons[3]}));
+    k.tap(eng::Key::Return);
+    EXPECT_EQ(k.clicks, (std::vector<int>{0, 0, 0, 0})) << "no focus yet: Return presses nothing";
+    const struct {
+        eng::Key key;
+        int focused; // index in buttons
+    } walk[] = {{eng::Key::Tab, 0}, {eng::Key::Tab, 3}, {eng::Key::Tab, 0}, {eng::Key::Up, 3},
+                {eng::Key::Down, 0}, {eng::Key::Up, 3}};
+    for (const auto& step : walk) {
+        k.tap(step.key);
+        EXPECT_EQ(k.canvas->focused(), k.buttons[static_cast<std::size_t>(step.focused)]);
+        EXPECT_EQ(k.buttons[static_cast<std::size_t>(step.focused)]->look(), eng::Button::Look::Hovered)
+            << "the focus is seen";
+    }
+    k.tap(eng::Key::Return);
+    EXPECT_EQ(k.clicks, (std::vector<int>{0, 0, 0, 1}));
+}
+
+TEST(KeyFocus, AHiddenFocusIsDroppedTheArrowsMayBeLeftToThePlayAndAModalCanvasTakesTheKeys) {
+    KeyedCanvas k;
+    k.tap(eng::Key::Tab);
+    k.buttons[0]->object().setActive(false);
+    k.tap(eng::Key::Return);
+    EXPECT_EQ(k.clicks[0], 0) << "a hidden button is never pressed";
+    EXPECT_EQ(k.canvas->focused(), nullptr);
+
+    k.buttons[0]->object().setActive(true);
+    k.canvas->arrowKeysMoveFocus = false;
+    k.tap(eng::Key::Down);
+    EXPECT_EQ(k.canvas->focused(), nullptr) << "the arrows are the play's";
+    k.tap(eng::Key::Tab);
+    EXPECT_EQ(k.canvas->focused(), k.buttons[0]);
+
+    // A modal canvas over it takes the keys.
+    auto& over = k.engine.createObject("Modal");
+    over.addComponent<eng::Canvas>().modal = true;
+    auto& o = k.engine.createObject("ok", &over);
+    o.addComponent<eng::UiRect>().sizeDelta = {200, 100};
+    int okClicks = 0;
+    o.addComponent<eng::Button>().addListener([&] { ++okClicks; });
+    k.engine.runFrame(1 / 60.f);
+    k.tap(eng::Key::Tab);
+    k.tap(eng::Key::Return);
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(k.clicks[0], 0);
+}
