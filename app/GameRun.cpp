@@ -89,6 +89,7 @@ public:
                            [&](const DumpAction& a) { dumps.push_back(a.names); },
                            [&](const PushTokenAction& a) { sdk::PushMessaging::deliverToken(a.token); },
                            [&](const PushMessageAction& a) { pushMessage(a); },
+                           [&](const PadScriptAction& a) { pad(a); },
                        },
                        event.action);
         }
@@ -100,6 +101,22 @@ private:
         sdk::PushMessage message{a.from, {}};
         for (const auto& [key, value] : a.data) message.Data.set(key, value);
         sdk::PushMessaging::deliverMessage(std::move(message));
+    }
+
+    // A scripted pad goes through the same mapping as a real one in the window.
+    void pad(const PadScriptAction& a) {
+        using W = PadScriptAction::What;
+        PadAction action;
+        if (a.what == W::Button) action = pad_.button(a.button, a.down);
+        if (a.what == W::Axis) action = pad_.axis(a.axis, a.value);
+        if (a.what == W::Removed) action = pad_.removed();
+        if (a.what == W::Added || a.what == W::Removed)
+            eng::Log::info(a.what == W::Added ? "gamepad: scripted" : "gamepad: removed");
+        for (const eng::InputEvent& e : action.input) engine_.queueInput(e);
+        if (action.togglePause) {
+            padPaused_ = !padPaused_;
+            engine_.queueAppEvent(padPaused_ ? eng::AppEvent::Pause : eng::AppEvent::Resume);
+        }
     }
 
     std::string where(const ScriptEvent& event) const { return script_.name + ":" + std::to_string(event.line) + ": "; }
@@ -139,6 +156,8 @@ private:
     }
 
     eng::Engine& engine_;
+    PadInput pad_;
+    bool padPaused_ = false; // a scripted pad's Start toggles the pause
     const Script& script_;
     std::size_t next_ = 0;
     std::vector<eng::InputEvent> releases_;

@@ -95,6 +95,34 @@ Action touchAction(LineReader& r, int finger) {
     return position(r, e);
 }
 
+Action padAction(LineReader& r) {
+    using W = PadScriptAction::What;
+    static constexpr std::pair<const char*, W> whats[] = {
+        {"button", W::Button}, {"axis", W::Axis}, {"added", W::Added}, {"removed", W::Removed}};
+    PadScriptAction a;
+    a.what = choose(r, "pad event", whats);
+    if (a.what == W::Button) {
+        static constexpr std::pair<const char*, bool> edges[] = {{"down", true}, {"up", false}};
+        static constexpr std::pair<const char*, PadButton> buttons[] = {
+            {"a", PadButton::A},         {"b", PadButton::B},           {"start", PadButton::Start},
+            {"dpup", PadButton::DpUp},   {"dpdown", PadButton::DpDown}, {"dpleft", PadButton::DpLeft},
+            {"dpright", PadButton::DpRight}};
+        a.down = choose(r, "pad button action", edges);
+        a.button = choose(r, "pad button", buttons);
+    } else if (a.what == W::Axis) {
+        static constexpr std::pair<const char*, PadAxis> axes[] = {
+            {"leftx", PadAxis::LeftX}, {"lefty", PadAxis::LeftY}, {"triggerright", PadAxis::TriggerRight}};
+        a.axis = choose(r, "pad axis", axes);
+        const std::string& w = r.word("value");
+        const auto v = parseFloat(w);
+        const float low = a.axis == PadAxis::TriggerRight ? 0.0f : -1.0f;
+        if (!v || *v < low || *v > 1) r.fail("bad value '" + w + "' for the axis (" + (low < 0 ? "-1" : "0") + "..1)");
+        a.value = *v;
+    }
+    r.end();
+    return a;
+}
+
 Action keyAction(LineReader& r) {
     using K = eng::InputEvent::Kind;
     static constexpr std::pair<const char*, bool> edges[] = {{"down", true}, {"up", false}};
@@ -172,6 +200,7 @@ Action parseAction(LineReader& r) {
     }
     if (verb == "dump") return DumpAction{r.rest()};
     if (verb == "push") return pushAction(r);
+    if (verb == "pad") return padAction(r);
     r.fail("unknown verb '" + verb + "'");
 }
 

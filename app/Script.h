@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "app/PadInput.h"
 #include "engine/core/Input.h"
 
 namespace app {
@@ -52,8 +53,16 @@ struct PushMessageAction {
     std::string from; // empty: the message names no sender
     std::vector<std::pair<std::string, std::string>> data; // in the line's order
 };
+// A gamepad's button, axis, or its coming and going, as the window would see it.
+struct PadScriptAction {
+    enum class What { Button, Axis, Added, Removed } what = What::Added;
+    PadButton button = PadButton::A;
+    bool down = false;
+    PadAxis axis = PadAxis::LeftX;
+    float value = 0;
+};
 using Action = std::variant<InputAction, ClickAction, AppAction, NetAction, SettingAction, DumpAction, PushTokenAction,
-                            PushMessageAction>;
+                            PushMessageAction, PadScriptAction>;
 
 struct ScriptEvent {
     std::uint64_t frame = 0; // applied just before this frame runs (the first frame is 1)

@@ -59,6 +59,17 @@ int WindowEvents::fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim
     return static_cast<int>(free - fingers_.begin());
 }
 
+void WindowEvents::togglePlayerPause(WindowAction& action) {
+    // The player's own pause; a minimised window is paused already.
+    playerPaused_ = !playerPaused_;
+    if (!suspended_) action.app = playerPaused_ ? eng::AppEvent::Pause : eng::AppEvent::Resume;
+}
+
+void WindowEvents::takePad(WindowAction& action, PadAction pad) {
+    action.padInput.insert(action.padInput.end(), pad.input.begin(), pad.input.end());
+    if (pad.togglePause) togglePlayerPause(action);
+}
+
 WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometry& geometry) {
     WindowAction action;
     switch (event.type) {
@@ -101,11 +112,9 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
             action.input = inputAt(Kind::BackDown, {});
         else if (key == SDLK_F11 || (enter && (event.key.keysym.mod & KMOD_ALT)))
             action.toggleFullscreen = true;
-        else if (key == SDLK_p || key == SDLK_PAUSE) {
-            // The player's own pause; a minimised window is paused already.
-            playerPaused_ = !playerPaused_;
-            if (!suspended_) action.app = playerPaused_ ? eng::AppEvent::Pause : eng::AppEvent::Resume;
-        } else if (const auto k = gameKey(key)) {
+        else if (key == SDLK_p || key == SDLK_PAUSE)
+            togglePlayerPause(action);
+        else if (const auto k = gameKey(key)) {
             action.input = inputAt(Kind::KeyDown, {});
             action.input->key = *k;
         }
@@ -119,6 +128,32 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
             action.input->key = *k;
         }
         break;
+
+    case SDL_CONTROLLERDEVICEADDED: action.padAdded = event.cdevice.which; break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        action.padRemoved = event.cdevice.which;
+        takePad(action, pad_.removed());
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+        switch (event.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: takePad(action, pad_.button(PadButton::A, down)); break;
+        case SDL_CONTROLLER_BUTTON_B: takePad(action, pad_.button(PadButton::B, down)); break;
+        case SDL_CONTROLLER_BUTTON_START: takePad(action, pad_.button(PadButton::Start, down)); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: takePad(action, pad_.button(PadButton::DpUp, down)); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: takePad(action, pad_.button(PadButton::DpDown, down)); break;
+        default: break;
+        }
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        const float value = static_cast<float>(event.caxis.value) / 32767.0f;
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) takePad(action, pad_.axis(PadAxis::LeftY, value));
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+            takePad(action, pad_.axis(PadAxis::TriggerRight, value));
+        break;
+    }
 
     case SDL_WINDOWEVENT:
         switch (event.window.event) {

@@ -1,4 +1,4 @@
-// What the window's SDL events mean to the game: mouse, touch and back-key input in the
+// What the window's SDL events mean to the game: mouse, touch, key and gamepad input in the
 // engine's screen pixels (origin bottom-left, backbuffer pixels), focus and pause changes, and
 // the window's own jobs (fullscreen, quit). Kept apart from the window so it can be checked
 // with made-up events and no display.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "app/PadInput.h"
 #include "engine/core/Input.h"
 
 namespace app {
@@ -26,6 +27,9 @@ struct WindowGeometry {
 
 struct WindowAction {
     std::optional<eng::InputEvent> input;
+    std::vector<eng::InputEvent> padInput; // a gamepad's, in order (one event can make two)
+    std::optional<int> padAdded;           // a pad to open (its device index)
+    std::optional<SDL_JoystickID> padRemoved; // a pad to close
     std::optional<eng::AppEvent> app;
     bool toggleFullscreen = false;
     bool quit = false;
@@ -42,12 +46,15 @@ public:
     bool playerPaused() const { return playerPaused_; }
 
 private:
+    void togglePlayerPause(WindowAction& action);
+    void takePad(WindowAction& action, PadAction pad);
     // Fingers get the lowest free number, so the first finger down is finger 0 as in a script.
     int fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim);
 
     std::vector<std::optional<std::pair<SDL_TouchID, SDL_FingerID>>> fingers_;
     bool suspended_ = false;    // minimised or hidden
-    bool playerPaused_ = false; // P or the Pause key
+    bool playerPaused_ = false; // P or the Pause key, or a pad's Start
+    PadInput pad_; // every pad's buttons count as one pad's
 };
 
 } // namespace app

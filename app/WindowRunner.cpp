@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/Notifications.h"
 #include "app/OffscreenCanvas.h"
@@ -81,6 +82,9 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, mouseActsAsFinger ? "1" : "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+        // Gamepads are welcome, not needed: pads plugged in now or later arrive as events.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            eng::Log::info(std::string("no gamepads: ") + SDL_GetError());
         // SDL 2.26 unloads libdbus at SDL_Quit without shutting it down, which leak checkers
         // report as leaks of its still-open connection; keeping it mapped to the end avoids that.
         dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
@@ -180,6 +184,11 @@ public:
         : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
           lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
           shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {}
+    ~WindowLoop() {
+        for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+    }
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
 
     // Until the game quits, the window closes, a signal arrives or the run's length is reached.
     void run() {
@@ -219,6 +228,9 @@ private:
         for (SDL_Event e; SDL_PollEvent(&e);) {
             const WindowAction a = events_.translate(e, g);
             if (a.input) engine_.queueInput(*a.input);
+            for (const eng::InputEvent& pad : a.padInput) engine_.queueInput(pad);
+            if (a.padAdded) openPad(*a.padAdded);
+            if (a.padRemoved) closePad(*a.padRemoved);
             if (a.app) engine_.queueAppEvent(*a.app);
             if (a.toggleFullscreen) toggleFullscreen(window_);
             quit_ = quit_ || a.quit;
@@ -227,6 +239,22 @@ private:
                 if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) interval_ = frameInterval(window_);
             }
         }
+    }
+
+    // Pads plugged in (at the start too: SDL tells of those already there) and pulled out.
+    void openPad(int deviceIndex) {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
+            pads_.push_back(pad);
+            eng::Log::info(std::string("gamepad: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+        }
+    }
+    void closePad(SDL_JoystickID id) {
+        std::erase_if(pads_, [id](SDL_GameController* pad) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != id) return false;
+            SDL_GameControllerClose(pad);
+            eng::Log::info("gamepad: removed");
+            return true;
+        });
     }
 
     // One frame of the game, drawn; `show` puts it on screen (not while minimised).
@@ -292,6 +320,7 @@ private:
     bool keepAwake_ = false;
     bool presented_ = false;
     bool quit_ = false;
+    std::vector<SDL_GameController*> pads_;
 };
 
 } // namespace

@@ -39,6 +39,7 @@ void Input::beginFrame(const std::vector<InputEvent>& events) {
             keyUp_[index(e.key)] = true;
             keyHeld_[index(e.key)] = false;
             break;
+        case InputEvent::Kind::PadTrigger: padTrigger_ = e.value; break;
         case InputEvent::Kind::BackDown:
             backDown_ = true;
             backHeld_ = true;

@@ -25,12 +25,13 @@ enum class Key { Up, Down, W, S, Space, Return, Tab };
 constexpr int kKeyCount = 7;
 
 struct InputEvent {
-    enum class Kind { MouseDown, MouseUp, MouseMove, Touch, BackDown, BackUp, KeyDown, KeyUp };
+    enum class Kind { MouseDown, MouseUp, MouseMove, Touch, BackDown, BackUp, KeyDown, KeyUp, PadTrigger };
     Kind kind = Kind::MouseMove;
     Vec2 position;
     int fingerId = 0;
     TouchPhase phase = TouchPhase::Began;
     Key key = Key::Up; // KeyDown and KeyUp
+    float value = 0;   // PadTrigger: how far the pad's draw trigger is pressed, 0..1
 };
 
 class Input {
@@ -49,6 +50,9 @@ public:
     bool keyUp(Key key) const { return keyUp_[index(key)]; }     // went up this frame
     bool keyHeld(Key key) const { return keyHeld_[index(key)]; }
 
+    // How far a gamepad's draw trigger is pressed now, 0..1 (it stays until the pad says more).
+    float padTrigger() const { return padTrigger_; }
+
     bool backDown() const { return backDown_; }
     bool backUp() const { return backUp_; }
     bool backHeld() const { return backHeld_; }
@@ -63,6 +67,7 @@ private:
     static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
     std::vector<Touch> touches_;
     std::array<bool, kKeyCount> keyDown_{}, keyUp_{}, keyHeld_{};
+    float padTrigger_ = 0;
     bool buttonDown_ = false, buttonUp_ = false, buttonHeld_ = false;
     bool backDown_ = false, backUp_ = false, backHeld_ = false;
     bool backTaken_ = false; // the held back key's press was taken: so is its release

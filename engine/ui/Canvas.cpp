@@ -78,9 +78,11 @@ void Canvas::onInputStep() {
     }
     const bool next = in.keyDown(Key::Tab) || (arrowKeysMoveFocus && in.keyDown(Key::Down));
     const bool previous = arrowKeysMoveFocus && in.keyDown(Key::Up);
-    if ((next || previous || in.keyDown(Key::Return)) && takesKeys()) {
+    // Space (a pad's A) presses too where it draws no bow.
+    const bool pressKey = in.keyDown(Key::Return) || (arrowKeysMoveFocus && in.keyDown(Key::Space));
+    if ((next || previous || pressKey) && takesKeys()) {
         if (next || previous) moveFocus(next ? 1 : -1);
-        if (in.keyDown(Key::Return))
+        if (pressKey)
             if (Button* b = focused()) b->click();
     }
     updateLooks(in);

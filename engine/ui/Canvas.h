@@ -32,8 +32,9 @@ public:
     // the key then does nothing while the canvas is up.
     std::function<void()> onBack;
     // Keys walk the buttons without a pointer: Tab (and, unless this is false, Down) moves the
-    // focus to the next button, Up to the one before, Return presses the focused one. A play
-    // screen whose arrows aim turns the arrows off here and keeps Tab.
+    // focus to the next button, Up to the one before, Return (and, unless this is false, Space)
+    // presses the focused one. A play screen whose arrows aim and Space draws turns them off
+    // here and keeps Tab and Return.
     bool arrowKeysMoveFocus = true;
 
     // Screen pixels per canvas unit: the smaller of the width and height ratios to the

@@ -121,12 +121,15 @@ bool BowController::keyAim(const eng::Input& input) {
     using eng::Key;
     const int turn = (input.keyHeld(Key::Up) || input.keyHeld(Key::W) ? 1 : 0) -
                      (input.keyHeld(Key::Down) || input.keyHeld(Key::S) ? 1 : 0);
-    const bool drawing = input.keyHeld(Key::Space);
-    const bool released = input.keyUp(Key::Space);
+    const float trigger = input.padTrigger();
+    const bool triggerDraw = trigger > kTriggerDeadzone;
+    const bool drawing = input.keyHeld(Key::Space) || triggerDraw;
+    const bool released = input.keyUp(Key::Space) || (triggerDrawing && !triggerDraw);
+    triggerDrawing = triggerDraw;
     // A drag in progress holds the bow until its release; the keys wait.
     const bool dragging = mobilePlatform ? input.touchCount() > 0 : clickBegan && !keysHold;
     if (!keysHold) {
-        if (dragging || (turn == 0 && !input.keyDown(Key::Space))) return false;
+        if (dragging || (turn == 0 && !input.keyDown(Key::Space) && !triggerDraw)) return false;
         keysHold = true;
         keyDrawTime = 0;
         // The keys start from where the bow points now.
@@ -138,16 +141,22 @@ bool BowController::keyAim(const eng::Input& input) {
     constexpr float kInside = 1e-3f;
     keyAngle = std::clamp(keyAngle + static_cast<float>(turn) * kKeyTurnDegreesPerSecond * engine().time().deltaTime,
                           kMinAngle + kInside, kMaxAngle - kInside);
-    if (drawing) keyDrawTime += engine().time().deltaTime;
-    const float drawn = std::min(keyDrawTime / kKeyDrawSeconds, 1.0f);
-    const float pull = kKeyRestPull + (kKeyFullPull - kKeyRestPull) * drawn;
+    if (drawing) {
+        if (input.keyHeld(Key::Space)) keyDrawTime += engine().time().deltaTime;
+        // Space draws with time, the trigger as far as it is pressed: the further of the two.
+        const float drawn = std::max(std::min(keyDrawTime / kKeyDrawSeconds, 1.0f), triggerDraw ? trigger : 0.0f);
+        keyPull = kKeyRestPull + (kKeyFullPull - kKeyRestPull) * drawn;
+    } else if (!released) {
+        keyPull = kKeyRestPull;
+    }
+    // The shot leaves from the last pull held: a trigger let go reads as nearly nothing.
     if (drawing || released) {
         clickBegan = true;
         clickPosMoved = true;
     }
-    pullTo(keyPullPoint(pull));
+    pullTo(keyPullPoint(keyPull));
     if (released) {
-        releaseAt(keyPullPoint(pull));
+        releaseAt(keyPullPoint(keyPull));
         clickBegan = false;
         clickPosMoved = false;
         keyDrawTime = 0;

@@ -1,8 +1,8 @@
 // The player's bow: reads the first touch (or the mouse), turns the bow to aim between
 // -20 and 60 degrees, pulls the arrow against the string, and launches it in the physics
 // step after the release. The keys do the same: Up/W and Down/S aim, a held Space draws and
-// its release shoots, through the same steps as a drag. It also makes every new arrow from
-// the arrow template.
+// its release shoots, through the same steps as a drag; a gamepad's trigger draws as far as it
+// is pressed and shoots when let go. It also makes every new arrow from the arrow template.
 #pragma once
 
 #include "engine/audio/SoundClip.h"
@@ -29,6 +29,8 @@ public:
     static constexpr float kKeyRestPull = 0.2f;
     static constexpr float kKeyFullPull = 1.0f;
     static constexpr float kKeyDrawSeconds = 0.7f;
+    // A pad's trigger draws as far as it is pressed; below this it is let go (a shot).
+    static constexpr float kTriggerDeadzone = 0.05f;
 
     eng::Handle<eng::SceneObject> bowArrowTemplate;
     eng::Handle<eng::SceneObject> currentArrow;
@@ -56,6 +58,8 @@ public:
     bool keysHold = false;
     float keyAngle = 0;    // the keys' aim, degrees
     float keyDrawTime = 0; // seconds Space has been held
+    float keyPull = 0;     // the last pull the keys or the trigger held
+    bool triggerDrawing = false;
 
     // The aim angle for a touch at dx, dy from the bow: 0 straight left, 45 down-left.
     static float AimAngle(float dx, float dy);

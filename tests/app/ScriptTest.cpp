@@ -56,6 +56,21 @@ TEST(ScriptTest, EveryVerbReadsIntoItsAction) {
         {"3 touch2 cancelled 5 6", [](auto& s) { expectInput(s, Kind::Touch, 5, 6, false, Phase::Cancelled, 1); }},
         {"3 key down back", [](auto& s) { EXPECT_EQ(only<app::InputAction>(s).event.kind, Kind::BackDown); }},
         {"3 key up back", [](auto& s) { EXPECT_EQ(only<app::InputAction>(s).event.kind, Kind::BackUp); }},
+        {"3 pad axis triggerright 0.75",
+         [](auto& s) {
+             const auto& a = only<app::PadScriptAction>(s);
+             EXPECT_EQ(a.what, app::PadScriptAction::What::Axis);
+             EXPECT_EQ(a.axis, app::PadAxis::TriggerRight);
+             EXPECT_FLOAT_EQ(a.value, 0.75f);
+         }},
+        {"3 pad button up dpdown",
+         [](auto& s) {
+             const auto& a = only<app::PadScriptAction>(s);
+             EXPECT_EQ(a.button, app::PadButton::DpDown);
+             EXPECT_FALSE(a.down);
+         }},
+        {"3 pad removed",
+         [](auto& s) { EXPECT_EQ(only<app::PadScriptAction>(s).what, app::PadScriptAction::What::Removed); }},
         {"3 key down space",
          [](auto& s) {
              EXPECT_EQ(only<app::InputAction>(s).event.kind, Kind::KeyDown);
@@ -129,6 +144,10 @@ TEST(ScriptTest, BadLinesNameFileLineAndProblem) {
         {"1 settings get Volume\n", "s.txt:1: unknown settings action 'get'"},
         {"1 settings set Volume loud\n", "s.txt:1: bad integer 'loud' for value"},
         {"1 settings set Volume 99999999999\n", "s.txt:1: bad integer '99999999999'"},
+        {"1 pad button down x\n", "s.txt:1: unknown pad button 'x'"},
+        {"1 pad axis triggerright -0.1\n", "s.txt:1: bad value '-0.1' for the axis (0..1)"},
+        {"1 pad axis lefty 1.01\n", "s.txt:1: bad value '1.01' for the axis (-1..1)"},
+        {"1 pad wiggle\n", "s.txt:1: unknown pad event 'wiggle'"},
         // Places and frames from outside are bounded, on both sides of their edge.
         {"1 mouse down 1000000.5 2\n", "s.txt:1: '1000000.5' for x is beyond +-1000000"},
         {"1 touch began world 1 -3.4e38\n", "s.txt:1: '-3.4e38' for y is beyond +-1000000"},

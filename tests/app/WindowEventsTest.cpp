@@ -248,4 +248,49 @@ TEST(WindowEventsTest, ThePauseKeyPausesAndResumesAroundAMinimise) {
          {1280, 720, 1280, 720});
 }
 
+// A pad in the window: plugged in and out, its buttons and axes through the pad mapping (A
+// draws as Space, the trigger's depth), Start pausing as the P key does.
+TEST(WindowEventsTest, AGamepadsEventsBecomeTheGamesInput) {
+    WindowEvents events;
+    const WindowGeometry g{1280, 720, 1280, 720};
+    SDL_Event added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = 0;
+    EXPECT_EQ(events.translate(added, g).padAdded, 0);
+
+    SDL_Event a{};
+    a.type = SDL_CONTROLLERBUTTONDOWN;
+    a.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    WindowAction act = events.translate(a, g);
+    ASSERT_EQ(act.padInput.size(), 1u);
+    EXPECT_EQ(act.padInput[0].kind, Kind::KeyDown);
+    EXPECT_EQ(act.padInput[0].key, eng::Key::Space);
+
+    SDL_Event trigger{};
+    trigger.type = SDL_CONTROLLERAXISMOTION;
+    trigger.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    trigger.caxis.value = 32767;
+    act = events.translate(trigger, g);
+    ASSERT_EQ(act.padInput.size(), 1u);
+    EXPECT_EQ(act.padInput[0].kind, Kind::PadTrigger);
+    EXPECT_FLOAT_EQ(act.padInput[0].value, 1);
+
+    SDL_Event start{};
+    start.type = SDL_CONTROLLERBUTTONDOWN;
+    start.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    EXPECT_EQ(events.translate(start, g).app, eng::AppEvent::Pause);
+    EXPECT_TRUE(events.playerPaused());
+    EXPECT_EQ(events.translate(start, g).app, eng::AppEvent::Resume);
+
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = 7;
+    act = events.translate(removed, g);
+    EXPECT_EQ(act.padRemoved, 7);
+    ASSERT_EQ(act.padInput.size(), 2u) << "what it held is let go";
+    EXPECT_EQ(act.padInput[0].kind, Kind::KeyUp);
+    EXPECT_EQ(act.padInput[1].kind, Kind::PadTrigger);
+    EXPECT_FLOAT_EQ(act.padInput[1].value, 0);
+}
+
 } // namespace

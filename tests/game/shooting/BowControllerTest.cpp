@@ -243,6 +243,29 @@ TEST_F(KeyBowTest, ATapOfSpaceShootsNothing) {
     EXPECT_EQ(game::DataManager::NumberOfArrows(), 9) << "0.1 s of draw is over the threshold";
 }
 
+// A pad's trigger draws as far as it is pressed and shoots when let go, from its last depth.
+TEST_F(KeyBowTest, ThePadsTriggerDrawsAsFarAsItIsPressedAndShootsWhenLetGo) {
+    const auto trigger = [&](float value) {
+        eng::InputEvent e;
+        e.kind = Kind::PadTrigger;
+        e.value = value;
+        engine.queueInput(e);
+        frames(1);
+    };
+    trigger(0.5f);
+    EXPECT_NEAR(bow().arrowComponent->power, 800, 1) << "half pressed, half a draw";
+    trigger(1);
+    EXPECT_NEAR(bow().arrowComponent->power, 1600, 1);
+    trigger(0.25f);
+    EXPECT_NEAR(bow().arrowComponent->power, 400, 1) << "easing off eases the string";
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+    trigger(0.04f); // inside the dead zone: let go
+    for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    auto* body = engine.find("UICanvas")->findChild("Arrow")->getComponent<eng::Body>();
+    EXPECT_NEAR(body->velocity().length(), 400 * 0.02f / body->mass, 0.3f) << "the shot of the last depth held";
+}
+
 // Whichever is used first holds the bow until its shot or release; the other waits.
 TEST_F(KeyBowTest, ADragAndTheKeysNeverFight) {
     mouse(Kind::MouseDown, ropePoint());
