@@ -1,6 +1,8 @@
 #include "app/GameRun.h"
 
 #include <algorithm>
+#include <csignal>
+#include <tuple>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "app/Parse.h"
+#include "app/Recorder.h"
 #include "engine/core/Log.h"
 #include "engine/os/Platform.h"
 #include "engine/render/Camera.h"
@@ -73,11 +76,16 @@ class EventPlayer {
 public:
     EventPlayer(eng::Engine& engine, const Script& script) : engine_(engine), script_(script) {}
 
-    // Queues everything due before `frame` runs; returns the names lists of its dumps.
-    std::vector<std::vector<std::string>> apply(std::uint64_t frame) {
+    struct Due {
+        std::vector<std::vector<std::string>> dumps; // the names lists of the frame's dumps
+        std::optional<float> step;                   // the frame's own step, when recorded
+    };
+    // Queues everything due before `frame` runs.
+    Due apply(std::uint64_t frame) {
         for (const auto& e : releases_) engine_.queueInput(e);
         releases_.clear();
-        std::vector<std::vector<std::string>> dumps;
+        Due due;
+        auto& dumps = due.dumps;
         for (; next_ < script_.events.size() && script_.events[next_].frame == frame; ++next_) {
             const ScriptEvent& event = script_.events[next_];
             std::visit(Overloaded{
@@ -85,15 +93,20 @@ public:
                            [&](const ClickAction& a) { click(event, a); },
                            [&](const AppAction& a) { engine_.queueAppEvent(a.event); },
                            [&](const NetAction& a) { engine_.settings()["net.reachable"] = a.online ? "1" : "0"; },
-                           [&](const SettingAction& a) { engine_.store().setInt(a.key, a.value); },
+                           [&](const SettingAction& a) {
+                               engine_.store().setInt(a.key, a.value);
+                               if (recorder) recorder->setting(frame, a.key, a.value);
+                           },
                            [&](const DumpAction& a) { dumps.push_back(a.names); },
                            [&](const PushTokenAction& a) { sdk::PushMessaging::deliverToken(a.token); },
                            [&](const PushMessageAction& a) { pushMessage(a); },
                            [&](const PadScriptAction& a) { pad(a); },
+                           [&](const StepAction& a) { due.step = a.seconds; },
+                           [](const EndAction&) {},
                        },
                        event.action);
         }
-        return dumps;
+        return due;
     }
 
 private:
@@ -155,6 +168,10 @@ private:
         releases_.push_back(release);
     }
 
+public:
+    Recorder* recorder = nullptr; // told of the settings the script changes
+
+private:
     eng::Engine& engine_;
     PadInput pad_;
     bool padPaused_ = false; // a scripted pad's Start toggles the pause
@@ -185,6 +202,10 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     sdk::AppEvents::setRecorder([this](const sdk::AppEventCall& call) {
         if (trace_) trace_->analytics(engine_.time().frameCount, call);
     });
+    // A recording starts as it was recorded.
+    if (script.seed) options_.seed = *script.seed;
+    if (script.screen) std::tie(options_.width, options_.height) = *script.screen;
+    if (script.scene) options_.scene = *script.scene;
     engine_.screen().width = options_.width;
     engine_.screen().height = options_.height;
     engine_.screen().touchPlatform = options_.touch;
@@ -192,6 +213,10 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     engine_.setDataDirectory(dataFolder_);
     engine_.setStore(eng::SqliteSettingsStore::open(engine_.dataDirectory()));
     player_ = std::make_unique<EventPlayer>(engine_, script_);
+    if (options_.recordPath) {
+        recorder_ = std::make_unique<Recorder>(*options_.recordPath, options_, engine_);
+        player_->recorder = recorder_.get();
+    }
     setPlatform(eng::makeHeadlessPlatform(engine_.settings()));
     setNet(std::make_unique<eng::NullNetBackend>());
     // Local notifications: scripted unless the runner puts in the desktop's; traced either way.
@@ -240,7 +265,10 @@ std::optional<std::uint64_t> GameRun::screenshotFrame() const {
 
 void GameRun::runFrame(float dt) {
     const std::uint64_t frame = framesRun_ + 1;
-    const auto dumps = player_->apply(frame);
+    const auto due = player_->apply(frame);
+    const auto& dumps = due.dumps;
+    if (due.step) dt = *due.step; // a recorded frame lasts as long as it did
+    if (recorder_) recorder_->frame(frame, dt, engine_);
     engine_.runFrame(dt);
     framesRun_ = frame;
     if (frame == 1 && !sceneIsLoaded(engine_, engine_.scene(), options_.scene))
@@ -253,6 +281,7 @@ void GameRun::finish() {
     if (trace_) trace_->state(engine_.time().frameCount, captureState(engine_, {}));
     engine_.store().flush();
     if (trace_) trace_->flush();
+    if (recorder_) recorder_->finish(framesRun_);
     if (const auto shot = screenshotFrame(); shot && framesRun_ < *shot)
         throw RunError("the run ended at frame " + std::to_string(framesRun_) + ", before frame " +
                        std::to_string(*shot) + " of the screenshot '" + *options_.screenshotPath +

@@ -56,6 +56,7 @@ private:
 };
 
 class EventPlayer;
+class Recorder;
 
 class GameRun {
 public:
@@ -99,6 +100,7 @@ private:
     eng::Engine engine_;
     int logSink_ = 0;
     std::unique_ptr<EventPlayer> player_;
+    std::unique_ptr<Recorder> recorder_;
     std::uint64_t framesRun_ = 0;
 };
 

@@ -68,6 +68,10 @@ const std::map<std::string_view, ValueReader>& valueReaders() {
          }},
         {"--script", [](const std::string&, const std::string& v, Options& o, Flags&) { o.scriptPath = v; }},
         {"--trace", [](const std::string&, const std::string& v, Options& o, Flags&) { o.tracePath = v; }},
+        {"--record", [](const std::string&, const std::string& v, Options& o, Flags&) {
+             if (v.empty()) throw UsageError("option --record needs a file name");
+             o.recordPath = v;
+         }},
         {"--data-dir", [](const std::string&, const std::string& v, Options& o, Flags&) {
              if (v.empty()) throw UsageError("option --data-dir needs a directory");
              o.dataDir = v;
@@ -140,6 +144,7 @@ std::string usageText() {
            "                      the window until it is closed)\n"
            "  --script FILE       input events, one a line: FRAME VERB ARGS...\n"
            "  --trace FILE|-      write log lines, scene loads and state as JSON lines ('-': stdout)\n"
+           "  --record FILE       write the run down as a script that replays it (window or headless)\n"
            "  --data-dir DIR      where the settings store lives (default: the player's data directory)\n"
            "  --size WxH          window or screen size in pixels (default 1280x720)\n"
            "  --fullscreen        start the window fullscreen (F11 or Alt+Enter switches)\n"
@@ -164,6 +169,9 @@ std::string usageText() {
            "  pad button down|up a|b|start|dpup|dpdown|dpleft|dpright\n"
            "  pad axis leftx|lefty|triggerright VALUE   (-1..1; the trigger 0..1)\n"
            "  pad added|removed\n"
+           "  dt SECONDS            that frame's step (a recorded window frame)\n"
+           "  end                   nothing: the run lasts at least to this frame\n"
+           "  seed N, screen W H    in frame 1: the seed and screen size a recording started with\n"
            "  click NAME            press and release on a UI element (or object) by name\n"
            "  app pause|resume|focus|blur\n"
            "  net online|offline\n"

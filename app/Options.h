@@ -36,6 +36,7 @@ struct Options {
     std::uint64_t frames = 0;               // at least this many frames, beyond the script's last
     std::optional<std::string> scriptPath;
     std::optional<std::string> tracePath;   // "-" is standard output
+    std::optional<std::string> recordPath;  // the run written down as a replayable script
     std::optional<std::string> dataDir;     // none: the player's default data directory
     int width = 1280;
     int height = 720;

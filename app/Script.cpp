@@ -199,9 +199,45 @@ Action parseAction(LineReader& r) {
         return a;
     }
     if (verb == "dump") return DumpAction{r.rest()};
+    if (verb == "end") {
+        r.end();
+        return EndAction{};
+    }
+    if (verb == "dt") {
+        const std::string& w = r.word("seconds");
+        const auto v = parseFloat(w);
+        // The engine's own limits on a frame's step.
+        if (!v || *v < 0 || *v > 1) r.fail("bad step '" + w + "' (seconds, 0..1)");
+        r.end();
+        return StepAction{*v};
+    }
     if (verb == "push") return pushAction(r);
     if (verb == "pad") return padAction(r);
     r.fail("unknown verb '" + verb + "'");
+}
+
+// "1 seed N", "1 screen W H" and "1 scene S": how a recording started; only in frame 1, each once.
+void startLine(Script& script, LineReader& r, std::uint64_t frame, const std::string& verb) {
+    if (frame != 1) r.fail("'" + verb + "' belongs in frame 1, where the run starts");
+    if (verb == "scene") {
+        if (script.scene) r.fail("a second start scene");
+        script.scene = r.word("scene");
+    } else if (verb == "seed") {
+        const std::string& w = r.word("seed");
+        const auto seed = parseInteger<std::uint64_t>(w);
+        if (!seed) r.fail("bad seed '" + w + "'");
+        if (script.seed) r.fail("a second seed");
+        script.seed = *seed;
+    } else {
+        const std::string& w = r.word("width");
+        const std::string& h = r.word("height");
+        const auto width = parseInteger<int>(w), height = parseInteger<int>(h);
+        if (!width || !height || *width < 1 || *height < 1 || *width > 16384 || *height > 16384)
+            r.fail("bad screen size '" + w + " " + h + "'");
+        if (script.screen) r.fail("a second screen size");
+        script.screen = std::pair{*width, *height};
+    }
+    r.end();
 }
 
 } // namespace
@@ -214,7 +250,8 @@ std::uint64_t Script::lastFrame() const {
 }
 
 Script parseScript(std::istream& in, const std::string& name) {
-    Script script{name, {}};
+    Script script;
+    script.name = name;
     std::string text;
     int lineNumber = 0;
     std::uint64_t previousFrame = 0;
@@ -235,6 +272,18 @@ Script parseScript(std::istream& in, const std::string& name) {
         if (*frame < previousFrame)
             r.fail("frame " + frameText + " comes before frame " + std::to_string(previousFrame) + " of an earlier line");
         previousFrame = *frame;
+        if (r.take("seed")) {
+            startLine(script, r, *frame, "seed");
+            continue;
+        }
+        if (r.take("screen")) {
+            startLine(script, r, *frame, "screen");
+            continue;
+        }
+        if (r.take("scene")) {
+            startLine(script, r, *frame, "scene");
+            continue;
+        }
         script.events.push_back({*frame, lineNumber, parseAction(r)});
     }
     return script;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -61,8 +62,14 @@ struct PadScriptAction {
     PadAxis axis = PadAxis::LeftX;
     float value = 0;
 };
+// That frame lasts this long (a recorded window frame's real step).
+struct StepAction {
+    float seconds;
+};
+// Nothing happens: the run lasts at least to this frame (a recording's end).
+struct EndAction {};
 using Action = std::variant<InputAction, ClickAction, AppAction, NetAction, SettingAction, DumpAction, PushTokenAction,
-                            PushMessageAction, PadScriptAction>;
+                            PushMessageAction, PadScriptAction, StepAction, EndAction>;
 
 struct ScriptEvent {
     std::uint64_t frame = 0; // applied just before this frame runs (the first frame is 1)
@@ -73,6 +80,11 @@ struct ScriptEvent {
 struct Script {
     std::string name; // for messages: the file as given
     std::vector<ScriptEvent> events; // in file order, frames non-decreasing
+    // A recording's own start: the seed, screen size and start scene it was played with
+    // (lines "1 seed N", "1 screen W H", "1 scene INDEX|NAME"), which win over the command line's.
+    std::optional<std::uint64_t> seed;
+    std::optional<std::pair<int, int>> screen;
+    std::optional<std::string> scene;
 
     // The last frame the script acts in (a click's release is one frame after its press).
     std::uint64_t lastFrame() const;

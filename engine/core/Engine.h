@@ -131,6 +131,9 @@ public:
     // --- the frame
     void queueInput(const InputEvent& event) { pendingInput_.push_back(event); }
     void queueAppEvent(AppEvent event) { pendingApp_.push_back(event); }
+    // What the next frame will fold in, in order (a recording of the run writes it down).
+    const std::vector<InputEvent>& pendingInput() const { return pendingInput_; }
+    const std::vector<AppEvent>& pendingAppEvents() const { return pendingApp_; }
     // Runs one frame of dt seconds of game time (see the order in Engine.cpp).
     void runFrame(float dt);
     void requestQuit() { quitRequested_ = true; }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <sstream>
+#include <utility>
 #include <string_view>
 
 #include "app/Script.h"
@@ -69,6 +70,8 @@ TEST(ScriptTest, EveryVerbReadsIntoItsAction) {
              EXPECT_EQ(a.button, app::PadButton::DpDown);
              EXPECT_FALSE(a.down);
          }},
+        {"3 dt 0.0213", [](auto& s) { EXPECT_FLOAT_EQ(only<app::StepAction>(s).seconds, 0.0213f); }},
+        {"3 end", [](auto& s) { only<app::EndAction>(s); }},
         {"3 pad removed",
          [](auto& s) { EXPECT_EQ(only<app::PadScriptAction>(s).what, app::PadScriptAction::What::Removed); }},
         {"3 key down space",
@@ -145,6 +148,10 @@ TEST(ScriptTest, BadLinesNameFileLineAndProblem) {
         {"1 settings set Volume loud\n", "s.txt:1: bad integer 'loud' for value"},
         {"1 settings set Volume 99999999999\n", "s.txt:1: bad integer '99999999999'"},
         {"1 pad button down x\n", "s.txt:1: unknown pad button 'x'"},
+        {"1 dt 1.5\n", "s.txt:1: bad step '1.5' (seconds, 0..1)"},
+        {"2 seed 7\n", "s.txt:1: 'seed' belongs in frame 1"},
+        {"1 seed 7\n1 seed 8\n", "s.txt:2: a second seed"},
+        {"1 screen 0 720\n", "s.txt:1: bad screen size '0 720'"},
         {"1 pad axis triggerright -0.1\n", "s.txt:1: bad value '-0.1' for the axis (0..1)"},
         {"1 pad axis lefty 1.01\n", "s.txt:1: bad value '1.01' for the axis (-1..1)"},
         {"1 pad wiggle\n", "s.txt:1: unknown pad event 'wiggle'"},
@@ -175,6 +182,15 @@ TEST(ScriptTest, BoundedNumbersAreTakenUpToTheirEdgeAndTinyOnesAsTheNearestFloat
     expectInput(parse("1 mouse down 1e-46 -1e-400\n"), Kind::MouseDown, 0, 0, false);
     expectInput(parse("1 mouse down 1e-40 2\n"), Kind::MouseDown, 1e-40f, 2, false); // a denormal
     EXPECT_EQ(parse("100000000000 dump\n").lastFrame(), 100'000'000'000u);
+}
+
+TEST(ScriptTest, ARecordingsStartLinesSetTheRunUp) {
+    const app::Script s = parse("1 seed 42\n1 screen 800 600\n1 scene Game\n1 mouse down 1 2\n9 end\n");
+    EXPECT_EQ(s.seed, 42u);
+    EXPECT_EQ(s.screen, (std::pair{800, 600}));
+    EXPECT_EQ(s.scene, "Game");
+    EXPECT_EQ(s.events.size(), 2u) << "start lines are no events";
+    EXPECT_EQ(s.lastFrame(), 9u);
 }
 
 TEST(ScriptTest, AMissingFileIsAnError) {

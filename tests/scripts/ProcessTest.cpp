@@ -141,6 +141,26 @@ TEST_F(ProcessTest, ASecondCopyOnTheSameDataFolderIsRefusedAndTheFirstKeepsItsRe
     EXPECT_NE(after.out.find("\"Best\":100"), std::string::npos) << "the lock is free again and the record kept";
 }
 
+// A headless run written down with --record replays to the same end, and the replay's own
+// recording is the same bytes.
+TEST_F(ProcessTest, ARecordedRunReplaysToTheSameStateAndItsRecordingIsStable) {
+    const std::string demo = std::string(ARCHERY_SOURCE_DIR) + "/tools/demo.script";
+    std::string finals[3];
+    const std::string scripts[3] = {demo, (scratch.path() / "r0.script").string(), (scratch.path() / "r1.script").string()};
+    for (int i = 0; i < 3; ++i) {
+        const std::string record = (scratch.path() / ("r" + std::to_string(i) + ".script")).string();
+        const Outcome o = runBinary("--headless --script " + scripts[i] + " --trace - --record " + record +
+                                        " --data-dir " + (scratch.path() / ("d" + std::to_string(i))).string(),
+                                    scratch);
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        finals[i] = o.out.substr(o.out.rfind("{\"f\":"));
+    }
+    EXPECT_EQ(finals[1], finals[0]) << "the replay ends where the run did";
+    EXPECT_EQ(finals[2], finals[0]);
+    std::ifstream a(scratch.path() / "r1.script"), b(scratch.path() / "r2.script");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
 TEST_F(ProcessTest, HeadlessTraceOnStdoutMatchesTheTraceFile) {
     const auto script = scratch.path() / "shot.txt";
     std::ofstream(script) << "2 mouse down world -6.7 -1.5\n4 mouse move world -7.5 -1.6\n6 mouse up world -7.5 -1.6\n"

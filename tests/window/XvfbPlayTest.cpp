@@ -199,6 +199,60 @@ TEST_F(XvfbPlayTest, SigtermEndsTheWindowWithItsFinalState) {
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "settings.sqlite"));
 }
 
+// A window game played with a real pointer and keys, written down with --record, replays
+// headless to the very state the window ended in; a replay's own recording replays alike.
+TEST_F(XvfbPlayTest, ARecordedWindowGameReplaysHeadlessToTheSameState) {
+    const fs::path recording = dir.path() / "game.script";
+    auto game = startGame({"--scene", "1", "--record", recording.string()});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
+    std::vector<std::string> play;
+    moveTo(play, window, -6.7f, -1.5f);
+    play.insert(play.end(), {"mousedown", "1"});
+    for (const auto& [x, y] : {std::pair{-7.1f, -1.55f}, {-7.5f, -1.6f}}) {
+        play.insert(play.end(), {"sleep", "0.05"});
+        moveTo(play, window, x, y);
+    }
+    play.insert(play.end(), {"sleep", "0.1", "mouseup", "1", "sleep", "1.5", "keydown", "--window", window, "Up",
+                             "sleep", "0.2", "keyup", "--window", window, "Up", "keydown", "--window", window, "space",
+                             "sleep", "0.8", "keyup", "--window", window, "space"});
+    xdotool(play);
+    // Both shots have left the bow (their sounds).
+    const auto twoShots = [&] {
+        const std::string text = readFile(trace());
+        const auto first = text.find("ound---");
+        return first != std::string::npos && text.find("ound---", first + 1) != std::string::npos;
+    };
+    const auto until = std::chrono::steady_clock::now() + seconds(60);
+    while (!twoShots() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(twoShots()) << readFile(trace());
+    ::kill(game->pid(), SIGTERM);
+    ASSERT_EQ(game->wait(seconds(60)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
+    const auto windowEnd = traceLines(trace()).back();
+    ASSERT_TRUE(windowEnd.contains("state")) << windowEnd;
+
+    // Headless, each run on a fresh data folder, each recording its own replay.
+    const auto replay = [&](const fs::path& script, const std::string& name) {
+        const fs::path out = dir.path() / (name + ".jsonl");
+        ChildSpec spec{{archeryBinary().string(), "--headless", "--script", script.string(), "--trace", out.string(),
+                        "--data-dir", (dir.path() / (name + "-data")).string(), "--record",
+                        (dir.path() / (name + ".script")).string()},
+                       displayEnv(),
+                       dir.path(),
+                       dir.path() / (name + ".txt")};
+        EXPECT_EQ(runToEnd(spec, seconds(120)), 0) << readFile(spec.output);
+        return traceLines(out).back();
+    };
+    const auto first = replay(recording, "replay");
+    EXPECT_EQ(first, windowEnd) << "the replay ends where the window did";
+    EXPECT_EQ(windowEnd["state"]["arrows"].get<int>(), 8) << "both shots are in the state";
+    const auto second = replay(dir.path() / "replay.script", "again");
+    EXPECT_EQ(second, windowEnd);
+    EXPECT_EQ(readFile(dir.path() / "again.script"), readFile(dir.path() / "replay.script"))
+        << "a replay's recording is the same bytes again";
+}
+
 // A player starting the game twice: the second window says the game is already running and
 // goes, and the first plays on.
 TEST_F(XvfbPlayTest, ASecondWindowOnTheSameDataFolderSaysTheGameIsRunningAndGoes) {
