@@ -15,6 +15,7 @@ eng::InputEvent PadInput::key(eng::Key key, bool down) {
     eng::InputEvent e;
     e.kind = down ? eng::InputEvent::Kind::KeyDown : eng::InputEvent::Kind::KeyUp;
     e.key = key;
+    e.fromPad = true;
     return e;
 }
 
@@ -30,6 +31,7 @@ PadAction PadInput::button(PadButton button, bool down) {
     case PadButton::B: {
         eng::InputEvent e;
         e.kind = down ? eng::InputEvent::Kind::BackDown : eng::InputEvent::Kind::BackUp;
+        e.fromPad = true;
         edge(bHeld_, e);
         break;
     }

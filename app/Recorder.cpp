@@ -23,6 +23,16 @@ const char* keyName(eng::Key key) {
     return names[static_cast<int>(key)];
 }
 
+// The pad button a pad-made key stands for (PadInput's mapping backwards).
+const char* padButtonName(eng::Key key) {
+    switch (key) {
+    case eng::Key::Space: return "a";
+    case eng::Key::Up: return "dpup";
+    case eng::Key::Down: return "dpdown";
+    default: return "a";
+    }
+}
+
 const char* appName(eng::AppEvent event) {
     switch (event) {
     case eng::AppEvent::Pause: return "pause";
@@ -79,10 +89,21 @@ void Recorder::frame(std::uint64_t frame, float dt, const eng::Engine& engine) {
             }
             out_ << frame << (e.fingerId == 0 ? " touch " : " touch2 ") << phaseName(e.phase) << at << "\n";
             break;
-        case Kind::BackDown: out_ << frame << " key down back\n"; break;
-        case Kind::BackUp: out_ << frame << " key up back\n"; break;
-        case Kind::KeyDown: out_ << frame << " key down " << keyName(e.key) << "\n"; break;
-        case Kind::KeyUp: out_ << frame << " key up " << keyName(e.key) << "\n"; break;
+        case Kind::BackDown:
+        case Kind::BackUp:
+            out_ << frame << (e.fromPad ? " pad button " : " key ") << (e.kind == Kind::BackDown ? "down" : "up")
+                 << (e.fromPad ? " b\n" : " back\n");
+            break;
+        case Kind::KeyDown:
+        case Kind::KeyUp: {
+            const char* edge = e.kind == Kind::KeyDown ? "down" : "up";
+            // A pad's buttons stay a pad's, so the replay knows what the player played with.
+            if (e.fromPad)
+                out_ << frame << " pad button " << edge << " " << padButtonName(e.key) << "\n";
+            else
+                out_ << frame << " key " << edge << " " << keyName(e.key) << "\n";
+            break;
+        }
         case Kind::PadTrigger: out_ << frame << " pad axis triggerright " << number(e.value) << "\n"; break;
         }
     }

@@ -1,11 +1,13 @@
 // The two screens that lead back to the start page: how to play and the score screen.
 #include <string>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "game/screens/ControlsHint.h"
 #include "game/screens/Events.h"
 #include "game/screens/ScorePanel.h"
 #include "scenes/GameAssets.h"
@@ -55,10 +57,17 @@ void buildHowToPlay(eng::Engine& e) {
         SceneObject& picture = child(e, box, s.name);
         rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, 60}, {680, 383});
         eng::ui::image(picture, *s.picture);
+        eng::UiText* lines[2] = {};
         for (int line = 0; line < 2; ++line) {
             SceneObject& words = child(e, box, std::string(s.name) + "Text" + std::to_string(line + 1));
             rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -205.0f - 60.0f * static_cast<float>(line)}, {620, 60}); // within the inner frame
-            text(words, s.lines[line], 40);
+            lines[line] = &text(words, s.lines[line], 40);
+        }
+        // The aiming step names the controls of what the player last played with.
+        if (std::string_view(s.name) == "StepAim") {
+            auto& hint = picture.addComponent<game::ControlsHint>();
+            hint.firstLine = lines[0];
+            hint.secondLine = lines[1];
         }
     }
 }

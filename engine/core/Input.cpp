@@ -20,6 +20,14 @@ void Input::beginFrame(const std::vector<InputEvent>& events) {
     }
     for (const auto& e : events) {
         switch (e.kind) {
+        case InputEvent::Kind::MouseMove: break;
+        case InputEvent::Kind::MouseDown:
+        case InputEvent::Kind::MouseUp: lastDevice_ = Device::Mouse; break;
+        case InputEvent::Kind::Touch: lastDevice_ = Device::Touch; break;
+        case InputEvent::Kind::PadTrigger: lastDevice_ = Device::Pad; break;
+        default: lastDevice_ = e.fromPad ? Device::Pad : Device::Keys; break;
+        }
+        switch (e.kind) {
         case InputEvent::Kind::MouseDown:
             pointer_ = e.position;
             buttonDown_ = true;

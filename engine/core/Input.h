@@ -32,7 +32,11 @@ struct InputEvent {
     TouchPhase phase = TouchPhase::Began;
     Key key = Key::Up; // KeyDown and KeyUp
     float value = 0;   // PadTrigger: how far the pad's draw trigger is pressed, 0..1
+    bool fromPad = false; // keys and the back key a gamepad's buttons stand for
 };
+
+// What the player last played with: the screens name its controls.
+enum class Device { Mouse, Touch, Keys, Pad };
 
 class Input {
 public:
@@ -52,6 +56,8 @@ public:
 
     // How far a gamepad's draw trigger is pressed now, 0..1 (it stays until the pad says more).
     float padTrigger() const { return padTrigger_; }
+    // The device of the last press, key or pad event (a mouse's mere move does not count).
+    Device lastDevice() const { return lastDevice_; }
 
     bool backDown() const { return backDown_; }
     bool backUp() const { return backUp_; }
@@ -68,6 +74,7 @@ private:
     std::vector<Touch> touches_;
     std::array<bool, kKeyCount> keyDown_{}, keyUp_{}, keyHeld_{};
     float padTrigger_ = 0;
+    Device lastDevice_ = Device::Mouse;
     bool buttonDown_ = false, buttonUp_ = false, buttonHeld_ = false;
     bool backDown_ = false, backUp_ = false, backHeld_ = false;
     bool backTaken_ = false; // the held back key's press was taken: so is its release

@@ -55,6 +55,40 @@ protected:
     }
 };
 
+// How to play names the controls of what the player last used, and follows a change.
+TEST_F(ScreensTest, HowToPlayNamesTheControlsOfTheDeviceLastUsed) {
+    const auto firstLine = [&] {
+        return engine.find("StepAimText1")->getComponent<eng::UiText>()->text();
+    };
+    const auto queue = [&](eng::InputEvent::Kind kind, bool fromPad) {
+        eng::InputEvent e;
+        e.kind = kind;
+        e.key = eng::Key::Tab;
+        e.fromPad = fromPad;
+        engine.queueInput(e);
+    };
+    load(scenes::kHowToPlayIndex);
+    EXPECT_EQ(firstLine(), "Press on the string and drag back") << "the mouse, before anything was used";
+    const struct {
+        eng::InputEvent::Kind kind;
+        bool fromPad;
+        const char* line;
+    } cases[] = {{eng::InputEvent::Kind::KeyDown, false, "Up and Down aim. Hold Space"},
+                 {eng::InputEvent::Kind::KeyUp, true, "The stick aims, the trigger"},
+                 {eng::InputEvent::Kind::MouseMove, false, "The stick aims, the trigger"}, // a move is no use
+                 {eng::InputEvent::Kind::MouseDown, false, "Press on the string and drag back"},
+                 {eng::InputEvent::Kind::Touch, false, "Touch the string and drag back"}};
+    for (const auto& c : cases) {
+        queue(c.kind, c.fromPad);
+        frames(1);
+        EXPECT_EQ(firstLine(), c.line);
+    }
+    queue(eng::InputEvent::Kind::KeyDown, false);
+    frames(1);
+    load(scenes::kHowToPlayIndex);
+    EXPECT_EQ(firstLine(), "Up and Down aim. Hold Space") << "a new screen starts in the last device's words";
+}
+
 TEST_F(ScreensTest, TheAdNetworkStartsOnceAndEachStartPageLiftsItsLoadingCanvas) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
