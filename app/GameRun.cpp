@@ -239,6 +239,9 @@ void GameRun::setPlatform(std::unique_ptr<eng::Platform> platform) {
     platform->onOpen = [this](std::string_view address) {
         if (trace_) trace_->opened(engine_.time().frameCount, address);
     };
+    platform->onRumble = [this](float strength, float seconds) {
+        if (trace_) trace_->rumble(engine_.time().frameCount, strength, seconds);
+    };
     platform->onToast = [this](std::string_view text) {
         if (trace_) trace_->toast(engine_.time().frameCount, text);
     };

@@ -73,6 +73,14 @@ void TraceWriter::toast(std::uint64_t frame, std::string_view text) {
     write(j);
 }
 
+void TraceWriter::rumble(std::uint64_t frame, float strength, float seconds) {
+    Json j;
+    j["f"] = frame;
+    j["rumble"] = traceNumber(strength);
+    j["seconds"] = traceNumber(seconds);
+    write(j);
+}
+
 void TraceWriter::fetched(std::uint64_t frame, const eng::FetchRecord& fetch) {
     Json j;
     j["f"] = frame;

@@ -29,6 +29,8 @@ public:
     // An address handed to the device's opener, and a toast shown to the player.
     void opened(std::uint64_t frame, std::string_view address);
     void toast(std::uint64_t frame, std::string_view text);
+    // A gamepad told to rumble.
+    void rumble(std::uint64_t frame, float strength, float seconds);
     // A finished download: its address, status and body bytes; a network error has a null
     // status and its error text.
     void fetched(std::uint64_t frame, const eng::FetchRecord& fetch);

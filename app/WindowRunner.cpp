@@ -5,7 +5,9 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,8 +185,18 @@ public:
     WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer)
         : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
           lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
-          shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {}
+          shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
+        // The game's rumbles reach the pads, and are still told to whoever records the run.
+        traceRumble_ = engine_.platform().onRumble;
+        engine_.platform().onRumble = [this](float strength, float seconds) {
+            if (traceRumble_) traceRumble_(strength, seconds);
+            const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+            for (SDL_GameController* pad : pads_)
+                SDL_GameControllerRumble(pad, level, level, static_cast<Uint32>(seconds * 1000));
+        };
+    }
     ~WindowLoop() {
+        engine_.platform().onRumble = traceRumble_;
         for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
     }
     WindowLoop(const WindowLoop&) = delete;
@@ -321,6 +333,7 @@ private:
     bool presented_ = false;
     bool quit_ = false;
     std::vector<SDL_GameController*> pads_;
+    std::function<void(float, float)> traceRumble_;
 };
 
 } // namespace

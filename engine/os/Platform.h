@@ -45,9 +45,16 @@ public:
         if (onToast) onToast(text);
     }
 
+    // A gamepad's rumble, where the player plays with one that has it: strength 0..1.
+    void rumble(float strength, float seconds) {
+        if (onRumble) onRumble(strength, seconds);
+    }
+
     // Called for every address handed on and every toast shown, for whoever records the run.
     std::function<void(std::string_view address)> onOpen;
     std::function<void(std::string_view text)> onToast;
+    // Who makes a pad rumble (the window's pads), and records it (the headless trace).
+    std::function<void(float strength, float seconds)> onRumble;
 
 protected:
     struct OwnFacts {

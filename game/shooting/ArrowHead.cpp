@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/os/Platform.h"
 #include "engine/physics/Body.h"
 #include "game/play/DataManager.h"
 #include "game/play/GameManager.h"
@@ -72,6 +73,8 @@ void ArrowHead::onContact(const eng::Contact& contact) {
     }
 
     if (arrowImpactSFX) CommonUtil::PlayOneShotClipAt(arrowImpactSFX, {0, 0, 0}, 1.0f);
+    // A hit is felt in the hands of a player with a pad.
+    if (ArrowCollided && engine().input().lastDevice() == eng::Device::Pad) engine().platform().rumble(0.6f, 0.15f);
     if (auto* animator = object().getComponentInParent<eng::Animator>()) animator->setTrigger("Hide");
     if (auto* gm = GameManager::instance.get()) gm->CheckArrowsNumber();
 }
