@@ -5,17 +5,30 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 
 namespace eng {
 
 namespace {
 
-// Every button of a canvas's own tree, in tree order (nested canvases keep theirs).
-void collectButtons(const SceneObject& o, bool isRoot, std::vector<Button*>& out) {
+// Whether the object shows a picture over the whole screen (a panel's shade).
+bool shadesScreen(const SceneObject& o, const Rect& screen) {
+    const auto* image = o.getComponent<UiImage>();
+    const auto* rect = o.getComponent<UiRect>();
+    if (!image || !image->isActiveAndEnabled() || !rect) return false;
+    const Rect r = rect->screenRect();
+    return r.x <= screen.x && r.y <= screen.y && r.x + r.width >= screen.x + screen.width &&
+           r.y + r.height >= screen.y + screen.height;
+}
+
+// Every button of a canvas's own tree, in tree order (nested canvases keep theirs); a picture
+// over the whole screen drawn after buttons (an open panel's shade) hides them from the keys.
+void collectButtons(const SceneObject& o, bool isRoot, const Rect& screen, std::vector<Button*>& out) {
     if (!o.activeInHierarchy() || (!isRoot && o.getComponent<Canvas>())) return;
+    if (!isRoot && shadesScreen(o, screen)) out.clear();
     if (auto* b = o.getComponent<Button>(); b && b->isActiveAndEnabled() && b->interactable) out.push_back(b);
-    for (auto& child : o.children()) collectButtons(*child, false, out);
+    for (auto& child : o.children()) collectButtons(*child, false, screen, out);
 }
 
 // Tree order is drawing order, so the last hit is the one on top.
@@ -90,7 +103,7 @@ void Canvas::onInputStep() {
 
 std::vector<Button*> Canvas::focusOrder() const {
     std::vector<Button*> all;
-    collectButtons(object(), true, all);
+    collectButtons(object(), true, screenRect(), all);
     std::erase_if(all, [this](Button* b) {
         const auto* rect = b->object().getComponent<UiRect>();
         return !rect || buttonAt(rect->screenCenter()) != b;

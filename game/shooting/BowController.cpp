@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Body.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/store/SettingsStore.h"
 #include "game/play/DataManager.h"
 #include "game/screens/CommonUtil.h"
@@ -211,7 +212,15 @@ void BowController::CreateArrow() {
     isArrowPull = false;
 }
 
-void BowController::HideBow() { object().setActive(false); }
-void BowController::UnHideBow() { object().setActive(true); }
+// While the bow is away (a panel is up), the play's canvas lends its arrows and Space back to
+// walking and pressing its buttons.
+void BowController::HideBow() {
+    object().setActive(false);
+    if (auto* canvas = arrowParent ? arrowParent->getComponent<eng::Canvas>() : nullptr) canvas->arrowKeysMoveFocus = true;
+}
+void BowController::UnHideBow() {
+    object().setActive(true);
+    if (auto* canvas = arrowParent ? arrowParent->getComponent<eng::Canvas>() : nullptr) canvas->arrowKeysMoveFocus = false;
+}
 
 } // namespace game

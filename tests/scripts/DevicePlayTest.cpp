@@ -3,6 +3,7 @@
 #include "tests/scripts/ScriptFixture.h"
 
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace testing_app {
@@ -38,6 +39,65 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceShot{"PadTrigger", "1 pad added\n10 pad axis triggerright 1\n60 pad axis triggerright 0\n", true},
                       DeviceShot{"PadA", "1 pad added\n10 pad button down a\n60 pad button up a\n", true}),
     [](const ::testing::TestParamInfo<DeviceShot>& info) { return std::string(info.param.device); });
+
+// A whole game with one device alone, from the start page: into the game through the menu, a
+// scored hit, three misses to the revive offer, and the revive taken from the offer's buttons.
+class OneDeviceGameTest : public ScriptTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool pad() const { return GetParam(); }
+    std::ostringstream script;
+    // A menu key as this device has it: the keys' own, or the pad button standing for it.
+    void press(int frame, const char* key, const char* padButton) {
+        if (pad())
+            script << frame << " pad button down " << padButton << "\n" << frame + 2 << " pad button up " << padButton << "\n";
+        else
+            script << frame << " key down " << key << "\n" << frame + 2 << " key up " << key << "\n";
+    }
+    void aimDown(int frame) {
+        if (pad())
+            script << frame << " pad axis lefty 1\n" << frame + 30 << " pad axis lefty 0\n";
+        else
+            script << frame << " key down s\n" << frame + 30 << " key up s\n";
+    }
+    void shoot(int frame) {
+        if (pad())
+            script << frame << " pad axis triggerright 1\n" << frame + 50 << " pad axis triggerright 0\n";
+        else
+            script << frame << " key down space\n" << frame + 50 << " key up space\n";
+    }
+};
+
+TEST_P(OneDeviceGameTest, FromTheMenuThroughAHitAndThreeMissesToATakenRevive) {
+    options.scene = "0";
+    if (pad()) script << "1 pad added\n";
+    press(10, "down", "dpdown"); // the focus on Play
+    press(20, "return", "a");
+    shoot(200); // straight at the target's first place
+    script << "399 dump\n";
+    for (int f : {400, 600, 800}) {
+        aimDown(f);
+        shoot(f + 35);
+    }
+    script << "999 dump\n";
+    for (int k = 0; k < 3; ++k) press(1000 + 4 * k, "down", "dpdown"); // Get it, No thanks, Watch now
+    press(1020, "return", "a");
+    script << "1400 dump\n";
+    const RunResult r = run(script.str());
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_FALSE(r.with("scene").empty());
+    EXPECT_EQ(r.with("scene").back()["name"], "Game") << "Play pressed from the menu";
+    const nlohmann::json hit = stateAt(r, 399), offer = stateAt(r, 999), revived = stateAt(r, 1400);
+    EXPECT_EQ(hit["score"], 30);
+    EXPECT_EQ(hit["lives"], 3);
+    EXPECT_EQ(offer["lives"], 0);
+    EXPECT_TRUE(offer["popup"].get<bool>()) << "the revive offer is up";
+    EXPECT_FALSE(revived["popup"].get<bool>());
+    EXPECT_EQ(revived["lives"], 1) << "the revive's life";
+    EXPECT_EQ(revived["arrows"].get<int>(), offer["arrows"].get<int>() + 2) << "and its two arrows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, OneDeviceGameTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Pad" : "Keys"; });
 
 } // namespace
 } // namespace testing_app

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 
 namespace {
@@ -216,6 +217,16 @@ TEST(KeyFocus, AHiddenFocusIsDroppedTheArrowsMayBeLeftToThePlayAndAModalCanvasTa
     EXPECT_EQ(k.canvas->focused(), nullptr) << "the arrows are the play's";
     k.tap(eng::Key::Tab);
     EXPECT_EQ(k.canvas->focused(), k.buttons[0]);
+
+    // A picture over the whole screen drawn after the buttons (an open panel's shade) hides them.
+    auto& shade = k.engine.createObject("Shade", &k.canvas->object());
+    auto& shadeRect = shade.addComponent<eng::UiRect>();
+    shadeRect.anchorMin = {0, 0};
+    shadeRect.anchorMax = {1, 1};
+    shade.addComponent<eng::UiImage>();
+    EXPECT_TRUE(k.canvas->focusOrder().empty());
+    shade.setActive(false);
+    EXPECT_EQ(k.canvas->focusOrder().size(), 2u);
 
     // A modal canvas over it takes the keys.
     auto& over = k.engine.createObject("Modal");
