@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DeviceShot>& info) { return std::string(info.param.device); });
 
 // A whole game with one device alone, from the start page: into the game through the menu, a
-// scored hit, three misses to the revive offer, and the revive taken from the offer's buttons.
+// scored hit, three misses to the revive offer, the revive taken from the offer's buttons, the
+// last life lost, the second offer declined, and the score panel left by its Retry button.
 class OneDeviceGameTest : public ScriptTest, public ::testing::WithParamInterface<bool> {
 protected:
     bool pad() const { return GetParam(); }
@@ -67,7 +68,7 @@ protected:
     }
 };
 
-TEST_P(OneDeviceGameTest, FromTheMenuThroughAHitAndThreeMissesToATakenRevive) {
+TEST_P(OneDeviceGameTest, FromTheMenuThroughAHitARevivedLifeAndTheScorePanelToANewGame) {
     options.scene = "0";
     if (pad()) script << "1 pad added\n";
     press(10, "down", "dpdown"); // the focus on Play
@@ -82,6 +83,14 @@ TEST_P(OneDeviceGameTest, FromTheMenuThroughAHitAndThreeMissesToATakenRevive) {
     for (int k = 0; k < 3; ++k) press(1000 + 4 * k, "down", "dpdown"); // Get it, No thanks, Watch now
     press(1020, "return", "a");
     script << "1400 dump\n";
+    shoot(1450); // still aimed low: the revived life goes too
+    script << "1700 dump\n";
+    for (int k = 0; k < 2; ++k) press(1710 + 4 * k, "down", "dpdown"); // Get it, No thanks
+    press(1730, "return", "a");
+    script << "1900 dump ScorePanel\n";
+    press(1910, "down", "dpdown"); // Retry, the score panel's first
+    press(1920, "return", "a");
+    script << "2100 dump\n";
     const RunResult r = run(script.str());
     ASSERT_EQ(r.exitCode, 0);
     ASSERT_FALSE(r.with("scene").empty());
@@ -94,6 +103,13 @@ TEST_P(OneDeviceGameTest, FromTheMenuThroughAHitAndThreeMissesToATakenRevive) {
     EXPECT_FALSE(revived["popup"].get<bool>());
     EXPECT_EQ(revived["lives"], 1) << "the revive's life";
     EXPECT_EQ(revived["arrows"].get<int>(), offer["arrows"].get<int>() + 2) << "and its two arrows";
+
+    EXPECT_TRUE(stateAt(r, 1700)["popup"].get<bool>()) << "offered again";
+    EXPECT_TRUE(active(stateAt(r, 1900), "ScorePanel")) << "declined: the game's end";
+    const auto scenes = r.with("scene");
+    EXPECT_GT(scenes.back()["f"].get<int>(), 1920) << "the score panel left";
+    EXPECT_EQ(scenes.back()["name"], "Game") << "by Retry, into a new game";
+    EXPECT_EQ(stateAt(r, 2100)["lives"], 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, OneDeviceGameTest, ::testing::Values(false, true),

@@ -19,6 +19,7 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiText.h"
 #include "game/ads/GameStartup.h"
 #include "game/promotion/StreamVideo.h"
@@ -54,6 +55,53 @@ protected:
         for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
     }
 };
+
+// The buttons the keys walk on each screen and panel, in order: every one shown and pressable,
+// none of a hidden panel, none under an open panel's shade. (The game's revive offer and score
+// panel are walked in the one-device game tests.)
+TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
+    const auto order = [&] {
+        std::vector<std::string> names;
+        engine.forEachComponent([&](eng::Component& c) {
+            auto* canvas = dynamic_cast<eng::Canvas*>(&c);
+            if (!canvas || !canvas->isActiveAndEnabled()) return;
+            for (eng::Button* b : canvas->focusOrder()) {
+                EXPECT_TRUE(b->isActiveAndEnabled() && b->interactable) << b->object().name();
+                names.push_back(b->object().name());
+            }
+        });
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    const auto click = [&](const char* name) {
+        engine.find(name)->getComponent<eng::Button>()->click();
+        frames(90);
+    };
+    load(scenes::kStartPageIndex);
+    frames(120);
+    const Names startPage{"PlayButton",   "HowToPlayButton", "ScoresButton",   "SoundOnButton",  "FacebookButton",
+                          "TwitterButton", "RateUsButton",    "SettingsButton", "MoreGamesButton"};
+    EXPECT_EQ(order(), startPage);
+    click("SettingsButton");
+    EXPECT_EQ(order(), (Names{"RemindersSwitch", "UsageStatisticsSwitch", "CloseSettingsButton"}));
+    load(scenes::kStartPageIndex);
+    frames(120);
+    click("RateUsButton");
+    EXPECT_EQ(order(), (Names{"FeedbackButton", "StoreButton", "CloseRateUsButton"}));
+    load(scenes::kStartPageIndex);
+    frames(120);
+    eng::InputEvent back;
+    back.kind = eng::InputEvent::Kind::BackDown;
+    engine.queueInput(back);
+    frames(90);
+    EXPECT_EQ(order(), (Names{"QuitButton", "StayButton"})) << "the exit panel of the back key";
+    for (auto [index, only] : {std::pair{scenes::kHowToPlayIndex, "BackButton"}, {scenes::kScoreSceneIndex, "BackButton"},
+                               {scenes::kGameSceneIndex, "MenuButton"}}) {
+        load(index);
+        frames(60);
+        EXPECT_EQ(order(), Names{only}) << "scene " << index;
+    }
+}
 
 // How to play names the controls of what the player last used, and follows a change.
 TEST_F(ScreensTest, HowToPlayNamesTheControlsOfTheDeviceLastUsed) {
