@@ -18,11 +18,6 @@ std::string number(float value) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-const char* keyName(eng::Key key) {
-    static const char* names[] = {"up", "down", "w", "s", "space", "return", "tab"};
-    return names[static_cast<int>(key)];
-}
-
 // The pad button a pad-made key stands for (PadInput's mapping backwards).
 const char* padButtonName(eng::Key key) {
     switch (key) {
@@ -101,7 +96,7 @@ void Recorder::frame(std::uint64_t frame, float dt, const eng::Engine& engine) {
             if (e.fromPad)
                 out_ << frame << " pad button " << edge << " " << padButtonName(e.key) << "\n";
             else
-                out_ << frame << " key " << edge << " " << keyName(e.key) << "\n";
+                out_ << frame << " key " << edge << " " << eng::keyName(e.key) << "\n";
             break;
         }
         case Kind::PadTrigger: out_ << frame << " pad axis triggerright " << number(e.value) << "\n"; break;

@@ -126,14 +126,19 @@ Action padAction(LineReader& r) {
 Action keyAction(LineReader& r) {
     using K = eng::InputEvent::Kind;
     static constexpr std::pair<const char*, bool> edges[] = {{"down", true}, {"up", false}};
-    // The back key (Escape), and the game's own keys; none: back.
-    static constexpr std::pair<const char*, std::optional<eng::Key>> keys[] = {
-        {"back", std::nullopt},         {"up", eng::Key::Up},         {"down", eng::Key::Down},
-        {"w", eng::Key::W},             {"s", eng::Key::S},           {"space", eng::Key::Space},
-        {"return", eng::Key::Return},   {"tab", eng::Key::Tab}};
     eng::InputEvent e;
     const bool pressed = choose(r, "key action", edges);
-    if (const std::optional<eng::Key> key = choose(r, "key", keys)) {
+    const std::string& name = r.word("key");
+    // The back key (Escape), or one of the game's own keys by its name.
+    std::optional<eng::Key> key;
+    std::string allowed = "back";
+    for (int k = 0; k < eng::kKeyCount; ++k) {
+        const auto candidate = static_cast<eng::Key>(k);
+        allowed += std::string("|") + eng::keyName(candidate);
+        if (name == eng::keyName(candidate)) key = candidate;
+    }
+    if (!key && name != "back") r.fail("unknown key '" + name + "' (" + allowed + ")");
+    if (key) {
         e.kind = pressed ? K::KeyDown : K::KeyUp;
         e.key = *key;
     } else {

@@ -4,6 +4,11 @@
 
 namespace eng {
 
+const char* keyName(Key key) {
+    static constexpr const char* names[kKeyCount] = {"up", "down", "w", "s", "space", "return", "tab"};
+    return names[static_cast<int>(key)];
+}
+
 void Input::beginFrame(const std::vector<InputEvent>& events) {
     buttonDown_ = buttonUp_ = backDown_ = backUp_ = false;
     keyDown_.fill(false);

@@ -23,6 +23,8 @@ struct Touch {
 // The keys the game plays with besides the back key: aiming, drawing, and walking the menus.
 enum class Key { Up, Down, W, S, Space, Return, Tab };
 constexpr int kKeyCount = 7;
+// The key's name in scripts and recordings: "up", "down", "w", "s", "space", "return", "tab".
+const char* keyName(Key key);
 
 struct InputEvent {
     enum class Kind { MouseDown, MouseUp, MouseMove, Touch, BackDown, BackUp, KeyDown, KeyUp, PadTrigger };

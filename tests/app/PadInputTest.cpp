@@ -14,12 +14,11 @@ using app::PadAxis;
 using app::PadButton;
 using Kind = eng::InputEvent::Kind;
 
-// An event as "KeyDown Space", "BackUp", "PadTrigger 0.3".
+// An event as "KeyDown space", "BackUp", "PadTrigger 0.3".
 std::string describe(const eng::InputEvent& e) {
-    static const char* keys[] = {"Up", "Down", "W", "S", "Space", "Return", "Tab"};
     switch (e.kind) {
-    case Kind::KeyDown: return std::string("KeyDown ") + keys[static_cast<int>(e.key)];
-    case Kind::KeyUp: return std::string("KeyUp ") + keys[static_cast<int>(e.key)];
+    case Kind::KeyDown: return std::string("KeyDown ") + eng::keyName(e.key);
+    case Kind::KeyUp: return std::string("KeyUp ") + eng::keyName(e.key);
     case Kind::BackDown: return "BackDown";
     case Kind::BackUp: return "BackUp";
     case Kind::PadTrigger: return "PadTrigger " + std::to_string(e.value).substr(0, 4);
@@ -41,19 +40,19 @@ TEST(PadInput, EachChangeBecomesTheGamesOwnInput) {
         app::PadAction action;
         V expected;
     } steps[] = {
-        {"A", pad.button(PadButton::A, true), V{"KeyDown Space"}},
+        {"A", pad.button(PadButton::A, true), V{"KeyDown space"}},
         {"A again", pad.button(PadButton::A, true), V{}},
-        {"A let go", pad.button(PadButton::A, false), V{"KeyUp Space"}},
+        {"A let go", pad.button(PadButton::A, false), V{"KeyUp space"}},
         {"B", pad.button(PadButton::B, true), V{"BackDown"}},
-        {"D-pad up", pad.button(PadButton::DpUp, true), V{"KeyDown Up"}},
+        {"D-pad up", pad.button(PadButton::DpUp, true), V{"KeyDown up"}},
         {"D-pad left", pad.button(PadButton::DpLeft, true), V{}},
         {"stick a little up", pad.axis(PadAxis::LeftY, -0.49f), V{}},
-        {"stick up", pad.axis(PadAxis::LeftY, -0.5f), V{"KeyDown Up"}},
-        {"stick straight down", pad.axis(PadAxis::LeftY, 0.9f), V{"KeyUp Up", "KeyDown Down"}},
+        {"stick up", pad.axis(PadAxis::LeftY, -0.5f), V{"KeyDown up"}},
+        {"stick straight down", pad.axis(PadAxis::LeftY, 0.9f), V{"KeyUp up", "KeyDown down"}},
         {"stick sideways", pad.axis(PadAxis::LeftX, 1), V{}},
         {"trigger", pad.axis(PadAxis::TriggerRight, 0.3f), V{"PadTrigger 0.30"}},
         {"trigger as it was", pad.axis(PadAxis::TriggerRight, 0.3f), V{}},
-        {"pulled out", pad.removed(), V{"BackUp", "KeyUp Up", "KeyUp Down", "PadTrigger 0.00"}},
+        {"pulled out", pad.removed(), V{"BackUp", "KeyUp up", "KeyUp down", "PadTrigger 0.00"}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
