@@ -133,6 +133,14 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
+    // The calls once at least `count` have arrived (a call sent without waiting for its answer
+    // may still be on the bus when the sender's work is done), or as they are after a while.
+    std::vector<ManagerCall> callsOnce(std::size_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (calls().size() < count && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return calls();
+    }
 
 private:
     static int onNotifications(sd_bus_message* m, void* self, sd_bus_error*) {

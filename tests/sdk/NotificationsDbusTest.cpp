@@ -176,7 +176,7 @@ TEST_F(NotificationsDbusTest, WithAUserManagerTheTimerIsWrittenEnabledAndStarted
     EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(1800, 86400));
     EXPECT_EQ(readFile(units() / "archery-reminder.service"),
               sdk::serviceUnitText(dir.path() / "bin" / "archery", dir.path() / "data"));
-    EXPECT_EQ(desktop->calls(), (std::vector<ManagerCall>{{"Reload", ""},
+    EXPECT_EQ(desktop->callsOnce(4), (std::vector<ManagerCall>{{"Reload", ""},
                                                           {"EnableUnitFiles", "archery-reminder.timer"},
                                                           {"StopUnit", "archery-reminder.timer"},
                                                           {"StartUnit", "archery-reminder.timer"}}));
@@ -226,14 +226,14 @@ TEST_F(NotificationsDbusTest, RemindersOffInTheStoreTakesTheTimerDownAtOnceAndOn
     manager.ScheduleNotificationRepeating(1800, 86400, "Archery", "Come back", 2, {{"image_url", kBanner}}, "default", 1, {});
     settle(n);
     ASSERT_TRUE(fs::exists(units() / "archery-reminder.timer"));
-    const std::size_t before = desktop->calls().size();
+    const std::size_t before = desktop->callsOnce(4).size(); // the schedule's own calls
 
     engine.store().setInt(sdk::kRemindersKey, 0);
     engine.runFrame(0.25f);
     settle(n);
     EXPECT_FALSE(fs::exists(units() / "archery-reminder.timer"));
     EXPECT_FALSE(fs::exists(units() / "archery-reminder.service"));
-    const auto calls = desktop->calls();
+    const auto calls = desktop->callsOnce(before + 3);
     EXPECT_EQ(std::vector<ManagerCall>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()),
               (std::vector<ManagerCall>{{"StopUnit", "archery-reminder.timer"},
                                         {"DisableUnitFiles", "archery-reminder.timer"},
