@@ -25,8 +25,7 @@ public:
 
     void onFirstEnabled() override;
     void onFrame() override;
-
-private:
+    // The flight's check against the widened screen, each frame the arrow moves.
     void CheckArrowBounds();
 };
 

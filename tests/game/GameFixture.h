@@ -38,8 +38,8 @@ protected:
         frames(1);
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+    void frames(int n, float dt = kFrame) {
+        for (int i = 0; i < n; ++i) engine.runFrame(dt);
     }
 
     eng::SceneObject& named(const std::string& name) {

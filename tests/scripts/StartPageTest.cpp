@@ -28,17 +28,24 @@ TEST_F(StartPageTest, BackKeyTogglesTheExitPanelAndQuitEndsTheRun) {
     EXPECT_LT(r.frames, 100u) << "the quit helper ends the game";
 }
 
+// A click lands on its release, a frame after the press; play and how-to-play then wait half a
+// second (30 frames at 60 a second, 15 at 30) before their scene loads, and the new scene is
+// in place from the frame after the load. The scores load at once.
 TEST_F(StartPageTest, MenuControlsMoveBetweenScenesAfterTheirClick) {
     const struct {
         const char* button;
         int scene;
-        int framesToLoad; // at most
-    } cases[] = {{"PlayButton", 1, 33}, {"HowToPlayButton", 2, 33}, {"ScoresButton", 3, 2}};
+        int fps;
+        std::uint64_t firstFrame; // the first frame in the new scene; the click is at 10
+    } cases[] = {{"PlayButton", 1, 60, 42},      {"PlayButton", 1, 30, 27}, {"HowToPlayButton", 2, 60, 42},
+                 {"HowToPlayButton", 2, 30, 27}, {"ScoresButton", 3, 60, 12}, {"ScoresButton", 3, 30, 12}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
-        const RunResult r = run(std::string("10 click ") + c.button + "\n" + "25 dump\n60 dump\n");
-        EXPECT_EQ(stateAt(r, 25)["scene"], c.framesToLoad < 15 ? c.scene : 0);
-        EXPECT_EQ(stateAt(r, 60)["scene"], c.scene);
+        SCOPED_TRACE(testing::Message() << c.button << " at " << c.fps << " frames a second");
+        options.fps = c.fps;
+        const RunResult r = run(std::string("10 click ") + c.button + "\n" + std::to_string(c.firstFrame - 1) +
+                                " dump\n" + std::to_string(c.firstFrame) + " dump\n");
+        EXPECT_EQ(stateAt(r, c.firstFrame - 1)["scene"], 0);
+        EXPECT_EQ(stateAt(r, c.firstFrame)["scene"], c.scene);
     }
 }
 

@@ -2,7 +2,11 @@
 // or the score panel, the records, the revive, and the panels' sequences.
 #include "tests/game/GameFixture.h"
 
+#include <cmath>
+#include <string_view>
+
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
 
 namespace testing_game {
@@ -41,10 +45,16 @@ TEST_P(GameFlowDecision, JudgesTheShot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GameFlowDecision,
+    // Each edge from both sides: the last life (2 and 1 before the shot), the last arrow (1 and
+    // 0 after it), and the two together.
     ::testing::Values(ShotEnd{"HitPlaysOn", 3, 5, true, 3, false, false},
                       ShotEnd{"MissCostsALife", 3, 5, false, 2, false, false},
+                      ShotEnd{"SecondLastLifeMissPlaysOn", 2, 1, false, 1, false, false},
                       ShotEnd{"ThirdMissOffersRevive", 1, 5, false, 0, true, true},
+                      ShotEnd{"ThirdMissWithOneArrowLeftOffersRevive", 1, 1, false, 0, true, true},
+                      ShotEnd{"HitWithOneArrowLeftPlaysOn", 1, 1, true, 1, false, false},
                       ShotEnd{"LastArrowHitEnds", 2, 0, true, 2, true, false},
+                      ShotEnd{"LastArrowHitOnTheLastLifeEnds", 1, 0, true, 1, true, false},
                       ShotEnd{"LastArrowLastLifeMissShowsScore", 1, 0, false, 0, true, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -104,6 +114,8 @@ TEST_F(GameFixture, GameEndWithoutRecordsLogsAndGoesOn) {
 }
 
 TEST_F(GameFixture, RevivedGameHasOneLifeTwoMoreArrowsAndAnArrowOnTheBow) {
+    // The rewarded video the offer will show has loaded.
+    for (int i = 0; i < 300 && !log.contains("HandlerewardedAdLoaded event received"); ++i) frames(1);
     // The last life is lost on a shot stuck in the target: no next arrow is made before the end.
     pullAndRelease(pullPoint(10, 0.8f));
     game::GameManager::lifeCount = 1;
@@ -117,15 +129,16 @@ TEST_F(GameFixture, RevivedGameHasOneLifeTwoMoreArrowsAndAnArrowOnTheBow) {
     ASSERT_EQ(game::GameManager::lifeCount, 0);
     EXPECT_EQ(engine.find("Arrow"), nullptr) << "the stuck arrow goes when no life is left";
 
-    // What the rewarded revive does before resuming the game.
-    const int arrows = game::DataManager::NumberOfArrows();
-    engine.store().setInt("ReviveGame", 1);
-    game::DataManager::NumberOfArrows(arrows + 2);
-    game::GameManager::lifeCount += 1;
-    manager().ResumeGame();
+    ASSERT_EQ(game::DataManager::NumberOfArrows(), 9);
+
+    // The player takes the offer and watches the rewarded video to its end (it loaded a second
+    // after the scene began, and plays three).
+    named("WatchNow").getComponent<eng::Button>()->click();
+    for (int i = 0; i < 600 && game::GameManager::lifeCount == 0; ++i) frames(1);
     frames(1);
 
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), arrows + 2);
+    ASSERT_EQ(game::GameManager::lifeCount, 1) << "the reward gives one life";
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 11) << "and two more arrows";
     EXPECT_EQ(game::DataManager::CurrentScore(), 90);
     EXPECT_EQ(engine.store().getInt("ReviveGame"), 0);
     EXPECT_NE(engine.find("Life1"), nullptr);
@@ -141,14 +154,35 @@ TEST_F(GameFixture, RevivedGameHasOneLifeTwoMoreArrowsAndAnArrowOnTheBow) {
     EXPECT_EQ(log.count("asdfghjkl"), 2u);
 }
 
+// Retry reloads the game half a second after its click, the menu leaves for the start page
+// after 0.2 s: the scene is left in the frame after the wait, at 60 frames a second and at 30.
+TEST_F(GameFixture, RetryAndMenuLeaveTheSceneAfterTheirWaitAtEitherFrameRate) {
+    const struct {
+        const char* control;
+        float dt;
+        int framesToLeave;
+    } cases[] = {{"Retry", 1 / 60.0f, 31}, {"Retry", 1 / 30.0f, 16}, {"Menu", 1 / 60.0f, 13}, {"Menu", 1 / 30.0f, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.control << " at " << std::lround(1 / c.dt) << " frames a second");
+        engine.loadScene(scenes::kGameSceneIndex);
+        frames(1, c.dt);
+        eng::Handle<eng::SceneObject> oldBow(&named("Bow"));
+        if (std::string_view(c.control) == "Retry")
+            manager().Retry();
+        else
+            manager().Menu();
+        frames(c.framesToLeave - 1, c.dt);
+        EXPECT_TRUE(oldBow);
+        frames(1, c.dt);
+        EXPECT_FALSE(oldBow);
+    }
+}
+
 TEST_F(GameFixture, RetryReloadsTheGameAndItsLinks) {
-    eng::Handle<eng::SceneObject> oldBow(&named("Bow"));
     manager().Retry();
-    frames(28);
-    EXPECT_TRUE(oldBow) << "the reload waits half a second";
-    frames(4);
-    EXPECT_FALSE(oldBow);
+    frames(31);
     ASSERT_TRUE(game::GameManager::instance);
+    EXPECT_EQ(engine.scene().buildIndex(), scenes::kGameSceneIndex);
     EXPECT_EQ(game::GameManager::instance->object().scene(), &engine.scene());
     EXPECT_EQ(&game::BowController::bowCtlrInstance->object(), &named("Bow"));
     EXPECT_EQ(&game::Target::targetInstance->object(), &named("Target"));
@@ -159,9 +193,7 @@ TEST_F(GameFixture, RetryReloadsTheGameAndItsLinks) {
 TEST_F(GameFixture, MenuMarksTheReturnAndAsksForTheStartPage) {
     manager().Menu();
     EXPECT_EQ(engine.store().getInt("CameFromGamePlayTarvix"), 1);
-    frames(11);
-    EXPECT_EQ(engine.scene().buildIndex(), scenes::kGameSceneIndex) << "the leave waits 0.2 s";
-    frames(2);
+    frames(13);
     EXPECT_EQ(engine.scene().buildIndex(), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiText.h"
 
 namespace testing_game {
@@ -94,11 +95,13 @@ TEST_F(WholeGameTest, RingsScoreMissesCostLivesAndTheGameEndsBothWays) {
     EXPECT_TRUE(log.contains("asdfghjkl"));
     EXPECT_EQ(engine.find("ScorePanel"), nullptr);
 
-    // The revive: one life and two more arrows, the same score.
-    game::DataManager::NumberOfArrows(arrows() + 2);
-    game::GameManager::lifeCount = 1;
-    manager().ResumeGame();
+    // The revive, taken and watched to its end: one life and two more arrows, the same score.
+    named("WatchNow").getComponent<eng::Button>()->click();
+    for (int i = 0; i < 600 && game::GameManager::lifeCount == 0; ++i) frames(1);
     frames(1);
+    EXPECT_EQ(game::GameManager::lifeCount, 1);
+    EXPECT_EQ(arrows(), 6);
+    EXPECT_EQ(score(), 150);
     ASSERT_NE(arrowOnBow(), nullptr);
     // Outer-ring hits keep the score under 250, where the target jumps instead of gliding.
     while (arrows() > 0 && game::GameManager::lifeCount > 0) shootAt(-1.075f);
@@ -111,6 +114,29 @@ TEST_F(WholeGameTest, RingsScoreMissesCostLivesAndTheGameEndsBothWays) {
     EXPECT_EQ(named("ScorePanel").getComponent<eng::Animator>()->currentState(), "ScorePanelIn");
     EXPECT_EQ(named("PreviousScoreText").getComponent<eng::UiText>()->text(), "Current Score : 210");
     EXPECT_EQ(named("BestScoreText").getComponent<eng::UiText>()->text(), "High Score : 210");
+}
+
+// Shots just inside and just outside each ring's edge, above the centre and below it, score
+// the ring on their side; beyond the outer ring is the rim, which scores nothing and costs a
+// life. (On an edge itself both rings touch the tip at once: which one counts is no rule.)
+TEST_F(WholeGameTest, ShotsOnEitherSideOfEachRingsEdgeScoreTheRingTheyStrike) {
+    constexpr float kInside = 0.05f;
+    const struct {
+        float edge;
+        int inner, outer;
+    } edges[] = {{0.2f, 50, 40}, {0.45f, 40, 30}, {0.7f, 30, 20}, {0.95f, 20, 10}, {1.2f, 10, 0}};
+    for (const auto& e : edges)
+        for (float side : {1.0f, -1.0f})
+            for (auto [offset, points] : {std::pair{e.edge - kInside, e.inner}, std::pair{e.edge + kInside, e.outer}}) {
+                SCOPED_TRACE(testing::Message() << "aimed " << side * offset << " from the centre");
+                // Under 250 points the target only jumps between shots; it never glides away.
+                game::DataManager::CurrentScore(0);
+                game::DataManager::NumberOfArrows(5);
+                game::GameManager::lifeCount = 3;
+                shootAt(side * offset);
+                EXPECT_EQ(score(), points);
+                EXPECT_EQ(game::GameManager::lifeCount, points > 0 ? 3 : 2);
+            }
 }
 
 TEST_F(WholeGameTest, ScorePanelShowsTheLastAndTheBestGame) {

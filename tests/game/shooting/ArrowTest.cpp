@@ -37,8 +37,10 @@ TEST(TargetMotionByScore, RangesStartTheRightGlide) {
         int pair;
         float seconds;
     };
+    // Each band from its last score to the next band's first.
     for (Case c : {Case{0, true, 0, 0}, Case{249, true, 0, 0}, Case{250, false, 1, 3.0f}, Case{499, false, 1, 3.0f},
-                   Case{500, false, 2, 2.5f}, Case{900, false, 3, 2.0f}, Case{1300, false, 4, 1.5f},
+                   Case{500, false, 2, 2.5f}, Case{899, false, 2, 2.5f}, Case{900, false, 3, 2.0f},
+                   Case{1299, false, 3, 2.0f}, Case{1300, false, 4, 1.5f}, Case{1799, false, 4, 1.5f},
                    Case{1800, false, 5, 1.0f}, Case{2499, false, 5, 1.0f}, Case{2500, false, 0, 0}}) {
         auto m = game::Arrow::MotionForScore(c.score);
         EXPECT_EQ(m.random, c.random) << c.score;
@@ -79,6 +81,37 @@ TEST_F(GameFixture, ArrowLeavingTheScreenCostsALifeAndBringsTheNextArrow) {
     EXPECT_EQ(game::GameManager::lifeCount, 2);
     EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
     EXPECT_TRUE(log.contains("Number of count+2"));
+}
+
+// A flying arrow is gone once it is more than 8 units beyond the screen's edge on any side:
+// on the margin's line it still flies.
+TEST_F(GameFixture, AnArrowIsGoneOnlyBeyondTheMarginRoundTheScreen) {
+    const auto* bounds = arrowOnBow()->getComponent<game::DirectionManager>();
+    const float left = bounds->topLeftScreenPoint.x - 8, right = bounds->bottomRightScreenPoint.x + 8;
+    const float top = bounds->topLeftScreenPoint.y + 8, bottom = bounds->bottomRightScreenPoint.y - 8;
+    const struct {
+        const char* where;
+        eng::Vec2 on;      // a point on the margin's line
+        eng::Vec2 outward; // away from the screen
+    } edges[] = {{"left", {left, 0}, {-1, 0}},
+                 {"right", {right, 0}, {1, 0}},
+                 {"top", {0, top}, {0, 1}},
+                 {"bottom", {0, bottom}, {0, -1}}};
+    for (const auto& e : edges)
+        for (auto [step, gone] : {std::pair{-0.01f, false}, std::pair{0.0f, false}, std::pair{0.01f, true}}) {
+            SCOPED_TRACE(testing::Message() << e.where << " edge, " << step << " beyond it");
+            pullAndRelease(pullPoint(10, 0.8f));
+            eng::SceneObject& arrow = bow().arrowComponent->object();
+            ASSERT_EQ(arrowOnBow(), nullptr);
+            const eng::Vec2 at = e.on + e.outward * step;
+            arrow.setPosition({at.x, at.y, 0});
+            arrow.getComponent<game::DirectionManager>()->CheckArrowBounds();
+            EXPECT_EQ(arrowOnBow() != nullptr, gone) << "the next arrow comes when this one is gone";
+            EXPECT_EQ(game::GameManager::lifeCount, gone ? 2 : 3) << "leaving costs a life";
+            // The next shot starts from a fresh game.
+            engine.loadScene(scenes::kGameSceneIndex);
+            frames(1);
+        }
 }
 
 TEST_F(GameFixture, FlightBoundsAreTakenWhenTheArrowIsMade) {

@@ -1,6 +1,11 @@
 // Aiming, pulling and launching with the mouse and with touches.
 #include "tests/game/GameFixture.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+
 #include "engine/physics/Body.h"
 #include "engine/render/LineDrawing.h"
 
@@ -49,17 +54,49 @@ TEST_F(GameFixture, PullSetsPowerAndReleaseLaunchesAlongTheShaft) {
     EXPECT_EQ(rope2->position(0), rope2->position(1));
 }
 
-TEST_F(GameFixture, WeakPullLaunchesNothingButClearsTheRingFlag) {
-    game::ArrowHead::ArrowCollided = true;
-    // 0.07 units of pull is a force of 140: not over the 150 a launch needs.
-    pullAndRelease(pullPoint(0, 0.07f));
-    EXPECT_FALSE(game::ArrowHead::ArrowCollided);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
-    ASSERT_NE(arrowOnBow(), nullptr);
-    EXPECT_TRUE(arrowOnBow()->getComponent<eng::Body>()->isKinematic());
-    // The same arrow launches with a new, stronger pull.
-    pullAndRelease(pullPoint(0, 0.5f));
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+// A launch needs a force over 150, which a pull of 0.075 behind the string gives.
+TEST_F(GameFixture, OnlyAPullOverTheLaunchForceShootsAndEveryReleaseClearsTheRingFlag) {
+    for (auto [pull, launches] : {std::pair{0.07f, false}, {0.074f, false}, {0.076f, true}, {0.5f, true}}) {
+        SCOPED_TRACE(testing::Message() << "a pull of " << pull);
+        game::ArrowHead::ArrowCollided = true;
+        const int before = game::DataManager::NumberOfArrows();
+        pullAndRelease(pullPoint(0, pull));
+        EXPECT_FALSE(game::ArrowHead::ArrowCollided);
+        EXPECT_EQ(game::DataManager::NumberOfArrows(), before - (launches ? 1 : 0));
+        if (launches) {
+            untilShotEnds();
+        } else {
+            ASSERT_NE(arrowOnBow(), nullptr);
+            EXPECT_TRUE(arrowOnBow()->getComponent<eng::Body>()->isKinematic());
+        }
+    }
+}
+
+// The force's edge itself, set exactly: a bow whose arrow points straight up, so that the
+// force is the arrow's power.
+TEST(LaunchForce, OverOneHundredFiftyLaunchesAndOneHundredFiftyItselfDoesNot) {
+    eng::Log::setStderrEnabled(false);
+    for (auto [power, launches] : {std::pair{std::nextafter(150.0f, 0.0f), false}, std::pair{150.0f, false},
+                                   std::pair{std::nextafter(150.0f, 1000.0f), true}}) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(9) << "a power of " << power);
+        eng::Engine engine;
+        auto& bow = engine.createObject("Bow").addComponent<game::BowController>();
+        eng::SceneObject& arrowObj = engine.createObject("Arrow");
+        arrowObj.addComponent<eng::Body>().type = eng::BodyType::Kinematic;
+        auto& arrow = arrowObj.addComponent<game::Arrow>();
+        engine.runFrame(kFrame);
+        game::DataManager::NumberOfArrows(5);
+        arrow.power = power;
+        bow.currentArrow = &arrowObj;
+        bow.arrowComponent = &arrow;
+        bow.lanuchTheArrow = true;
+        for (int i = 0; i < 3 && bow.lanuchTheArrow; ++i) engine.runFrame(kFrame);
+        ASSERT_FALSE(bow.lanuchTheArrow) << "no physics step took the launch";
+        EXPECT_EQ(arrow.launched, launches);
+        EXPECT_EQ(game::DataManager::NumberOfArrows(), launches ? 4 : 5);
+        EXPECT_EQ(arrowObj.getComponent<eng::Body>()->bodyType(),
+                  launches ? eng::BodyType::Dynamic : eng::BodyType::Kinematic);
+    }
 }
 
 TEST_F(GameFixture, ReleaseRightOfTheLimitKeepsTheArrowPulled) {
@@ -119,17 +156,98 @@ TEST_F(GameFixture, AResizeMidPullKeepsThePullInWorldUnits) {
     EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
 }
 
-TEST_F(GameFixture, AimOutsideTheRangeFreezesTheLastPose) {
-    mouse(Kind::MouseDown, ropePoint());
-    frames(1);
-    mouse(Kind::MouseMove, pullPoint(30, 0.6f));
-    frames(1);
-    const eng::Vec3 pulled = arrowOnBow()->position();
-    // Straight below the bow is 90 degrees: outside -20..60.
-    mouse(Kind::MouseMove, bow().object().position() + eng::Vec3{-0.01f, -1, 0});
-    frames(1);
-    EXPECT_NEAR(bow().object().eulerAngles().z, 30, 0.01);
-    EXPECT_EQ(arrowOnBow()->position(), pulled);
+class BowEdgeTest : public GameFixture {
+protected:
+    void pointer(Kind kind, eng::Vec2 screen) {
+        eng::InputEvent e;
+        e.kind = kind;
+        e.position = screen;
+        engine.queueInput(e);
+    }
+    static float nudged(float v, int ulps) {
+        return std::bit_cast<float>(std::bit_cast<std::int32_t>(v) + ulps); // v > 0
+    }
+    // A pointer position whose aim, as the bow works it out from the screen, is exactly
+    // `angle`: the nearest floats around the pull point at that angle are tried.
+    eng::Vec2 aimingExactly(float angle) {
+        const eng::Vec2 start = toScreen(pullPoint(angle, 0.6f));
+        const eng::Vec3 bowPos = bow().object().position();
+        for (int dy = 0; dy <= 2000; dy = dy > 0 ? -dy : 1 - dy)
+            for (int dx = -20; dx <= 20; ++dx) {
+                const eng::Vec2 s{nudged(start.x, dx), nudged(start.y, dy)};
+                const eng::Vec3 d = engine.mainCamera()->screenToWorld({s.x, s.y, 0}) - bowPos;
+                if (game::BowController::AimAngle(d.x, d.y) == angle) return s;
+            }
+        ADD_FAILURE() << "no pointer position aims at exactly " << angle;
+        return start;
+    }
+    float bowAngle() {
+        const float z = bow().object().eulerAngles().z;
+        return z > 180 ? z - 360 : z;
+    }
+};
+
+// The aim is taken from -20 to 60 degrees, both limits included; beyond them the bow and the
+// arrow keep their last pose.
+TEST_F(BowEdgeTest, TheAimIsTakenUpToEachLimitAndNoFurther) {
+    const struct {
+        float angle;
+        bool exact; // on the limit to the last bit
+        bool taken;
+    } cases[] = {{59.9f, false, true}, {60, true, true},   {60.1f, false, false},
+                 {-19.9f, false, true}, {-20, true, true}, {-20.1f, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "aim " << c.angle);
+        mouse(Kind::MouseDown, ropePoint());
+        frames(1);
+        mouse(Kind::MouseMove, pullPoint(30, 0.6f));
+        frames(1);
+        const eng::Vec3 pulled = arrowOnBow()->position();
+        pointer(Kind::MouseMove, c.exact ? aimingExactly(c.angle) : toScreen(pullPoint(c.angle, 0.6f)));
+        frames(1);
+        EXPECT_NEAR(bowAngle(), c.taken ? c.angle : 30, 1e-3);
+        if (c.exact) {
+            EXPECT_EQ(bow().angle, c.angle);
+        }
+        EXPECT_EQ(arrowOnBow()->position() == pulled, !c.taken) << "the arrow moves with a taken aim only";
+        mouse(Kind::MouseUp, {5, 0, 0}); // right of the limit point: no shot
+        frames(1);
+    }
+    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+}
+
+// Left of the limit point the bow aims and a release shoots; on its line or right of it,
+// neither. The point is moved behind the bow here, where aims on both sides are in range, and
+// onto a line a pointer position reaches exactly.
+TEST_F(BowEdgeTest, TheLimitPointsLineNeitherAimsNorShoots) {
+    const eng::Camera& camera = *engine.mainCamera();
+    const eng::Vec2 onLine = toScreen({-7.2f, -1.8f, 0});
+    const eng::Vec2 line{std::round(onLine.x), std::round(onLine.y)};
+    const float lineX = camera.screenToWorld({line.x, line.y, 0}).x;
+    named("ClickLimitPoint").setPosition({lineX, 0, 0});
+    ASSERT_EQ(named("ClickLimitPoint").position().x, lineX);
+    const struct {
+        float pixels; // right of the line
+        bool aims, shoots;
+    } cases[] = {{-1, true, true}, {0, false, false}, {1, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " pixels right of the line");
+        const eng::Vec2 at{line.x + c.pixels, line.y};
+        const int before = game::DataManager::NumberOfArrows();
+        // A pull left of the line first, so that only the press at `at` decides the aim and
+        // only the release at `at` the shot.
+        mouse(Kind::MouseDown, pullPoint(10, 0.6f));
+        frames(1);
+        const float aimBefore = bowAngle();
+        pointer(Kind::MouseMove, at);
+        frames(1);
+        EXPECT_EQ(bowAngle() != aimBefore, c.aims);
+        pointer(Kind::MouseUp, at);
+        frames(1);
+        for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
+        EXPECT_EQ(game::DataManager::NumberOfArrows(), before - (c.shoots ? 1 : 0));
+        if (c.shoots) untilShotEnds();
+    }
 }
 
 class TouchBowTest : public GameFixture {

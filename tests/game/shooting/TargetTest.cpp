@@ -74,21 +74,27 @@ TEST_F(TargetTest, GlideReachesItsEndWhenTheTimeIsUpAndEndsAFrameLater) {
     EXPECT_FLOAT_EQ(targetObj->position().y, 4.0f);
 }
 
+// While an arrow is stuck the target stands still, and each frame of the halt passes one leg
+// of the glide by: it resumes one step into the leg from the top (2) after an odd number of
+// halted frames, into the leg from the bottom (-2) after an even one.
 TEST_F(TargetTest, GlidesHaltWhileAnArrowIsStuck) {
-    make({0, 0, 0}, {0, 0, 0});
-    target->startSequence(target->Move_Target(1, 1.0f));
-    engine.runFrame(0.125f);
-    const eng::Vec3 before = targetObj->position();
-    game::ArrowHead::arrowIsHit = 1;
-    for (int i = 0; i < 5; ++i) engine.runFrame(0.125f);
-    EXPECT_EQ(targetObj->position(), before);
-    game::ArrowHead::arrowIsHit = 0;
-    // The glide resumes from the start mark of its current leg, one step in.
-    engine.runFrame(0.125f);
-    const float y = targetObj->position().y;
-    EXPECT_TRUE(y == 1.5f || y == -1.5f) << y;
-    engine.runFrame(0.125f);
-    EXPECT_FLOAT_EQ(std::fabs(targetObj->position().y), 1.0f);
+    for (auto [halted, resumedAt] : {std::pair{4, -1.5f}, std::pair{5, 1.5f}}) {
+        SCOPED_TRACE(testing::Message() << halted << " frames halted");
+        make({0, 0, 0}, {0, 0, 0});
+        target->startSequence(target->Move_Target(1, 1.0f));
+        engine.runFrame(0.125f);
+        const eng::Vec3 before = targetObj->position();
+        game::ArrowHead::arrowIsHit = 1;
+        for (int i = 0; i < halted; ++i) engine.runFrame(0.125f);
+        EXPECT_EQ(targetObj->position(), before);
+        game::ArrowHead::arrowIsHit = 0;
+        engine.runFrame(0.125f);
+        EXPECT_FLOAT_EQ(targetObj->position().y, resumedAt);
+        engine.runFrame(0.125f);
+        EXPECT_FLOAT_EQ(targetObj->position().y, resumedAt > 0 ? 1.0f : -1.0f);
+        engine.remove(*targetObj);
+        engine.runFrame(0);
+    }
 }
 
 TEST_F(TargetTest, HiddenAtTheLastGlidePositionAndShownThereAgain) {
