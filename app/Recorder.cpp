@@ -103,6 +103,7 @@ void Recorder::frame(std::uint64_t frame, float dt, const eng::Engine& engine) {
         }
     }
     for (eng::AppEvent a : engine.pendingAppEvents()) out_ << frame << " app " << appName(a) << "\n";
+    if (!engine.pendingInput().empty() || !engine.pendingAppEvents().empty()) out_.flush();
 }
 
 void Recorder::finish(std::uint64_t lastFrame) {

@@ -18,7 +18,9 @@ public:
     // Opens the file and writes the start; throws RunError when it cannot be written.
     Recorder(const std::string& path, const Options& options, eng::Engine& engine);
 
-    // Before frame `frame` runs: its step and everything queued for it.
+    // Before frame `frame` runs: its step and everything queued for it. A frame with input or
+    // app events is on disk when this returns, so a recording outlives a crash, and whoever
+    // watches the file knows the game has taken what it was sent.
     void frame(std::uint64_t frame, float dt, const eng::Engine& engine);
     // A stored setting the script changed before that frame.
     void setting(std::uint64_t frame, const std::string& key, int value);

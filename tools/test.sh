@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: a warnings-as-errors build, then the same
 # suite under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target for
-# FUZZ_SECONDS each (default 30; tools/fuzz.sh fails on a crash, leak or hang).
+# FUZZ_SECONDS each (default 30; tools/fuzz.sh fails on a crash, leak or hang). A test that
+# skips itself fails the run unless its reason is in tests/skips-allowed.txt.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -10,6 +11,7 @@ jobs="$(nproc)"
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHERY_WERROR=ON
 cmake --build "$root/build-test" -j "$jobs"
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
+"$root/tools/check-skips.sh" "$root/build-test"
 
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARCHERY_WERROR=ON \
   -DARCHERY_SANITIZE=ON -DARCHERY_BENCH=OFF
@@ -17,5 +19,6 @@ cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+"$root/tools/check-skips.sh" "$root/build-asan"
 
 "$root/tools/fuzz.sh" "${FUZZ_SECONDS:-30}"

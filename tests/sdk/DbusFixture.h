@@ -27,7 +27,7 @@ namespace testing_sdk {
 using namespace std::chrono_literals;
 
 // Polls condition until it holds or limit passes; whether it held.
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;

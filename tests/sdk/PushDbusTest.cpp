@@ -187,9 +187,10 @@ protected:
             [this](sdk::PushSender, const sdk::PushMessage& m) { messages.push_back(m); });
         sdk::PushMessaging::CheckAndFixDependenciesAsync([this](sdk::DependencyStatus s) { status = s; });
     }
-    // Frames (pumping the distributor, if any) until done() holds, at most about 5 s.
+    // Frames (pumping the distributor, if any) until done() holds, at most 30 s.
     bool runUntil(const std::function<bool()>& done, FakeDistributor* distributor = nullptr) {
-        for (int i = 0; i < 1000; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
             engine->runFrame(kFrame);
             if (distributor) distributor->pump();
             if (done()) return true;

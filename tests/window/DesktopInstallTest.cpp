@@ -30,7 +30,7 @@ TEST_P(DesktopFileTest, PassesItsValidator) {
     const Validator& v = GetParam();
     const fs::path tool = onPath(v.tool);
     if (tool.empty()) GTEST_SKIP() << v.tool << " is not installed (tools/setup.sh installs it)";
-    if (!fs::exists(v.file)) GTEST_SKIP() << v.file << " is not there yet";
+    ASSERT_TRUE(fs::exists(v.file)) << v.file << " is missing: the install needs it";
     TempDir scratch;
     ChildSpec spec{{tool.string()}, {}, {}, scratch.path() / "out.txt"};
     spec.args.insert(spec.args.end(), v.args.begin(), v.args.end());

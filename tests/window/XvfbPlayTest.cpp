@@ -17,11 +17,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -63,6 +65,45 @@ bool appearsIn(const fs::path& file, const std::string& text, std::chrono::secon
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// The state lines of a trace, from the last: their frame and state.
+std::vector<nlohmann::json> stateLines(const fs::path& file) {
+    std::vector<nlohmann::json> states;
+    for (auto& l : traceLines(file))
+        if (l.contains("state")) states.push_back(std::move(l));
+    return states;
+}
+
+std::size_t occurrences(const fs::path& file, const std::string& text) {
+    const std::string content = readFile(file);
+    std::size_t n = 0;
+    for (std::size_t at = content.find(text); at != std::string::npos; at = content.find(text, at + 1)) ++n;
+    return n;
+}
+
+// Whether the condition holds within the limit: generous, for a slow and loaded machine.
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(90)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A script of state lines every 5 frames, each with the named objects, for a run that lasts
+// until the test ends it: the test sees the game's frames and state as they go.
+fs::path dumpScript(const fs::path& dir, const std::vector<std::string>& names = {}) {
+    std::string dumps;
+    for (int frame = 5; frame <= 60000; frame += 5) {
+        dumps += std::to_string(frame) + " dump";
+        for (const auto& n : names) dumps += " " + n;
+        dumps += "\n";
+    }
+    const fs::path script = dir / "dumps.txt";
+    std::ofstream(script) << dumps;
+    return script;
 }
 
 class XvfbPlayTest : public ::testing::Test {
@@ -118,7 +159,7 @@ protected:
     std::string xdotool(const std::vector<std::string>& words) {
         ChildSpec spec{{xdotool_.string()}, displayEnv(), {}, dir.path() / "xdotool.txt"};
         spec.args.insert(spec.args.end(), words.begin(), words.end());
-        EXPECT_EQ(runToEnd(spec, seconds(60)), 0) << readFile(spec.output);
+        EXPECT_EQ(runToEnd(spec, seconds(90)), 0) << readFile(spec.output);
         return readFile(spec.output);
     }
 
@@ -129,7 +170,33 @@ protected:
         return id;
     }
 
+    // Sends the xdotool words and waits until the game has taken what they did: the run's
+    // recording (on disk for every frame with input) gains a line with `recordedAs`. The next
+    // words then reach a later frame, however slow the machine.
+    void act(const std::vector<std::string>& words, const std::string& recordedAs) {
+        const std::size_t before = occurrences(recording(), recordedAs);
+        xdotool(words);
+        EXPECT_TRUE(eventually([&] { return occurrences(recording(), recordedAs) > before; }))
+            << "the game never took '" << recordedAs << "'";
+    }
+    // A press and a release at a window pixel, each in a frame of its own.
+    void click(const std::string& window, int x, int y) {
+        act({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}, " mouse move");
+        act({"mousedown", "1"}, " mouse down");
+        act({"mouseup", "1"}, " mouse up");
+    }
+    // Waits until the trace has a state line `frames` frames past its last one now.
+    void runFrames(int frames) {
+        const auto last = [&] {
+            const auto states = stateLines(trace());
+            return states.empty() ? 0 : states.back()["f"].get<int>();
+        };
+        const int from = last();
+        EXPECT_TRUE(eventually([&] { return last() >= from + frames; })) << "the game stopped at frame " << last();
+    }
+
     fs::path trace() const { return dir.path() / "trace.jsonl"; }
+    fs::path recording() const { return dir.path() / "game.script"; }
     // Ends the X server at once, as a crashed or killed session would.
     void killDisplay() { ::kill(display_->pid(), SIGKILL); }
 
@@ -142,39 +209,50 @@ private:
 };
 
 TEST_F(XvfbPlayTest, ADragOnTheStringShootsAndAHiddenWindowRunsNoFrames) {
-    const fs::path shot = dir.path() / "window.png";
-    auto game = startGame({"--scene", "1", "--frames", "400", "--screenshot", shot.string(), "--screenshot-frame", "390"});
+    auto game = startGame({"--scene", "1", "--record", recording().string()});
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
 
-    // Press on the string, pull back and a little down in steps, let go.
-    std::vector<std::string> drag = {"sleep", "0.3"};
-    moveTo(drag, window, -6.7f, -1.5f);
-    drag.insert(drag.end(), {"sleep", "0.1", "mousedown", "1"});
+    // Press on the string, pull back and a little down in steps, let go: each step in a later
+    // frame than the one before.
+    std::vector<std::string> move;
+    moveTo(move, window, -6.7f, -1.5f);
+    act(move, " mouse move");
+    act({"mousedown", "1"}, " mouse down");
     for (const auto& [x, y] : {std::pair{-6.9f, -1.52f}, {-7.1f, -1.55f}, {-7.3f, -1.58f}, {-7.5f, -1.6f}}) {
-        drag.insert(drag.end(), {"sleep", "0.05"});
-        moveTo(drag, window, x, y);
+        move.clear();
+        moveTo(move, window, x, y);
+        act(move, " mouse move");
     }
-    drag.insert(drag.end(), {"sleep", "0.1", "mouseup", "1", "sleep", "0.3"});
-    xdotool(drag);
-    // Away for a while, as a minimised window is.
-    xdotool({"windowunmap", "--sync", window, "sleep", "1", "windowmap", "--sync", window});
+    act({"mouseup", "1"}, " mouse up");
+    ASSERT_TRUE(appearsIn(trace(), "ound---", seconds(90))) << "the shot's sound line";
 
-    ASSERT_EQ(game->wait(seconds(120)), 0) << readFile(dir.path() / "game.txt");
+    // Away for a while, as a minimised window is.
+    xdotool({"windowunmap", "--sync", window});
+    ASSERT_TRUE(appearsIn(trace(), "the window is minimised or hidden", seconds(90)));
+    xdotool({"sleep", "1", "windowmap", "--sync", window});
+    ASSERT_TRUE(appearsIn(trace(), "the window is back", seconds(90)));
+
+    ::kill(game->pid(), SIGTERM);
+    ASSERT_EQ(game->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
     const auto lines = traceLines(trace());
     ASSERT_FALSE(lines.empty());
     const auto& last = lines.back();
     ASSERT_TRUE(last.contains("state")) << last;
-    EXPECT_EQ(last["f"], 400);
     EXPECT_EQ(last["state"]["arrows"], 9) << "one arrow left the bow";
-    EXPECT_NE(logLine(lines, "ound---"), nullptr) << "the shot's sound line";
 
     const auto* paused = logLine(lines, "the window is minimised or hidden");
     const auto* resumed = logLine(lines, "the window is back");
     ASSERT_TRUE(paused && resumed);
     EXPECT_EQ((*resumed)["f"].get<int>(), (*paused)["f"].get<int>() + 1)
         << "only the frame that tells the game it pauses runs while the window is away";
+}
 
+TEST_F(XvfbPlayTest, AScreenshotComesFromTheWindow) {
+    const fs::path shot = dir.path() / "window.png";
+    auto game = startGame({"--scene", "1", "--frames", "30", "--screenshot", shot.string()});
+    ASSERT_EQ(game->wait(seconds(120)), 0) << readFile(dir.path() / "game.txt");
     SDL_Surface* picture = IMG_Load(shot.c_str());
     ASSERT_NE(picture, nullptr) << IMG_GetError();
     EXPECT_EQ(picture->w, 1280);
@@ -189,9 +267,9 @@ TEST_F(XvfbPlayTest, ADragOnTheStringShootsAndAHiddenWindowRunsNoFrames) {
 TEST_F(XvfbPlayTest, SigtermEndsTheWindowWithItsFinalState) {
     auto game = startGame({});
     ASSERT_FALSE(waitForWindow().empty());
-    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
     ::kill(game->pid(), SIGTERM);
-    EXPECT_EQ(game->wait(seconds(60)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
+    EXPECT_EQ(game->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
     const auto lines = traceLines(trace());
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().contains("state")) << lines.back();
@@ -202,33 +280,41 @@ TEST_F(XvfbPlayTest, SigtermEndsTheWindowWithItsFinalState) {
 // A window game played with a real pointer and keys, written down with --record, replays
 // headless to the very state the window ended in; a replay's own recording replays alike.
 TEST_F(XvfbPlayTest, ARecordedWindowGameReplaysHeadlessToTheSameState) {
-    const fs::path recording = dir.path() / "game.script";
-    auto game = startGame({"--scene", "1", "--record", recording.string()});
+    auto game = startGame({"--scene", "1", "--record", recording().string(), "--script",
+                           dumpScript(dir.path(), {"Arrow"}).string()});
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
-    std::vector<std::string> play;
-    moveTo(play, window, -6.7f, -1.5f);
-    play.insert(play.end(), {"mousedown", "1"});
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
+    std::vector<std::string> move;
+    moveTo(move, window, -6.7f, -1.5f);
+    act(move, " mouse move");
+    act({"mousedown", "1"}, " mouse down");
     for (const auto& [x, y] : {std::pair{-7.1f, -1.55f}, {-7.5f, -1.6f}}) {
-        play.insert(play.end(), {"sleep", "0.05"});
-        moveTo(play, window, x, y);
+        move.clear();
+        moveTo(move, window, x, y);
+        act(move, " mouse move");
     }
-    play.insert(play.end(), {"sleep", "0.1", "mouseup", "1", "sleep", "1.5", "keydown", "--window", window, "Up",
-                             "sleep", "0.2", "keyup", "--window", window, "Up", "keydown", "--window", window, "space",
-                             "sleep", "0.8", "keyup", "--window", window, "space"});
-    xdotool(play);
+    act({"mouseup", "1"}, " mouse up");
+    // The shot has ended (a score or a life lost) and the next arrow lies on the bow.
+    ASSERT_TRUE(eventually([&] {
+        const auto states = stateLines(trace());
+        if (states.empty()) return false;
+        const auto& s = states.back()["state"];
+        const auto& arrow = s["objects"]["Arrow"];
+        return (s["score"].get<int>() > 0 || s["lives"].get<int>() < 3) && !arrow.is_null() &&
+               arrow["active"].get<bool>() && arrow["x"].get<double>() < -5;
+    })) << readFile(trace());
+    // The keys: Up turns the bow a little, a held Space draws and its release shoots.
+    act({"keydown", "--window", window, "Up"}, " key down up");
+    runFrames(10);
+    act({"keyup", "--window", window, "Up"}, " key up up");
+    act({"keydown", "--window", window, "space"}, " key down space");
+    runFrames(45);
+    act({"keyup", "--window", window, "space"}, " key up space");
     // Both shots have left the bow (their sounds).
-    const auto twoShots = [&] {
-        const std::string text = readFile(trace());
-        const auto first = text.find("ound---");
-        return first != std::string::npos && text.find("ound---", first + 1) != std::string::npos;
-    };
-    const auto until = std::chrono::steady_clock::now() + seconds(60);
-    while (!twoShots() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(twoShots()) << readFile(trace());
+    ASSERT_TRUE(eventually([&] { return occurrences(trace(), "ound---") == 2; })) << readFile(trace());
     ::kill(game->pid(), SIGTERM);
-    ASSERT_EQ(game->wait(seconds(60)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
+    ASSERT_EQ(game->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
     const auto windowEnd = traceLines(trace()).back();
     ASSERT_TRUE(windowEnd.contains("state")) << windowEnd;
 
@@ -244,7 +330,7 @@ TEST_F(XvfbPlayTest, ARecordedWindowGameReplaysHeadlessToTheSameState) {
         EXPECT_EQ(runToEnd(spec, seconds(120)), 0) << readFile(spec.output);
         return traceLines(out).back();
     };
-    const auto first = replay(recording, "replay");
+    const auto first = replay(recording(), "replay");
     EXPECT_EQ(first, windowEnd) << "the replay ends where the window did";
     EXPECT_EQ(windowEnd["state"]["arrows"].get<int>(), 8) << "both shots are in the state";
     const auto second = replay(dir.path() / "replay.script", "again");
@@ -258,25 +344,25 @@ TEST_F(XvfbPlayTest, ARecordedWindowGameReplaysHeadlessToTheSameState) {
 TEST_F(XvfbPlayTest, ASecondWindowOnTheSameDataFolderSaysTheGameIsRunningAndGoes) {
     auto game = startGame({});
     ASSERT_FALSE(waitForWindow().empty());
-    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
     ChildSpec second{{archeryBinary().string(), "--data-dir", (dir.path() / "data").string(), "--set", "push.enabled=0"},
                      displayEnv(),
                      dir.path(),
                      dir.path() / "second.txt"};
-    EXPECT_EQ(runToEnd(second, seconds(60)), 1) << readFile(second.output);
+    EXPECT_EQ(runToEnd(second, seconds(90)), 1) << readFile(second.output);
     EXPECT_NE(readFile(second.output).find("the game is already running on the data folder"), std::string::npos)
         << readFile(second.output);
     ::kill(game->pid(), SIGTERM);
-    EXPECT_EQ(game->wait(seconds(60)), 128 + SIGTERM) << "the first window played on";
+    EXPECT_EQ(game->wait(seconds(90)), 128 + SIGTERM) << "the first window played on";
 }
 
 // The X server going away mid-game (a killed session) ends the run in order, not by Xlib's exit.
 TEST_F(XvfbPlayTest, LosingTheDisplayEndsTheWindowWithItsFinalState) {
     auto game = startGame({});
     ASSERT_FALSE(waitForWindow().empty());
-    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
     killDisplay();
-    EXPECT_EQ(game->wait(seconds(60)), 1) << readFile(dir.path() / "game.txt");
+    EXPECT_EQ(game->wait(seconds(90)), 1) << readFile(dir.path() / "game.txt");
     const auto lines = traceLines(trace());
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(logLine(lines, "the display was lost"), nullptr);
@@ -287,23 +373,39 @@ TEST_F(XvfbPlayTest, LosingTheDisplayEndsTheWindowWithItsFinalState) {
 // A player's way through the menus with the mouse and the keyboard: the start page's play
 // button into the game, the game's menu button back, Escape for the exit panel, and quit.
 TEST_F(XvfbPlayTest, FromTheStartPageIntoTheGameBackAndQuit) {
-    auto game = startGame({});
+    auto game = startGame({"--record", recording().string(), "--script",
+                           dumpScript(dir.path(), {"PlayButton", "MenuButton", "QuitButton"}).string()});
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
-    // Canvas units are 2/3 of a pixel in a 1280x720 window (a layout for 1920x1080).
-    const auto click = [&](int x, int y) {
-        xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "sleep", "0.2", "click", "1"});
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
+    // Where the trace shows the button at rest (panels and the HUD slide in): the same place
+    // in the last two state lines, in window pixels.
+    const auto restingAt = [&](const std::string& name) {
+        std::pair<int, int> at{-1, -1};
+        EXPECT_TRUE(eventually([&] {
+            const auto states = stateLines(trace());
+            if (states.size() < 2) return false;
+            const auto& now = states.back()["state"]["objects"][name];
+            const auto& before = states[states.size() - 2]["state"]["objects"][name];
+            if (now.is_null() || before.is_null() || !now["active"].get<bool>() || now != before) return false;
+            at = {static_cast<int>(now["sx"].get<double>()), 720 - static_cast<int>(now["sy"].get<double>())};
+            return true;
+        })) << name << " never came to rest";
+        return at;
     };
-    click(640, 387); // PlayButton
-    ASSERT_TRUE(appearsIn(trace(), R"("name":"Game")", seconds(60)));
-    xdotool({"sleep", "0.5"});
-    click(640, 47); // the HUD's MenuButton
-    // The start page's own back-key handling answers only once it is loaded.
-    xdotool({"sleep", "1.0", "key", "--window", window, "Escape"});
-    ASSERT_TRUE(appearsIn(trace(), "hided main panel...", seconds(60)));
-    click(513, 213); // the exit panel's QuitButton, in the upper half
-    EXPECT_EQ(game->wait(seconds(60)), 0) << readFile(dir.path() / "game.txt");
+    auto [x, y] = restingAt("PlayButton");
+    click(window, x, y);
+    ASSERT_TRUE(appearsIn(trace(), R"("name":"Game")", seconds(90)));
+    std::tie(x, y) = restingAt("MenuButton");
+    click(window, x, y);
+    // The start page's own back-key handling answers once it is loaded.
+    ASSERT_TRUE(eventually([&] { return occurrences(trace(), R"("scene":0,"name")") == 2; }));
+    act({"keydown", "--window", window, "Escape"}, " key down back");
+    act({"keyup", "--window", window, "Escape"}, " key up back");
+    ASSERT_TRUE(appearsIn(trace(), "hided main panel...", seconds(90)));
+    std::tie(x, y) = restingAt("QuitButton");
+    click(window, x, y);
+    EXPECT_EQ(game->wait(seconds(90)), 0) << readFile(dir.path() / "game.txt");
     const auto lines = traceLines(trace());
     std::vector<int> scenes;
     for (const auto& l : lines)
@@ -323,23 +425,20 @@ protected:
 TEST_F(XvfbResizeTest, ThePlayFieldStaysWholeAsTheWindowChangesShape) {
     const std::vector<std::string> names = {"BowTopPoint", "BowBottomPoint", "Bow", "TopPos", "BottomPos", "TopPos3",
                                             "Target", "ScoreText", "ArrowsText", "MenuButton", "Life1", "Life3"};
-    std::string dumps;
-    for (int frame = 10; frame <= 1200; frame += 10) {
-        dumps += std::to_string(frame) + " dump";
-        for (const auto& n : names) dumps += " " + n;
-        dumps += "\n";
-    }
-    const fs::path script = dir.path() / "dumps.txt";
-    std::ofstream(script) << dumps;
-    auto game = startGame({"--scene", "1", "--script", script.string(), "--frames", "1200"});
+    auto game = startGame({"--scene", "1", "--script", dumpScript(dir.path(), names).string()});
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(60)));
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
 
     const std::vector<std::pair<int, int>> shapes = {{1024, 768}, {1000, 1000}, {720, 1280}, {2520, 1080}};
-    for (const auto& [w, h] : shapes)
-        xdotool({"windowsize", "--sync", window, std::to_string(w), std::to_string(h), "sleep", "1.5"});
-    ASSERT_EQ(game->wait(seconds(120)), 0) << readFile(dir.path() / "game.txt");
+    for (const auto& [w, h] : shapes) {
+        xdotool({"windowsize", "--sync", window, std::to_string(w), std::to_string(h)});
+        // A few state lines at the new shape before the next.
+        const std::string shape = R"("screen":{"width":)" + std::to_string(w) + R"(,"height":)" + std::to_string(h) + "}";
+        ASSERT_TRUE(eventually([&] { return occurrences(trace(), shape) >= 3; })) << "no state lines at " << w << "x" << h;
+    }
+    ::kill(game->pid(), SIGTERM);
+    ASSERT_EQ(game->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
 
     std::vector<std::pair<int, int>> seen;
     for (const auto& line : traceLines(trace())) {

@@ -3,6 +3,7 @@
 // text: refused connections, untrusted certificates, redirects off https or too many, bodies
 // over their cap, stalls, servers that hang up mid-body, addresses that are not https.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -217,7 +218,8 @@ TEST_F(CurlBackend, AnEndlessBodyIsCutOffWhileItArrives) {
     EXPECT_LE(fetched[0].bytes, cap + oneBuffer);
     // The server finds the connection gone long before the end of what it had to send. Its
     // writes may still fill the socket's buffers for a moment after the client left.
-    for (int i = 0; i < 500 && !server->closedEarly("/endless"); ++i) usleep(10000);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!server->closedEarly("/endless") && std::chrono::steady_clock::now() < until) usleep(10000);
     EXPECT_TRUE(server->closedEarly("/endless"));
     EXPECT_LT(server->bytesSent("/endless"), endless / 4);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -117,9 +118,11 @@ protected:
         return req;
     }
 
-    // Runs frames until the server has been asked for path (5 s at most): a transfer on the wire.
+    // Runs frames until the server has been asked for path (30 s at most, for a loaded
+    // machine): a transfer on the wire.
     bool reachedServer(const std::string& path) {
-        for (int i = 0; i < 500 && server->requests(path) == 0; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (server->requests(path) == 0 && std::chrono::steady_clock::now() < until) {
             engine.runFrame(kFrame);
             usleep(10000);
         }

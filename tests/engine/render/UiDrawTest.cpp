@@ -383,8 +383,9 @@ TEST(UiPrefetch, AHiddenPanelShowsWithItsPicturesReady) {
     auto& badgeImage = image(badge, "blue");
     badgeImage.setEnabled(false);
     panel.setActive(false);
-    // Made on threads of their own: frames go on meanwhile.
-    for (int i = 0; i < 200 && w.renderer->svgRasterisations() < 2; ++i) {
+    // Made on threads of their own: frames go on meanwhile, however slow the machine.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (w.renderer->svgRasterisations() < 2 && std::chrono::steady_clock::now() < until) {
         w.frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -425,9 +425,12 @@ TEST_F(SqliteSettingsStoreTest, ValuesTheGameCannotHoldReadAsTheNearestItCanWith
 }
 
 // Makes a file refuse writes, even to root (whom permissions do not stop): the immutable flag.
+// A file or folder nobody may change: by its permissions, or for root, whom they do not stop,
+// by the file system's immutable flag.
 bool makeReadOnly(const fs::path& file, bool readOnly) {
     if (geteuid() != 0) {
-        fs::permissions(file, readOnly ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
+        const fs::perms search = fs::is_directory(file) ? fs::perms::owner_exec : fs::perms::none;
+        fs::permissions(file, search | (readOnly ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write));
         return true;
     }
     const int fd = ::open(file.c_str(), O_RDONLY);
@@ -515,13 +518,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnusableSettingsLocation,
                          });
 
 TEST_F(SqliteSettingsStoreTest, DamagedFileInReadOnlyDirectoryIsLeftInPlace) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
     fs::create_directories(dataDir);
     const std::string original = garbage(4096);
     writeBytes(file, original);
-    fs::permissions(dataDir, fs::perms::owner_read | fs::perms::owner_exec);
+    if (!makeReadOnly(dataDir, true)) GTEST_SKIP() << "this file system cannot make a file read-only for root";
 
     auto store = eng::SqliteSettingsStore::open(dataDir);
+    ASSERT_TRUE(makeReadOnly(dataDir, false));
     fs::permissions(dataDir, fs::perms::owner_all);
 
     EXPECT_NE(dynamic_cast<eng::MemorySettingsStore*>(store.get()), nullptr);

@@ -2,6 +2,7 @@
 // (openssl s_server): played when that certificate is trusted, refused when only the system's
 // authorities are, as FFmpeg alone would let it through.
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -70,8 +71,8 @@ public:
             why_ = "openssl s_server could not be started";
             return;
         }
-        for (int i = 0; i < 500 && !accepts(port_); ++i)
-            usleep(10000);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!accepts(port_) && std::chrono::steady_clock::now() < until) usleep(10000);
         if (!accepts(port_)) why_ = "openssl s_server did not start listening";
     }
     ~ClipServer() {
