@@ -66,24 +66,33 @@ TEST_F(VolumeManagerTest, FirstStartTurnsTheSoundOn) {
     EXPECT_FALSE(off->activeSelf());
 }
 
+// Half a second: the switch turns in the 30th frame after the press at 60 frames a second,
+// the 15th at 30.
 TEST_F(VolumeManagerTest, MuteClicksThenSwitchesHalfASecondLater) {
-    build();
-    manager->MuteVolume();
-    EXPECT_TRUE(playing()) << "the click is heard before the key changes";
-    EXPECT_EQ(engine.store().getInt("Volume"), 2);
-    frames(9);
-    EXPECT_TRUE(on->activeSelf());
-    frames(2);
-    EXPECT_FALSE(on->activeSelf());
-    EXPECT_TRUE(off->activeSelf());
+    for (auto [dt, framesToSwitch] : {std::pair{1 / 60.0f, 30}, std::pair{1 / 30.0f, 15}}) {
+        SCOPED_TRACE(testing::Message() << framesToSwitch << " frames");
+        build();
+        manager->MuteVolume();
+        EXPECT_TRUE(playing()) << "the click is heard before the key changes";
+        EXPECT_EQ(engine.store().getInt("Volume"), 2);
+        frames(framesToSwitch - 1, dt);
+        EXPECT_TRUE(on->activeSelf());
+        frames(1, dt);
+        EXPECT_FALSE(on->activeSelf());
+        EXPECT_TRUE(off->activeSelf());
 
-    frames(10);
-    manager->Volume();
-    EXPECT_FALSE(playing()) << "unmuting clicks while the key still says muted";
-    EXPECT_EQ(engine.store().getInt("Volume"), 1);
-    frames(11);
-    EXPECT_TRUE(on->activeSelf());
-    EXPECT_FALSE(off->activeSelf());
+        frames(10, dt);
+        manager->Volume();
+        EXPECT_FALSE(playing()) << "unmuting clicks while the key still says muted";
+        EXPECT_EQ(engine.store().getInt("Volume"), 1);
+        frames(framesToSwitch - 1, dt);
+        EXPECT_FALSE(on->activeSelf());
+        frames(1, dt);
+        EXPECT_TRUE(on->activeSelf());
+        EXPECT_FALSE(off->activeSelf());
+        for (eng::SceneObject* o : {on, off, &manager->object()}) engine.remove(*o);
+        frames(1, dt);
+    }
 }
 
 TEST_F(VolumeManagerTest, SecondMutePressPlaysNoSecondClickAndEndsMuted) {
