@@ -44,10 +44,11 @@ void moveTo(std::vector<std::string>& words, const std::string& window, float x,
                                std::to_string(static_cast<int>(360 - y * 72))});
 }
 
+// The trace's whole lines: a running game may be writing the last one.
 std::vector<nlohmann::json> traceLines(const fs::path& file) {
     std::vector<nlohmann::json> lines;
     std::istringstream in(readFile(file));
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line) && !in.eof();) lines.push_back(nlohmann::json::parse(line));
     return lines;
 }
 
