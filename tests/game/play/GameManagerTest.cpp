@@ -7,6 +7,7 @@
 
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
+#include "game/screens/Ads.h"
 #include "engine/ui/UiImage.h"
 
 namespace testing_game {
@@ -176,6 +177,23 @@ TEST_F(GameFixture, RetryAndMenuLeaveTheSceneAfterTheirWaitAtEitherFrameRate) {
         frames(1, c.dt);
         EXPECT_FALSE(oldBow);
     }
+}
+
+// The score panel's menu and retry controls close it half a second after their click: in the
+// 30th frame at 60 frames a second, the 15th at 30.
+TEST_F(GameFixture, TheScorePanelsControlsCloseItAfterHalfASecondAtEitherFrameRate) {
+    for (auto [dt, framesToClose] : {std::pair{1 / 60.0f, 30}, std::pair{1 / 30.0f, 15}})
+        for (void (game::Ads::*control)() : {&game::Ads::ExitScoreMenu, &game::Ads::ExitScoreRetry}) {
+            SCOPED_TRACE(testing::Message() << framesToClose << " frames");
+            manager().showGameOver();
+            frames(1, dt);
+            ASSERT_NE(engine.find("ScorePanel"), nullptr);
+            (game::Ads::instance.get()->*control)();
+            frames(framesToClose - 1, dt);
+            EXPECT_NE(engine.find("ScorePanel"), nullptr);
+            frames(1, dt);
+            EXPECT_EQ(engine.find("ScorePanel"), nullptr);
+        }
 }
 
 TEST_F(GameFixture, RetryReloadsTheGameAndItsLinks) {

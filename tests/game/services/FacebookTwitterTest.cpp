@@ -42,6 +42,22 @@ TEST_F(FacebookTwitterTest, OpensThePageOneSecondAfterTheClickAndNotBefore) {
     }
 }
 
+// One second is the 60th frame at 60 frames a second and the 30th at 30.
+TEST_F(FacebookTwitterTest, TheSecondEndsInItsLastFrameAtEitherFrameRate) {
+    for (auto [dt, framesToOpen] : {std::pair{1 / 60.0f, 60}, std::pair{1 / 30.0f, 30}}) {
+        SCOPED_TRACE(testing::Message() << framesToOpen << " frames");
+        opened.clear();
+        auto& links = build<game::FacebookTwitter>();
+        links.Twitter();
+        frames(framesToOpen - 1, dt);
+        EXPECT_TRUE(opened.empty());
+        frames(1, dt);
+        EXPECT_EQ(opened.size(), 1u);
+        engine.remove(links.object());
+        frames(1, dt);
+    }
+}
+
 TEST_F(FacebookTwitterTest, HidingTheLinksWithinTheSecondOpensNothing) {
     auto& links = build<game::FacebookTwitter>();
     links.Facebook();

@@ -27,8 +27,8 @@ protected:
         engine.platform().onOpen = [this](std::string_view address) { opened.emplace_back(address); };
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+    void frames(int n, float dt = kFrame) {
+        for (int i = 0; i < n; ++i) engine.runFrame(dt);
     }
 
     // A "Panel" object with the component, after one frame, so that it has been created.
