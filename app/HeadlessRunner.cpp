@@ -21,7 +21,7 @@ int HeadlessRunner::run() {
     // Made before the run and filled after it, so the engine never outlives what it draws with.
     std::optional<OffscreenCanvas> canvas;
     GameRun game(options_, script_, trace_, registerScenes_);
-    game.setNet(eng::makeCurlNetBackend(game.engine().settings()));
+    game.setNet(eng::makeLazyNetBackend(game.engine().settings()));
     // Drawing is asked for, not assumed: a plain headless run needs no assets and no SDL.
     if (options_.render || options_.screenshotPath) {
         const auto assets = eng::findAssetRoot();

@@ -359,7 +359,7 @@ int WindowRunner::run() {
     // Push messages come from the desktop's UnifiedPush distributor; headless runs script them.
     engine.settings().try_emplace("push.backend", "desktop");
     game.setPlatform(eng::makeDesktopPlatform(engine.settings()));
-    game.setNet(eng::makeCurlNetBackend(engine.settings()));
+    game.setNet(eng::makeLazyNetBackend(engine.settings()));
     // App events go to the local file (headless runs keep the scripted layer, which writes none).
     sdk::AppEvents::use(engine, sdk::makeDesktopAppEvents(engine.dataDirectory()));
     // A player's reminders go through the desktop; its worker starts loading the badge now.
