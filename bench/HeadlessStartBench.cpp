@@ -1,7 +1,8 @@
 // Start-up and peak memory of a headless run that does not draw: `archery --headless --frames 1`
 // with a fresh data folder, from the spawn to the process's exit, beside the least program
 // that does a headless run's own work. Each launch is a fresh process; the peak memory is its
-// high-water mark, from wait4's resource usage.
+// high-water mark, from wait4's resource usage. ARCHERY_BINARY=FILE measures another build's
+// executable (an older one, to compare).
 // Floor: BM_FloorHeadlessStart, floor_headless.cpp (an SQLite database and one Box2D step).
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,7 +88,8 @@ void runLaunches(benchmark::State& state, const std::vector<std::string>& before
 }
 
 void BM_HeadlessStart(benchmark::State& state) {
-    runLaunches(state, {ARCHERY_BINARY, "--headless", "--frames", "1", "--data-dir"}, {});
+    const char* other = std::getenv("ARCHERY_BINARY");
+    runLaunches(state, {other && *other ? other : ARCHERY_BINARY, "--headless", "--frames", "1", "--data-dir"}, {});
 }
 
 void BM_FloorHeadlessStart(benchmark::State& state) { runLaunches(state, {FLOOR_BINARY}, {}); }
