@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/Notifications.h"
 #include "app/MediaModule.h"
+#include "app/Notifications.h"
 #include "app/SdlCanvas.h"
 #include "app/WindowEvents.h"
 #include "engine/audio/AudioBackend.h"
