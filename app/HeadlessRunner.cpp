@@ -1,6 +1,6 @@
 #include "app/HeadlessRunner.h"
 
-#include <optional>
+#include <memory>
 #include <utility>
 
 #include "app/OffscreenCanvas.h"
@@ -19,14 +19,14 @@ HeadlessRunner::HeadlessRunner(const Options& options, Script script, std::ostre
 int HeadlessRunner::run() {
     StopSignals signals;
     // Made before the run and filled after it, so the engine never outlives what it draws with.
-    std::optional<OffscreenCanvas> canvas;
+    std::unique_ptr<OffscreenCanvas> canvas;
     GameRun game(options_, script_, trace_, registerScenes_);
-    game.setNet(eng::makeCurlNetBackend(game.engine().settings()));
-    // Drawing is asked for, not assumed: a plain headless run needs no assets and no SDL.
+    game.setNet(eng::makeLazyNetBackend(game.engine().settings()));
+    // Drawing is asked for, not assumed: a plain headless run needs no assets and loads no SDL.
     if (options_.render || options_.screenshotPath) {
         const auto assets = eng::findAssetRoot();
         if (!assets.empty()) eng::Log::info("assets from " + assets.string());
-        canvas.emplace(options_.width, options_.height, assets);
+        canvas = OffscreenCanvas::make(options_.width, options_.height, assets);
         game.engine().setRenderer(&canvas->renderer());
     }
     const auto shotFrame = game.screenshotFrame();

@@ -1,34 +1,25 @@
 #include "app/OffscreenCanvas.h"
 
-#include <SDL.h>
-
 #include <string>
 
 #include "app/GameRun.h"
-#include "engine/render/Screenshot.h"
+#include "app/MediaModule.h"
+#include "engine/os/Modules.h"
+#include "engine/render/MediaModule.h"
+
+// Set when the process links the media module's objects in (tests, benchmarks).
+extern "C" app::OffscreenCanvas* archery_make_canvas(int width, int height, const std::filesystem::path* assetRoot)
+    __attribute__((weak));
 
 namespace app {
 
-void saveFrame(SDL_Renderer* renderer, const std::filesystem::path& file) {
-    if (!eng::saveScreenshot(renderer, file)) throw RunError("cannot write the screenshot '" + file.string() + "'");
-}
-
-OffscreenCanvas::OffscreenCanvas(int width, int height, const std::filesystem::path& assetRoot) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_) sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!sdlRenderer_) {
-        const std::string why = SDL_GetError();
-        if (surface_) SDL_FreeSurface(surface_);
+std::unique_ptr<OffscreenCanvas> OffscreenCanvas::make(int width, int height, const std::filesystem::path& assetRoot) {
+    std::string why;
+    auto make = eng::moduleEntry(&archery_make_canvas, eng::kMediaModuleFile, "archery_make_canvas", why);
+    if (!make)
         throw RunError("cannot make an offscreen picture of " + std::to_string(width) + "x" + std::to_string(height) +
                        ": " + why);
-    }
-    renderer_ = std::make_unique<eng::SdlRenderer>(sdlRenderer_, assetRoot);
-}
-
-OffscreenCanvas::~OffscreenCanvas() {
-    renderer_.reset();
-    SDL_DestroyRenderer(sdlRenderer_);
-    SDL_FreeSurface(surface_);
+    return std::unique_ptr<OffscreenCanvas>(make(width, height, &assetRoot));
 }
 
 } // namespace app

@@ -1,36 +1,28 @@
-// A picture in memory that the game draws into with no display: an RGBA surface of the screen
-// size, a software SDL renderer on it, and the game's renderer drawing through that. Headless
-// screenshots and --render runs use it; the window saves its screenshots the same way.
+// A picture in memory that the game draws into with no display, for headless screenshots and
+// --render runs. SDL draws it, in the media module (app/SdlCanvas.h), loaded by make().
 #pragma once
 
 #include <filesystem>
 #include <memory>
 
-#include "engine/render/SdlRenderer.h"
-
-struct SDL_Renderer;
-struct SDL_Surface;
+#include "engine/render/Renderer.h"
 
 namespace app {
 
-// Writes what the renderer has drawn this frame as a PNG; throws RunError when it cannot.
-void saveFrame(SDL_Renderer* renderer, const std::filesystem::path& file);
-
 class OffscreenCanvas {
 public:
-    // Throws RunError when SDL cannot make the surface or its renderer.
-    OffscreenCanvas(int width, int height, const std::filesystem::path& assetRoot);
-    ~OffscreenCanvas();
+    // A canvas of width x height pixels drawing sprites from assetRoot. Throws RunError when
+    // it cannot be made (no media module, or SDL cannot make the picture).
+    static std::unique_ptr<OffscreenCanvas> make(int width, int height, const std::filesystem::path& assetRoot);
+
+    OffscreenCanvas() = default;
+    virtual ~OffscreenCanvas() = default;
     OffscreenCanvas(const OffscreenCanvas&) = delete;
     OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
 
-    eng::Renderer& renderer() { return *renderer_; }
-    void save(const std::filesystem::path& file) { saveFrame(sdlRenderer_, file); }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<eng::SdlRenderer> renderer_;
+    virtual eng::Renderer& renderer() = 0;
+    // Writes what was drawn this frame as a PNG; throws RunError when it cannot.
+    virtual void save(const std::filesystem::path& file) = 0;
 };
 
 } // namespace app

@@ -1,22 +1,35 @@
 #include "app/Run.h"
 
-#include <SDL.h>
-
 #include <fstream>
 #include <utility>
 
 #include "app/GameRun.h"
 #include "app/HeadlessRunner.h"
+#include "app/MediaModule.h"
 #include "app/Notifications.h"
 #include "app/Parse.h"
 #include "app/Script.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Log.h"
+#include "engine/os/Modules.h"
+#include "engine/render/MediaModule.h"
 #include "engine/store/DataFolderLock.h"
+
+// Set when the process links the media module's objects in (tests, benchmarks).
+extern "C" int archery_show_already_running(std::string* error) __attribute__((weak));
 
 namespace app {
 
 namespace {
+
+// A player who started the game twice sees why the second window never came (in a message box
+// from the media module, when there is a display to show it on).
+void showAlreadyRunning(std::ostream& err) {
+    std::string why;
+    auto show = eng::moduleEntry(&archery_show_already_running, eng::kMediaModuleFile, "archery_show_already_running", why);
+    if (show && show(&why) != 2) return;
+    err << "archery: no message box could be shown: " << why << "\n";
+}
 
 // Log lines belong in the trace; the terminal stays quiet while one is written.
 class QuietStderr {
@@ -78,14 +91,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
     } catch (const eng::DataFolderLock::Taken& e) {
         err << "archery: " << escapeControls(e.what()) << "\n";
         if (options.mode != Options::Mode::Window) return 2;
-        // A player who started the game twice sees why the second window never came.
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Archery is already running",
-                                         "Archery is already running: its window is open on this desktop.",
-                                         nullptr) != 0)
-                err << "archery: no message box could be shown: " << SDL_GetError() << "\n";
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
+        showAlreadyRunning(err);
         return 1;
     } catch (const ScriptError& e) {
         err << "archery: " << escapeControls(e.what()) << "\n";

@@ -1,6 +1,7 @@
 // Plays the game in a desktop window: SDL2 video with vsync and a frame cap, sound through
 // SDL2_mixer, the real clock, and the player's mouse, touch and keys. The script, trace,
-// screenshot and run-length options work as in the headless runner.
+// screenshot and run-length options work as in the headless runner. All of it but this class's
+// front is in the media module (app/MediaModule.h), loaded when the window opens.
 #pragma once
 
 #include <ostream>
@@ -13,7 +14,7 @@
 
 namespace app {
 
-// No window could be opened (no display, no video driver).
+// No window could be opened (no display, no video driver, no media module).
 class WindowError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

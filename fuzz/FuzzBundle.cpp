@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
-#include "engine/render/PictureLibrary.h"
+#include "engine/render/PictureDecode.h"
 #include "engine/store/AssetBundle.h"
 
 namespace {

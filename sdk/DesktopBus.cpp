@@ -40,6 +40,28 @@ struct MessageRef {
     ~MessageRef() { sd_bus_message_unref(m); }
 };
 
+class SdBus final : public DesktopBus {
+public:
+    explicit SdBus(const std::string& address);
+    ~SdBus() override;
+
+    bool connected() const override { return bus_ != nullptr; }
+    const std::string& error() const override { return error_; }
+
+    std::string notify(const std::string& summary, const std::string& body, const NotificationData& data) override;
+    std::string emitBadge(int count) override;
+    bool hasOwner(const std::string& name, std::string& error) override;
+    std::string reloadUnits() override;
+    std::string enableUnit(const std::string& unit) override;
+    std::string disableUnit(const std::string& unit) override;
+    std::string startUnit(const std::string& unit) override;
+    std::string stopUnit(const std::string& unit) override;
+
+private:
+    sd_bus* bus_ = nullptr;
+    std::string error_;
+};
+
 } // namespace
 
 std::string hintName(const std::string& key) {
@@ -49,7 +71,7 @@ std::string hintName(const std::string& key) {
     return name;
 }
 
-DesktopBus::DesktopBus(const std::string& address) {
+SdBus::SdBus(const std::string& address) {
     sd_bus* bus = nullptr;
     int r = 0;
     if (address.empty()) {
@@ -69,9 +91,9 @@ DesktopBus::DesktopBus(const std::string& address) {
     bus_ = bus;
 }
 
-DesktopBus::~DesktopBus() { sd_bus_flush_close_unref(bus_); }
+SdBus::~SdBus() { sd_bus_flush_close_unref(bus_); }
 
-std::string DesktopBus::notify(const std::string& summary, const std::string& body, const NotificationData& data) {
+std::string SdBus::notify(const std::string& summary, const std::string& body, const NotificationData& data) {
     if (!bus_) return error_;
     MessageRef m;
     int r = sd_bus_message_new_method_call(bus_, &m.m, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
@@ -89,7 +111,7 @@ std::string DesktopBus::notify(const std::string& summary, const std::string& bo
     return c.result(sd_bus_call(bus_, m.m, 0, &c.error, &c.reply));
 }
 
-std::string DesktopBus::emitBadge(int count) {
+std::string SdBus::emitBadge(int count) {
     if (!bus_) return error_;
     const int r = sd_bus_emit_signal(bus_, kLauncherEntryPath, "com.canonical.Unity.LauncherEntry", "Update", "sa{sv}",
                                      kAppUri, 2, "count", "x", static_cast<std::int64_t>(count), "count-visible", "b",
@@ -100,7 +122,7 @@ std::string DesktopBus::emitBadge(int count) {
     return f < 0 ? std::strerror(-f) : std::string();
 }
 
-bool DesktopBus::hasOwner(const std::string& name, std::string& error) {
+bool SdBus::hasOwner(const std::string& name, std::string& error) {
     if (!bus_) {
         error = error_;
         return false;
@@ -114,13 +136,13 @@ bool DesktopBus::hasOwner(const std::string& name, std::string& error) {
     return r >= 0 && owned;
 }
 
-std::string DesktopBus::reloadUnits() {
+std::string SdBus::reloadUnits() {
     if (!bus_) return error_;
     Call c;
     return c.result(sd_bus_call_method(bus_, kSystemd, kSystemdPath, kManager, "Reload", &c.error, &c.reply, ""));
 }
 
-std::string DesktopBus::enableUnit(const std::string& unit) {
+std::string SdBus::enableUnit(const std::string& unit) {
     if (!bus_) return error_;
     Call c;
     // Not for this boot only (runtime false), replacing links that are in the way (force true).
@@ -128,25 +150,27 @@ std::string DesktopBus::enableUnit(const std::string& unit) {
                                        "asbb", 1, unit.c_str(), 0, 1));
 }
 
-std::string DesktopBus::disableUnit(const std::string& unit) {
+std::string SdBus::disableUnit(const std::string& unit) {
     if (!bus_) return error_;
     Call c;
     return c.result(sd_bus_call_method(bus_, kSystemd, kSystemdPath, kManager, "DisableUnitFiles", &c.error, &c.reply,
                                        "asb", 1, unit.c_str(), 0));
 }
 
-std::string DesktopBus::startUnit(const std::string& unit) {
+std::string SdBus::startUnit(const std::string& unit) {
     if (!bus_) return error_;
     Call c;
     return c.result(sd_bus_call_method(bus_, kSystemd, kSystemdPath, kManager, "StartUnit", &c.error, &c.reply, "ss",
                                        unit.c_str(), "replace"));
 }
 
-std::string DesktopBus::stopUnit(const std::string& unit) {
+std::string SdBus::stopUnit(const std::string& unit) {
     if (!bus_) return error_;
     Call c;
     return c.result(sd_bus_call_method(bus_, kSystemd, kSystemdPath, kManager, "StopUnit", &c.error, &c.reply, "ss",
                                        unit.c_str(), "replace"));
 }
+
+std::unique_ptr<DesktopBus> connectSdBus(const std::string& address) { return std::make_unique<SdBus>(address); }
 
 } // namespace sdk

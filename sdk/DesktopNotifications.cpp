@@ -222,7 +222,7 @@ struct DesktopNotifications::Worker {
 
     DesktopBus& bus() {
         if (!bus_) {
-            bus_.emplace(config.busAddress);
+            bus_ = connectDesktopBus(config.busAddress);
             if (!bus_->connected()) log(eng::LogLevel::Warning, "notifications: " + bus_->error());
         }
         return *bus_;
@@ -364,7 +364,7 @@ private:
     std::vector<std::pair<eng::LogLevel, std::string>> lines_;
     bool stop_ = false;
     bool busy_ = false;
-    std::optional<DesktopBus> bus_;
+    std::unique_ptr<DesktopBus> bus_;
     bool told_ = false, allowed_ = true;
     friend class DesktopNotifications;
     std::thread thread_;

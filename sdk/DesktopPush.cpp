@@ -297,7 +297,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> makeDesktopBackend(DesktopOptions options) {
+std::unique_ptr<Backend> makeSdBusBackend(DesktopOptions options) {
     return std::make_unique<DesktopBackend>(std::move(options));
 }
 

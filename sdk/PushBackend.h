@@ -67,6 +67,10 @@ struct DesktopOptions {
 };
 
 std::unique_ptr<Backend> makeScriptedBackend(DependencyStatus outcome);
+// The UnifiedPush connector on the desktop's bus, from the desktop module (sdk/DesktopModule.h);
+// without the module its check ends unavailable with one warning saying why.
 std::unique_ptr<Backend> makeDesktopBackend(DesktopOptions options);
+// The same with sd-bus itself, inside the desktop module.
+std::unique_ptr<Backend> makeSdBusBackend(DesktopOptions options);
 
 } // namespace sdk::push

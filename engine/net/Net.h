@@ -8,8 +8,9 @@
 //
 // Backends (Engine::net()): the null one, the engine's default, reaches no network (requests fail
 // with "network disabled" unless a test served a canned answer for the address); the libcurl one
-// (makeCurlNetBackend) runs every transfer on one worker thread. Both refuse addresses that are
-// not https before anything is sent. Reachability is the platform's (Platform::internetReachable).
+// (makeCurlNetBackend; makeLazyNetBackend loads it when first needed) runs every transfer on one
+// worker thread. Both refuse addresses that are not https before anything is sent.
+// Reachability is the platform's (Platform::internetReachable).
 #pragma once
 
 #include <cstddef>
@@ -143,6 +144,8 @@ protected:
     virtual void collect(std::vector<Finished>& out) = 0;
 
 private:
+    friend class LazyNetBackend; // hands the moving of bytes on to the backend it loads
+
     std::map<std::uint64_t, std::shared_ptr<net_detail::Transfer>> live_;
     std::map<std::uint64_t, std::uint64_t> startFrames_; // of the live transfers
     std::vector<Finished> ended_; // collected or refused, waiting for a later frame's hand-over
@@ -176,6 +179,11 @@ private:
 // than 1 KiB/s for that long is aborted) and "net.system_ca_file" (where the system's
 // authorities are, default libcurl's own bundle). settings must outlive the backend.
 std::unique_ptr<NetBackend> makeCurlNetBackend(const BuildSettings& settings);
+// The libcurl backend as the game runs it: loaded from its module (engine/net/NetModule.h) at
+// the first transfer, so a run that downloads nothing never loads libcurl and its TLS
+// libraries. Without the module, downloads are off (one warning) and every transfer fails as
+// a network error saying why. settings must outlive the backend.
+std::unique_ptr<NetBackend> makeLazyNetBackend(const BuildSettings& settings);
 
 // A byte cap from the build settings: key's value when it is a positive whole number, else
 // fallback. Keys: "net.max_catalogue_bytes" (1 MiB), "net.max_bundle_bytes" (32 MiB).

@@ -1,12 +1,11 @@
 // Pictures held in memory by name: ones that come from a download (the promoted games' icons)
 // rather than from assets/sprites. The renderer looks a sprite's name up here before it looks
-// for assets/sprites/<name>.svg, and rasterises what it finds with decodePicture.
+// for assets/sprites/<name>.svg, and rasterises what it finds with decodePicture
+// (PictureDecode.h, in the media module).
 //
 // Entries are immutable and shared: a reader keeps the picture it found even when the main
 // thread replaces or removes the name meanwhile, so worker threads may read at any time.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstddef>
 #include <map>
@@ -59,13 +58,9 @@ inline constexpr int kMaxPictureSide = 4096;
 
 // Whether the bytes decode as a picture of that kind, and its shape. Cheap: a PNG is decoded
 // at its own size (after its header says that size is sane), an SVG rasterised small. On
-// failure `why` (when given) says what is wrong. Any thread.
+// failure `why` (when given) says what is wrong. Any thread. SDL_image does the decoding, in
+// the media module, which the first check loads; without it no picture passes.
 std::optional<PictureShape> checkPicture(PictureKind kind, std::string_view bytes, std::string* why = nullptr);
 std::optional<PictureShape> checkPicture(const PictureData& picture, std::string* why = nullptr);
-
-// The picture as an SDL_PIXELFORMAT_ARGB8888 surface of exactly width x height pixels, or null
-// (with `why`). An SVG is rasterised at that size; one of another shape is rasterised to fit
-// and then stretched, as a PNG is. The caller frees the surface. Any thread.
-SDL_Surface* decodePicture(const PictureData& picture, int width, int height, std::string* why = nullptr);
 
 } // namespace eng

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/PictureLibrary.h"
+#include "engine/render/PictureDecode.h"
 
 namespace eng {
 

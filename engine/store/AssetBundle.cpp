@@ -1,72 +1,26 @@
 #include "engine/store/AssetBundle.h"
 
-#include <zip.h>
-
-#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/net/NetModule.h"
+#include "engine/os/Modules.h"
+
+// Set when the process links the net module's objects in (tests, benchmarks).
+extern "C" eng::AssetBundle* archery_unpack_bundle(std::string_view data, std::string* error,
+                                                   eng::PictureLibrary* library) __attribute__((weak));
 
 namespace eng {
 
 namespace {
 
-// How much is inflated at a time.
+// How much of a file is read at a time.
 constexpr std::size_t kReadChunk = std::size_t{64} << 10;
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct EntryCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
 
 std::string mib(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
-}
-
-// A name from the archive as it may be logged: control characters shown as '?', and short.
-std::string printable(std::string_view name) {
-    constexpr std::size_t kLongest = 80;
-    std::string shown;
-    for (const char c : name.substr(0, kLongest)) {
-        const auto u = static_cast<unsigned char>(c);
-        shown += u < 0x20 || u == 0x7f ? '?' : c;
-    }
-    if (name.size() > kLongest) shown += "...";
-    return shown;
-}
-
-struct Named {
-    std::string asset;
-    PictureKind kind = PictureKind::Svg;
-};
-
-// The asset an entry's name gives, or why that name is refused. The bundle is flat: any path
-// (a folder, a way up, a root or a drive) is refused rather than cleaned up, so no name can
-// ever point outside it, whoever later uses it.
-std::string refusal(std::string_view name, Named& named) {
-    if (name.empty()) return "its name is empty";
-    if (std::any_of(name.begin(), name.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u < 0x20 || u == 0x7f;
-        }))
-        return "its name has a control character";
-    if (name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos)
-        return "its name is an absolute path";
-    if (name.find("..") != std::string_view::npos) return "its name has \"..\"";
-    if (name.find_first_of("/\\") != std::string_view::npos) return "its name has a folder";
-    if (name.ends_with(".png"))
-        named.kind = PictureKind::Png;
-    else if (name.ends_with(".svg"))
-        named.kind = PictureKind::Svg;
-    else
-        return "its name ends neither in .png nor in .svg";
-    named.asset = std::string(name.substr(0, name.size() - 4));
-    if (named.asset.empty()) return "its asset name is empty";
-    return {};
 }
 
 std::nullptr_t failed(std::string* error, const std::string& why) {
@@ -88,131 +42,10 @@ std::unique_ptr<AssetBundle> AssetBundle::fromBytes(std::string_view data, std::
         return failed(error, "the bundle is " + std::to_string(data.size()) + " bytes (at most " +
                                  mib(kMaxArchiveBytes) + ")");
 
-    zip_error_t zipError;
-    zip_error_init(&zipError);
-    zip_source_t* source = zip_source_buffer_create(data.data(), data.size(), 0, &zipError);
-    zip_t* opened = source ? zip_open_from_source(source, ZIP_RDONLY, &zipError) : nullptr;
-    if (!opened) {
-        const std::string why = zip_error_strerror(&zipError);
-        zip_error_fini(&zipError);
-        if (source) zip_source_free(source);
-        return failed(error, "not a zip archive, or a damaged one (" + why + ")");
-    }
-    zip_error_fini(&zipError);
-    const std::unique_ptr<zip_t, ArchiveCloser> archive(opened); // owns the source now
-
-    const zip_int64_t count = zip_get_num_entries(opened, 0);
-    if (count < 0 || static_cast<zip_uint64_t>(count) > kMaxEntries)
-        return failed(error, "the bundle has " + std::to_string(count) + " entries (at most " +
-                                 std::to_string(kMaxEntries) + ")");
-
-    std::unique_ptr<AssetBundle> bundle(new AssetBundle(library));
-    std::size_t total = 0; // bytes inflated so far, over all entries
-    std::size_t refused = 0;
-    std::string chunk(kReadChunk, '\0');
-    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(opened, index, 0, &st) != 0) {
-            Log::warning("Icon bundle: left out entry " + std::to_string(index) + ": " +
-                         zip_error_strerror(zip_get_error(opened)));
-            ++refused;
-            continue;
-        }
-        const std::string_view name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "";
-        auto leaveOut = [&](const std::string& why) {
-            Log::warning("Icon bundle: left out '" + printable(name) + "': " + why);
-            ++refused;
-        };
-        // Past the bundle's limit nothing more is read: this entry and the rest are left out.
-        auto stopHere = [&] {
-            const zip_uint64_t left = static_cast<zip_uint64_t>(count) - index;
-            Log::warning("Icon bundle: stopped at '" + printable(name) + "': the bundle unpacks to more than " +
-                         mib(kMaxBundleBytes) + "; left out it and the " + std::to_string(left - 1) +
-                         " entries after it");
-            refused += left;
-        };
-
-        Named named;
-        if (const std::string why = refusal(name, named); !why.empty()) {
-            leaveOut(why);
-            continue;
-        }
-        if (bundle->entries_.contains(named.asset)) {
-            leaveOut("a second picture for asset '" + printable(named.asset) + "'");
-            continue;
-        }
-        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-            leaveOut("it is encrypted");
-            continue;
-        }
-        const bool sized = (st.valid & ZIP_STAT_SIZE) != 0;
-        if (sized && st.size > kMaxEntryBytes) {
-            leaveOut("it declares " + std::to_string(st.size) + " bytes unpacked (at most " + mib(kMaxEntryBytes) +
-                     ")");
-            continue;
-        }
-        if (sized && st.size > kMaxBundleBytes - total) {
-            stopHere();
-            break;
-        }
-
-        const std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(opened, index, 0));
-        if (!file) {
-            leaveOut(std::string("it cannot be opened (") + zip_error_strerror(zip_get_error(opened)) + ")");
-            continue;
-        }
-        // The declared size is not trusted: the bytes are counted as they come, and no more than
-        // one past either limit is ever asked for.
-        std::string bytes;
-        bool unreadable = false, tooLarge = false, bundleFull = false;
-        for (;;) {
-            const std::size_t want =
-                std::min({kReadChunk, kMaxEntryBytes + 1 - bytes.size(), kMaxBundleBytes + 1 - total});
-            const zip_int64_t got = zip_fread(file.get(), chunk.data(), want);
-            if (got < 0) {
-                unreadable = true;
-                break;
-            }
-            if (got == 0) break;
-            bytes.append(chunk.data(), static_cast<std::size_t>(got));
-            total += static_cast<std::size_t>(got);
-            if (total > kMaxBundleBytes) {
-                bundleFull = true;
-                break;
-            }
-            if (bytes.size() > kMaxEntryBytes) {
-                tooLarge = true;
-                break;
-            }
-        }
-        if (bundleFull) {
-            stopHere();
-            break;
-        }
-        if (tooLarge) {
-            leaveOut("it unpacks to more than " + mib(kMaxEntryBytes));
-            continue;
-        }
-        if (unreadable) {
-            leaveOut(std::string("it cannot be read (") + zip_error_strerror(zip_file_get_error(file.get())) + ")");
-            continue;
-        }
-
-        std::string why;
-        const auto shape = checkPicture(named.kind, bytes, &why);
-        if (!shape) {
-            leaveOut(why);
-            continue;
-        }
-        Entry entry;
-        entry.picture = std::make_shared<const PictureData>(PictureData{named.kind, std::move(bytes)});
-        entry.aspect = static_cast<float>(shape->height) / static_cast<float>(shape->width);
-        bundle->entries_.emplace(std::move(named.asset), std::move(entry));
-    }
-    Log::info("Icon bundle: " + std::to_string(bundle->entries_.size()) + " pictures, " + std::to_string(refused) +
-              " entries left out");
-    return bundle;
+    std::string why;
+    auto unpackIn = moduleEntry(&archery_unpack_bundle, kNetModuleFile, "archery_unpack_bundle", why);
+    if (!unpackIn) return failed(error, "bundles cannot be read: " + why);
+    return std::unique_ptr<AssetBundle>(unpackIn(data, error, &library));
 }
 
 std::unique_ptr<AssetBundle> AssetBundle::fromFile(const std::filesystem::path& path, std::string* error,

@@ -54,6 +54,10 @@ public:
 
     static std::string spriteName(std::string_view asset);
 
+    // The archive's reading itself, with libzip, inside the net module: fromBytes hands the
+    // data over once its size is checked, and the bundle or its failure comes back as from there.
+    static std::unique_ptr<AssetBundle> unpack(std::string_view data, std::string* error, PictureLibrary& library);
+
 private:
     struct Entry {
         PictureDataRef picture;

@@ -1,27 +1,15 @@
 #include "engine/video/LazyVideoBackend.h"
 
-#include <dlfcn.h>
-
 #include <string>
-#include <system_error>
 #include <utility>
-#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/os/Modules.h"
 
 namespace eng {
 
 namespace {
-
-// Where the module is: beside the executable (a build), or in the install's lib/archery.
-std::vector<std::filesystem::path> moduleCandidates() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const auto dir = exe.parent_path();
-    return {dir / kVideoModuleFile, dir / ".." / "lib" / "archery" / kVideoModuleFile};
-}
 
 class LazyVideoBackend final : public VideoBackend {
 public:
@@ -55,22 +43,12 @@ private:
     }
 
     std::unique_ptr<VideoBackend> load() {
-        std::string why = "no " + std::string(kVideoModuleFile) + " beside the game";
-        for (const auto& file : moduleCandidates()) {
-            std::error_code ec;
-            if (!std::filesystem::exists(file, ec)) continue;
-            // Kept loaded to the end: its worker threads may outlive the backend by a moment.
-            void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-            if (!module) {
-                why = dlerror();
-                continue;
-            }
-            if (auto make = reinterpret_cast<VideoModuleEntry>(dlsym(module, kVideoModuleEntry))) {
-                // Streams from a local test server need its authority, as downloads do ("net.ca_file").
-                const std::string authorities = settingOr(engine_.settings(), "net.ca_file", std::string());
-                if (VideoBackend* made = make(assetRoot_.c_str(), authorities.c_str())) return std::unique_ptr<VideoBackend>(made);
-            }
-            why = file.string() + " makes no video backend";
+        std::string why;
+        if (auto make = reinterpret_cast<VideoModuleEntry>(findModuleEntry(kVideoModuleFile, kVideoModuleEntry, why))) {
+            // Streams from a local test server need its authority, as downloads do ("net.ca_file").
+            const std::string authorities = settingOr(engine_.settings(), "net.ca_file", std::string());
+            if (VideoBackend* made = make(assetRoot_.c_str(), authorities.c_str())) return std::unique_ptr<VideoBackend>(made);
+            why = std::string(kVideoModuleFile) + " makes no video backend";
         }
         Log::warning("videos are off: " + why);
         return makeNullVideoBackend(engine_);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ TEST(InstallTest, TheInstalledGameFindsItsOwnAssetsFromAnyFolder) {
     ASSERT_EQ(runToEnd(install), 0) << readFile(install.output);
 
     EXPECT_TRUE(fs::exists(prefix / "bin/archery"));
+    // Every module the game loads, where the installed game looks for them.
+    std::istringstream modules(ARCHERY_MODULE_FILES);
+    for (std::string module; std::getline(modules, module, ':');)
+        EXPECT_TRUE(fs::exists(prefix / "lib/archery" / fs::path(module).filename())) << module;
     const std::pair<fs::path, fs::path> copies[] = {
         {kSource / "assets/sprites", prefix / "share/archery/assets/sprites"},
         {kSource / "assets/sounds", prefix / "share/archery/assets/sounds"},

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/render/PictureDecode.h"
 #include "tests/support/Pictures.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/Zip.h"
 #include "engine/core/Log.h"
+#include "engine/render/PictureDecode.h"
 
 namespace {
 

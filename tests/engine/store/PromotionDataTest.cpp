@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/PictureDecode.h"
 #include "engine/store/AssetBundle.h"
 
 namespace {

@@ -1,0 +1,384 @@
+// The window run with SDL, in the media module (app/MediaModule.h).
+#include "app/WindowRunner.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/MediaModule.h"
+#include "app/Notifications.h"
+#include "app/SdlCanvas.h"
+#include "app/WindowEvents.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/SdlMixerAudioBackend.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/net/Net.h"
+#include "engine/os/AssetRoot.h"
+#include "engine/os/Platform.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+#include "engine/video/LazyVideoBackend.h"
+#include "sdk/AppEvents.h"
+
+namespace app {
+
+namespace {
+
+bool displayLost = false;
+
+void onDisplayLost(Display*, void*) { displayLost = true; }
+int onDisplayError(Display*) {
+    displayLost = true;
+    return 0;
+}
+
+// Xlib ends the process when the connection to the X server breaks, and the run's final state
+// and settings with it. With an exit handler of our own (libX11 1.7 and later) it returns
+// instead, leaves the dead connection alone, and the frame loop ends the run in order.
+void watchDisplay(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // SDL loaded libX11 for itself; this only finds it.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
+    using SetErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    auto setExit = reinterpret_cast<SetExitHandler>(dlsym(x11, "XSetIOErrorExitHandler"));
+    auto setError = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setExit && setError) {
+        setError(onDisplayError); // the default one may end the process itself
+        setExit(info.info.x11.display, onDisplayLost, nullptr);
+    } else
+        eng::Log::info("this libX11 cannot outlive its display: losing it ends the game at once");
+    dlclose(x11);
+}
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kFallbackRefresh = 120; // frames a second when the display does not say
+constexpr Uint32 kSuspendedWaitMs = 100; // how often a minimised window looks for a signal
+
+// SDL's video for the length of a run.
+class SdlVideo {
+public:
+    explicit SdlVideo(bool mouseActsAsFinger) {
+        // Our own signal handling ends the run between frames with the final state written.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_APP_NAME, "Archery");
+        // The game says when the display must stay awake (Screen::keepAwake).
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, mouseActsAsFinger ? "1" : "0");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+        // Gamepads are welcome, not needed: pads plugged in now or later arrive as events.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            eng::Log::info(std::string("no gamepads: ") + SDL_GetError());
+        // SDL 2.26 unloads libdbus at SDL_Quit without shutting it down, which leak checkers
+        // report as leaks of its still-open connection; keeping it mapped to the end avoids that.
+        dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    // A lost display cannot take its windows down (SDL would wait for its answer forever), so
+    // they are left to the process's end, which comes next.
+    ~SdlVideo() {
+        if (!displayLost) SDL_Quit();
+    }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+};
+
+struct WindowCloser {
+    void operator()(SDL_Window* w) const {
+        if (!displayLost) SDL_DestroyWindow(w);
+    }
+};
+struct RendererCloser {
+    void operator()(SDL_Renderer* r) const {
+        if (!displayLost) SDL_DestroyRenderer(r);
+    }
+};
+
+// Vsync on an accelerated renderer where there is one; the software one otherwise.
+std::unique_ptr<SDL_Renderer, RendererCloser> makeRenderer(SDL_Window* window) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) {
+        eng::Log::warning(std::string("no accelerated drawing (") + SDL_GetError() + "); drawing in software");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) throw WindowError(std::string("the window cannot be drawn in: ") + SDL_GetError());
+    return std::unique_ptr<SDL_Renderer, RendererCloser>(r);
+}
+
+// The shortest time a frame may take: one refresh of the window's display, so a window whose
+// vsync does not hold it back (hidden, remote, virtual display) still does not spin a core.
+Steady::duration frameInterval(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : kFallbackRefresh;
+    return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1.0 / hz));
+}
+
+WindowGeometry geometryOf(SDL_Window* window, SDL_Renderer* renderer) {
+    WindowGeometry g;
+    SDL_GetWindowSize(window, &g.windowWidth, &g.windowHeight);
+    if (SDL_GetRendererOutputSize(renderer, &g.pixelWidth, &g.pixelHeight) != 0) {
+        g.pixelWidth = g.windowWidth;
+        g.pixelHeight = g.windowHeight;
+    }
+    return g;
+}
+
+void toggleFullscreen(SDL_Window* window) {
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        eng::Log::warning(std::string("cannot switch fullscreen: ") + SDL_GetError());
+}
+
+// The launcher's icon on the title bar and in the task switcher: beside the sprites in the
+// source tree, or where the install put the desktop's icons (share/icons, next to share/archery).
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
+    const std::filesystem::path icon = "icons/hicolor/64x64/apps/archery.png";
+    for (const auto& file : {assets / icon, assets / ".." / ".." / icon}) {
+        std::error_code ec;
+        if (assets.empty() || !std::filesystem::is_regular_file(file, ec)) continue;
+        if (SDL_Surface* picture = IMG_Load(file.c_str())) {
+            SDL_SetWindowIcon(window, picture);
+            SDL_FreeSurface(picture);
+            return;
+        }
+    }
+}
+
+std::unique_ptr<eng::AudioBackend> openAudio(const std::filesystem::path& assets) {
+    if (auto mixer = eng::SdlMixerAudioBackend::open(assets)) return mixer;
+    return eng::makeNullAudioBackend();
+}
+
+std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
+        "Archery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags));
+    if (!window) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+    return window;
+}
+
+// The frames of a window run: each drawn and presented, paced to the display's refresh, none
+// while the window is minimised or hidden.
+class WindowLoop {
+public:
+    WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer)
+        : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
+          lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
+          shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
+        // The game's rumbles reach the pads, and are still told to whoever records the run.
+        traceRumble_ = engine_.platform().onRumble;
+        engine_.platform().onRumble = [this](float strength, float seconds) {
+            if (traceRumble_) traceRumble_(strength, seconds);
+            const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+            for (SDL_GameController* pad : pads_)
+                SDL_GameControllerRumble(pad, level, level, static_cast<Uint32>(seconds * 1000));
+        };
+    }
+    ~WindowLoop() {
+        engine_.platform().onRumble = traceRumble_;
+        for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+    }
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    // Until the game quits, the window closes, a signal arrives or the run's length is reached.
+    void run() {
+        while (!quit_ && !StopSignals::received() && !displayLost) {
+            const Steady::time_point start = Steady::now();
+            const bool wasSuspended = events_.suspended();
+            pumpEvents();
+            if (quit_ || displayLost) break;
+            if (events_.suspended()) {
+                // One still frame lets the game hear the pause (its sound stops there), and
+                // shows the player's pause; then none run until the game goes on.
+                const bool shown = events_.playerPaused();
+                if (!wasSuspended || shown != pausedShown_) {
+                    eng::Log::info(shown ? "paused by the player" : "the window is minimised or hidden: the game pauses");
+                    showPaused(shown);
+                    frame(0, shown);
+                } else {
+                    SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
+                }
+                continue;
+            }
+            if (wasSuspended) {
+                eng::Log::info(pausedShown_ ? "the player goes on: the game resumes" : "the window is back: the game resumes");
+                showPaused(false);
+                // The time spent away is not game time.
+                clock_.nextFrameTime();
+            }
+            frame(clock_.nextFrameTime(), true);
+            std::this_thread::sleep_until(start + interval_);
+        }
+    }
+
+private:
+    // The window's events of this frame, handed to the engine as input and app events.
+    void pumpEvents() {
+        WindowGeometry g = geometryOf(window_, renderer_);
+        for (SDL_Event e; SDL_PollEvent(&e);) {
+            const WindowAction a = events_.translate(e, g);
+            if (a.input) engine_.queueInput(*a.input);
+            for (const eng::InputEvent& pad : a.padInput) engine_.queueInput(pad);
+            if (a.padAdded) openPad(*a.padAdded);
+            if (a.padRemoved) closePad(*a.padRemoved);
+            if (a.app) engine_.queueAppEvent(*a.app);
+            if (a.toggleFullscreen) toggleFullscreen(window_);
+            quit_ = quit_ || a.quit;
+            if (e.type == SDL_WINDOWEVENT) {
+                g = geometryOf(window_, renderer_);
+                if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) interval_ = frameInterval(window_);
+            }
+        }
+    }
+
+    // Pads plugged in (at the start too: SDL tells of those already there) and pulled out.
+    void openPad(int deviceIndex) {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
+            pads_.push_back(pad);
+            eng::Log::info(std::string("gamepad: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+        }
+    }
+    void closePad(SDL_JoystickID id) {
+        std::erase_if(pads_, [id](SDL_GameController* pad) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != id) return false;
+            SDL_GameControllerClose(pad);
+            eng::Log::info("gamepad: removed");
+            return true;
+        });
+    }
+
+    // One frame of the game, drawn; `show` puts it on screen (not while minimised).
+    void frame(float dt, bool show) {
+        const WindowGeometry g = geometryOf(window_, renderer_);
+        engine_.screen().width = g.pixelWidth;
+        engine_.screen().height = g.pixelHeight;
+        game_.runFrame(dt);
+        if (shotFrame_ && game_.framesRun() == *shotFrame_) saveFrame(renderer_, *options_.screenshotPath);
+        if (show) {
+            SDL_RenderPresent(renderer_);
+            // Start-up ends here for a player; launch tools and benchmarks wait for this line.
+            if (!presented_) eng::Log::info("first frame on screen");
+            presented_ = true;
+        }
+        followKeepAwake();
+        if (engine_.quitRequested() || (lengthSet_ && game_.framesRun() >= game_.lastFrame())) quit_ = true;
+    }
+
+    // The "Paused" overlay over everything, in the persistent scene, made when first needed.
+    void showPaused(bool shown) {
+        pausedShown_ = shown;
+        if (!paused_ && shown) {
+            eng::SceneObject& canvas = eng::ui::canvas(engine_, "PausedOverlay");
+            engine_.keepAcrossScenes(canvas);
+            canvas.getComponent<eng::Canvas>()->modal = true;
+            eng::SceneObject& shade = eng::ui::child(engine_, canvas, "Shade");
+            eng::ui::stretch(shade);
+            eng::ui::image(shade, nullptr).color = {0, 0, 0, 0.55f};
+            eng::SceneObject& words = eng::ui::child(engine_, canvas, "Paused");
+            eng::ui::rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {1200, 160});
+            eng::ui::text(words, "Paused", 120);
+            eng::SceneObject& hint = eng::ui::child(engine_, canvas, "Hint");
+            eng::ui::rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1200, 80});
+            eng::ui::text(hint, "Press P to play on", 48);
+            paused_ = &canvas;
+        }
+        if (auto* o = paused_.get()) o->setActive(shown);
+    }
+
+    // The display stays awake while the game asks for it (Screen::keepAwake).
+    void followKeepAwake() {
+        if (engine_.screen().keepAwake == keepAwake_) return;
+        keepAwake_ = engine_.screen().keepAwake;
+        if (keepAwake_)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+
+    const Options& options_;
+    GameRun& game_;
+    eng::Engine& engine_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    const bool lengthSet_;
+    const std::optional<std::uint64_t> shotFrame_;
+    Steady::duration interval_;
+    WindowEvents events_;
+    eng::RealClock clock_;
+    eng::Handle<eng::SceneObject> paused_; // the overlay, once made
+    bool pausedShown_ = false;
+    bool keepAwake_ = false;
+    bool presented_ = false;
+    bool quit_ = false;
+    std::vector<SDL_GameController*> pads_;
+    std::function<void(float, float)> traceRumble_;
+};
+
+} // namespace
+
+int runSdlWindow(const Options& options, const Script& script, std::ostream* trace,
+                 const SceneRegistration& registerScenes) {
+    StopSignals signals;
+    // Asking fontconfig takes a while; it answers while SDL opens the window.
+    eng::TextRenderer::startFontLookup();
+    SdlVideo video(options.touch);
+    const auto window = openWindow(options);
+    watchDisplay(window.get());
+
+    // From here the run's log sink is in place, so what the window finds goes into the trace.
+    // Both renderers are declared after the run, so they go before the engine, the game's first.
+    GameRun game(options, script, trace, registerScenes);
+    eng::Engine& engine = game.engine();
+    // The player closes ads in the window; scripts may still ask for self-acting ones.
+    engine.settings().try_emplace("ads.self_acting", "0");
+    // Push messages come from the desktop's UnifiedPush distributor; headless runs script them.
+    engine.settings().try_emplace("push.backend", "desktop");
+    game.setPlatform(eng::makeDesktopPlatform(engine.settings()));
+    game.setNet(eng::makeLazyNetBackend(engine.settings()));
+    // App events go to the local file (headless runs keep the scripted layer, which writes none).
+    sdk::AppEvents::use(engine, sdk::makeDesktopAppEvents(engine.dataDirectory()));
+    // A player's reminders go through the desktop; its worker starts loading the badge now.
+    sdk::LocalNotifications::managerOf(engine).useImplementation(
+        std::make_unique<sdk::DesktopNotifications>(desktopNotificationsConfig(engine.dataDirectory())));
+    const auto sdlRenderer = makeRenderer(window.get());
+    const auto assets = eng::findAssetRoot();
+    if (!assets.empty()) eng::Log::info("assets from " + assets.string());
+    setWindowIcon(window.get(), assets);
+    const auto renderer = std::make_unique<eng::SdlRenderer>(sdlRenderer.get(), assets);
+    engine.setRenderer(renderer.get());
+    engine.setAudio(openAudio(assets));
+    engine.setVideo(eng::makeLazyFfmpegVideoBackend(engine, assets));
+
+    WindowLoop(options, game, window.get(), sdlRenderer.get()).run();
+
+    engine.setRenderer(nullptr);
+    if (displayLost) eng::Log::error("the display was lost: the game ends with its state saved");
+    game.finish();
+    return displayLost ? 1 : StopSignals::exitCode();
+}
+
+} // namespace app
