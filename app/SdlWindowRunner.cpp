@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,8 +21,7 @@
 #include "app/Notifications.h"
 #include "app/SdlCanvas.h"
 #include "app/WindowEvents.h"
-#include "engine/audio/AudioBackend.h"
-#include "engine/audio/SdlMixerAudioBackend.h"
+#include "engine/audio/LazyAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/net/Net.h"
@@ -166,11 +166,6 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
     }
 }
 
-std::unique_ptr<eng::AudioBackend> openAudio(const std::filesystem::path& assets) {
-    if (auto mixer = eng::SdlMixerAudioBackend::open(assets)) return mixer;
-    return eng::makeNullAudioBackend();
-}
-
 std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -184,8 +179,10 @@ std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
 // while the window is minimised or hidden.
 class WindowLoop {
 public:
-    WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer)
-        : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
+    WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer,
+               eng::LazyAudioBackend& sound, std::filesystem::path assets)
+        : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer), sound_(sound),
+          assets_(std::move(assets)),
           lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
           shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
         // The game's rumbles reach the pads, and are still told to whoever records the run.
@@ -281,9 +278,14 @@ private:
         if (show) {
             SDL_RenderPresent(renderer_);
             // Start-up ends here for a player; launch tools and benchmarks wait for this line.
-            if (!presented_) eng::Log::info("first frame on screen");
+            if (!presented_) {
+                eng::Log::info("first frame on screen");
+                // Sound is no part of the first frame: its libraries and device come now.
+                sound_.startLoading(assets_);
+            }
             presented_ = true;
         }
+        sound_.attachLoaded();
         followKeepAwake();
         if (engine_.quitRequested() || (lengthSet_ && game_.framesRun() >= game_.lastFrame())) quit_ = true;
     }
@@ -324,6 +326,8 @@ private:
     eng::Engine& engine_;
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    eng::LazyAudioBackend& sound_;
+    const std::filesystem::path assets_;
     const bool lengthSet_;
     const std::optional<std::uint64_t> shotFrame_;
     Steady::duration interval_;
@@ -370,10 +374,12 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     setWindowIcon(window.get(), assets);
     const auto renderer = std::make_unique<eng::SdlRenderer>(sdlRenderer.get(), assets);
     engine.setRenderer(renderer.get());
-    engine.setAudio(openAudio(assets));
+    auto sound = std::make_unique<eng::LazyAudioBackend>();
+    eng::LazyAudioBackend& lateSound = *sound;
+    engine.setAudio(std::move(sound));
     engine.setVideo(eng::makeLazyFfmpegVideoBackend(engine, assets));
 
-    WindowLoop(options, game, window.get(), sdlRenderer.get()).run();
+    WindowLoop(options, game, window.get(), sdlRenderer.get(), lateSound, assets).run();
 
     engine.setRenderer(nullptr);
     if (displayLost) eng::Log::error("the display was lost: the game ends with its state saved");
