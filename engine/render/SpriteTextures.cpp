@@ -17,6 +17,24 @@ namespace eng {
 
 namespace {
 
+// The same pixels seen in `native` order, for RGBA pictures the renderer wants as ARGB8888:
+// red and blue swapped in place and a surface over them (freed before `surface`). Null where
+// another conversion is needed.
+SDL_Surface* inNativeOrder(SDL_Surface& surface, Uint32 native) {
+    if (surface.format->format != SDL_PIXELFORMAT_ABGR8888 || native != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    if (SDL_MUSTLOCK(&surface)) return nullptr;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(surface.pixels, surface.w, surface.h, 32, surface.pitch, native);
+    if (!view) return nullptr;
+    for (int y = 0; y < surface.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x) {
+            const Uint32 p = row[x];
+            row[x] = (p & 0xFF00FF00u) | ((p & 0x00FF0000u) >> 16) | ((p & 0x000000FFu) << 16);
+        }
+    }
+    return view;
+}
+
 // A size that has held this many frames is drawn from a picture made at exactly that size.
 constexpr std::uint64_t kSteadyFrames = 30;
 // Textures not drawn for this many frames are freed.
@@ -135,14 +153,22 @@ void SpriteTextures::makeGathered() {
 
 SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int width, int height, SDL_Surface* surface) {
     ++rasterisations_;
-    if (surface && surface->format->format != nativeFormat_)
-        if (SDL_Surface* native = SDL_ConvertSurfaceFormat(surface, nativeFormat_, 0)) {
-            SDL_FreeSurface(surface);
-            surface = native;
+    // The texture is made from pixels in the renderer's own format: rasterised pictures come
+    // as RGBA, turned in place where only the red and blue bytes trade places (no second copy
+    // of a full-window picture at start-up), else converted.
+    SDL_Surface* owner = surface;
+    if (surface && surface->format->format != nativeFormat_) {
+        if (SDL_Surface* swapped = inNativeOrder(*surface, nativeFormat_)) {
+            surface = swapped;
+        } else if (SDL_Surface* native = SDL_ConvertSurfaceFormat(surface, nativeFormat_, 0)) {
+            SDL_FreeSurface(owner);
+            owner = surface = native;
         }
+    }
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
     const bool solid = surface && isOpaque(*surface);
-    if (surface) SDL_FreeSurface(surface);
+    if (surface && surface != owner) SDL_FreeSurface(surface);
+    if (owner) SDL_FreeSurface(owner);
     if (!texture) {
         // An unreadable file stays a placeholder; a texture that failed for its size alone
         // (out of memory) is tried again next frame.
