@@ -71,15 +71,15 @@ public:
     }
 
     void onFrame() override {
+        // Only loads and shown ads need timing.
+        std::erase_if(ads_, [](const auto& s) { return s->phase != AdPhase::Loading && s->phase != AdPhase::Showing; });
+        if (ads_.empty()) return;
         const auto& settings = engine().settings();
         const double dt = engine().time().deltaTime;
         const double loadSeconds = eng::settingOr(settings, "ads.load_seconds", 1.0);
         const double playSeconds = eng::settingOr(settings, "ads.play_seconds", 3.0);
         const bool fill = eng::settingOr(settings, "ads.fill", 1.0) != 0;
         const bool selfActing = eng::settingOr(settings, "ads.self_acting", 1.0) != 0;
-
-        // Only loads and shown ads need timing.
-        std::erase_if(ads_, [](const auto& s) { return s->phase != AdPhase::Loading && s->phase != AdPhase::Showing; });
         // Handlers may load new ads (which join the list) or drop these: walk a copy.
         const auto ads = ads_;
         for (const auto& s : ads) {

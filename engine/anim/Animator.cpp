@@ -11,6 +11,7 @@ void Animator::addState(AnimationClip clip) {
     // Events in time order, so one step that passes several fires them as they come.
     std::stable_sort(clip.events.begin(), clip.events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    ++changes_;
     if (defaultState_.empty()) defaultState_ = clip.name;
     const int existing = stateIndex(clip.name);
     if (existing >= 0)
@@ -21,7 +22,10 @@ void Animator::addState(AnimationClip clip) {
 
 void Animator::setDefaultState(std::string name) { defaultState_ = std::move(name); }
 
-void Animator::addTransition(AnimatorTransition transition) { transitions_.push_back(std::move(transition)); }
+void Animator::addTransition(AnimatorTransition transition) {
+    ++changes_;
+    transitions_.push_back(std::move(transition));
+}
 
 void Animator::play(const std::string& name) {
     const int state = stateIndex(name);
@@ -32,11 +36,20 @@ void Animator::play(const std::string& name) {
     enter(state);
 }
 
-void Animator::setTrigger(const std::string& name) { parameters_[name] = {true, true}; }
+void Animator::setTrigger(const std::string& name) {
+    ++changes_;
+    parameters_[name] = {true, true};
+}
 
-void Animator::resetTrigger(const std::string& name) { parameters_[name] = {false, true}; }
+void Animator::resetTrigger(const std::string& name) {
+    ++changes_;
+    parameters_[name] = {false, true};
+}
 
-void Animator::setBool(const std::string& name, bool value) { parameters_[name] = {value, false}; }
+void Animator::setBool(const std::string& name, bool value) {
+    ++changes_;
+    parameters_[name] = {value, false};
+}
 
 bool Animator::getBool(const std::string& name) const {
     auto it = parameters_.find(name);
@@ -68,6 +81,8 @@ bool Animator::conditionMet(const AnimatorTransition& t) const {
 }
 
 void Animator::takeTransition(bool atEnd) {
+    Looked& looked = foundNone_[atEnd ? 1 : 0];
+    if (looked.entries == entries_ && looked.changes == changes_) return;
     const std::string& current = states_[static_cast<std::size_t>(current_)].name;
     for (const AnimatorTransition& t : transitions_) {
         if (t.atEnd != atEnd || !conditionMet(t)) continue;
@@ -76,10 +91,14 @@ void Animator::takeTransition(bool atEnd) {
         const int target = stateIndex(t.to);
         if (target < 0) continue;
         auto param = parameters_.find(t.condition);
-        if (param != parameters_.end() && param->second.trigger) param->second.value = false;
+        if (param != parameters_.end() && param->second.trigger) {
+            param->second.value = false;
+            ++changes_;
+        }
         enter(target);
         return;
     }
+    looked = {entries_, changes_};
 }
 
 bool Animator::stillRunning(const Handle<Animator>& self, std::uint64_t entry) const {
@@ -102,6 +121,7 @@ bool Animator::fireEvents(float from, float to, bool includeEnd) {
 }
 
 bool Animator::applyTracks() {
+    if (states_[static_cast<std::size_t>(current_)].tracks.empty()) return true;
     const Handle<Animator> self(this);
     const std::uint64_t entry = entries_;
     const auto state = static_cast<std::size_t>(current_);

@@ -79,6 +79,14 @@ private:
     float time_ = 0;
     bool playedThrough_ = false; // the clip reached its end since the state was entered
     std::uint64_t entries_ = 0;  // grows on each state entry, so callbacks that switch state are seen
+    // Grows with every parameter, state or transition change. A transition depends only on the
+    // state and the parameters, so a look that found none need not be made again until either
+    // moves: [0] for the transitions any time, [1] for those at the clip's end.
+    std::uint64_t changes_ = 0;
+    struct Looked {
+        std::uint64_t entries = ~0ull, changes = ~0ull;
+    };
+    Looked foundNone_[2];
 };
 
 } // namespace eng

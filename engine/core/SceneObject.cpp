@@ -106,11 +106,16 @@ void SceneObject::remembered(std::uint8_t part) const {
     for (const SceneObject* o = this; o && !o->world_.below; o = o->parent_) o->world_.below = true;
 }
 
-void SceneObject::forgetWorldPose() {
+void SceneObject::forgetWorldPose(std::uint8_t own, std::uint8_t beneath) {
     if (!world_.below) return;
-    world_.known = 0;
-    world_.below = false;
-    for (auto& child : children_) child->forgetWorldPose();
+    world_.known &= static_cast<std::uint8_t>(~own);
+    // Still marked while anything here or below keeps a part.
+    bool kept = world_.known != 0;
+    for (auto& child : children_) {
+        child->forgetWorldPose(beneath, beneath);
+        kept = kept || child->world_.below;
+    }
+    world_.below = kept;
 }
 
 Vec3 SceneObject::position() const {

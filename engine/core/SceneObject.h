@@ -50,17 +50,18 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 p) {
         localPosition_ = p;
-        poseChanged();
+        poseChanged(WorldPose::kPosition, WorldPose::kPosition);
     }
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q) {
         localRotation_ = q.normalized();
-        poseChanged();
+        poseChanged(WorldPose::kRotation | WorldPose::kEuler, WorldPose::kPosition | WorldPose::kRotation | WorldPose::kEuler);
     }
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s) {
         localScale_ = s;
-        poseChanged();
+        ++scaleVersion_;
+        poseChanged(WorldPose::kScale, WorldPose::kPosition | WorldPose::kScale);
     }
     Vec3 localEulerAngles() const { return localRotation_.euler(); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::fromEuler(degrees)); }
@@ -80,9 +81,18 @@ public:
     Vec3 inverseTransformPoint(Vec3 world) const;
     // Grows whenever this object's or a parent's local pose is set: while it and the engine's
     // structure version stay the same, the world pose has not changed (no need to recompute).
-    std::uint64_t poseStamp() const {
+    std::uint64_t poseStamp() const { return poseStampBelow(nullptr); }
+    // The same for the local poses from this object up to `above` (an ancestor, not counted):
+    // what places this object within `above`.
+    std::uint64_t poseStampBelow(const SceneObject* above) const {
         std::uint64_t stamp = 0;
-        for (const SceneObject* o = this; o; o = o->parent_) stamp += o->poseVersion_;
+        for (const SceneObject* o = this; o && o != above; o = o->parent_) stamp += o->poseVersion_;
+        return stamp;
+    }
+    // Grows whenever this object's or a parent's local scale is set (lossyScale may change).
+    std::uint64_t scaleStamp() const {
+        std::uint64_t stamp = 0;
+        for (const SceneObject* o = this; o; o = o->parent_) stamp += o->scaleVersion_;
         return stamp;
     }
 
@@ -130,12 +140,14 @@ private:
     friend class Engine;
     void attach(std::unique_ptr<Component> component);
     void refreshActiveInHierarchy(bool parentActive);
-    void poseChanged() {
+    // A local pose change: what it changes of this object's world pose, and of everything's
+    // under it (a move moves the children, a turn turns and moves them, and so on).
+    void poseChanged(std::uint8_t own, std::uint8_t beneath) {
         ++poseVersion_;
-        forgetWorldPose();
+        forgetWorldPose(own, beneath);
     }
-    // Drops the remembered world pose of this object and of everything under it.
-    void forgetWorldPose();
+    // Drops those remembered parts of the world pose of this object and of everything under it.
+    void forgetWorldPose(std::uint8_t own = WorldPose::kAll, std::uint8_t beneath = WorldPose::kAll);
     void setSceneRecursive(Scene* scene);
 
     Engine* engine_;
@@ -145,6 +157,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     std::uint64_t poseVersion_ = 0;
+    std::uint64_t scaleVersion_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -161,6 +174,7 @@ private:
     // or one of whose descendants, remembers something, so forgetting stops where nothing is kept.
     struct WorldPose {
         enum : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kEuler = 8 };
+        static constexpr std::uint8_t kAll = kPosition | kRotation | kScale | kEuler;
         Vec3 position;
         Quat rotation;
         Vec3 scale;

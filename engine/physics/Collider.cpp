@@ -85,13 +85,17 @@ void Collider::refresh() {
         return;
     }
     const bool sameBody = link_->built && link_->body.get() == target;
-    if (sameBody && link_->checked.current(object())) {
+    const SceneObject& frame = target ? target->object() : object();
+    const std::uint64_t place = object().poseStampBelow(&frame), scale = frame.scaleStamp();
+    if (sameBody && link_->checkedStructure == engine().structureVersion() && link_->checkedPlace == place &&
+        link_->checkedScale == scale) {
         if (link_->ownBody) PhysicsWorld::followObject(*link_->ownBody, object(), link_->track);
         return;
     }
-    const SceneObject& frame = target ? target->object() : object();
     const LocalToBody toBody = localToBody(object(), frame);
-    link_->checked = {{}, 0, true, object().poseStamp(), engine().structureVersion()};
+    link_->checkedPlace = place;
+    link_->checkedScale = scale;
+    link_->checkedStructure = engine().structureVersion();
     if (sameBody && link_->toBody == toBody) {
         if (link_->ownBody) PhysicsWorld::followObject(*link_->ownBody, object(), link_->track);
         return;

@@ -61,8 +61,10 @@ private:
         bool built = false; // made for `body` and `toBody` (the shape may have failed)
         PhysicsWorld::PoseTrack track;
         bool registered = false;
-        // The collider object's pose when the fixture was last checked against its body.
-        PhysicsWorld::PoseTrack checked;
+        // When the fixture was last checked against its body: the local poses between the
+        // collider and its body's object, that object's scale, and the structure then. The
+        // body's own moves leave the fixture as it is.
+        std::uint64_t checkedPlace = 0, checkedScale = 0, checkedStructure = 0;
         // The body found in the parents, looked up again only when the scene's structure changed.
         Handle<Body> parentBody;
         std::uint64_t parentBodyVersion = 0;
