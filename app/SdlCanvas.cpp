@@ -23,6 +23,7 @@ SdlCanvas::SdlCanvas(int width, int height, const std::filesystem::path& assetRo
                        ": " + why);
     }
     renderer_ = std::make_unique<eng::SdlRenderer>(sdlRenderer_, assetRoot);
+    renderer_->drawsInto(surface_);
 }
 
 SdlCanvas::~SdlCanvas() {

@@ -269,6 +269,11 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& 
     if (!texture) texture = white_;
     if (!texture || tint.a <= 0) return;
     const SDL_Color c = toSdl(tint);
+    // A shade over everything (an open panel's): the renderer's own blend is slow in software.
+    if (texture == white_ && isStraight(degrees, flip) && dst.x <= 0 && dst.y <= 0 &&
+        dst.x + dst.w >= static_cast<float>(outWidth_) && dst.y + dst.h >= static_cast<float>(outHeight_) &&
+        shadeDirectly(c))
+        return;
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
     // An opaque picture drawn faded, or turned (its corners show what lies beneath), blends.
@@ -281,6 +286,41 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& 
     else // SDL turns clockwise on its downward y axis; ours are counter-clockwise with y up.
         SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -degrees, &center, static_cast<SDL_RendererFlip>(flip));
     if (blendOnce) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+}
+
+bool SdlRenderer::shadeDirectly(const SDL_Color& c) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return false;
+    if (SDL_GetRenderTarget(renderer_) || SDL_RenderIsClipEnabled(renderer_)) return false;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0) return false;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : softwareSurface_;
+    if (!surface || surface->w != outWidth_ || surface->h != outHeight_ || SDL_MUSTLOCK(surface)) return false;
+    const Uint32 format = surface->format->format;
+    const bool withAlpha = format == SDL_PIXELFORMAT_ARGB8888;
+    if (!withAlpha && format != SDL_PIXELFORMAT_RGB888) return false;
+    // What was queued before lands first.
+    if (SDL_RenderFlush(renderer_) != 0) return false;
+    // SDL's blend of a colour-modulated white pixel, in integers as its blitters do it: the
+    // colour premultiplied by its alpha, then over what is there.
+    const unsigned a = c.a, keep = 255 - a;
+    const unsigned r = c.a < 255 ? c.r * a / 255 : c.r, g = c.a < 255 ? c.g * a / 255 : c.g,
+                   b = c.a < 255 ? c.b * a / 255 : c.b;
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const Uint32 p = row[x];
+            const Uint32 out = (r + keep * ((p >> 16) & 0xFF) / 255) << 16 | (g + keep * ((p >> 8) & 0xFF) / 255) << 8 |
+                               (b + keep * (p & 0xFF) / 255);
+            row[x] = withAlpha ? out | (a + keep * (p >> 24) / 255) << 24 : out;
+        }
+    }
+    ++directShades_;
+    return true;
 }
 
 SdlRenderer::Placement SdlRenderer::place(const SpriteDisplay& display, const Camera& camera) const {

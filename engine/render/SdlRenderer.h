@@ -46,6 +46,13 @@ public:
     // set here may be video players' textures: their newest picture is uploaded when it changed.
     void setRawTexture(std::string name, SDL_Texture* texture);
 
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer draws into: a
+    // shade over the whole output is then laid on its pixels directly, as SDL would blend it
+    // but several times faster. (A window's software renderer is found without this.)
+    void drawsInto(SDL_Surface* surface) { softwareSurface_ = surface; }
+    // Whole-output shades laid on the pixels directly so far.
+    std::size_t directShades() const { return directShades_; }
+
     // Strings rendered with the font so far, and SVG rasterisations (cache misses).
     std::size_t textRenders() const { return text_.textRenders(); }
     std::size_t svgRasterisations() const { return sprites_.rasterisations(); }
@@ -112,6 +119,11 @@ private:
     SDL_Renderer* renderer_;
     SpriteTextures sprites_;
     TextRenderer text_;
+    // A plain colour over the whole output of a software renderer, blended straight into its
+    // pixels; false where SDL must draw it (another renderer, a target texture, a clip).
+    bool shadeDirectly(const SDL_Color& c);
+    SDL_Surface* softwareSurface_ = nullptr;
+    std::size_t directShades_ = 0;
     SDL_Texture* white_ = nullptr; // one white pixel: plain rectangles and the missing-picture placeholder
     std::unordered_map<std::string, SDL_Texture*> rawTextures_;
     std::unordered_map<std::string, VideoTexture> videoTextures_;

@@ -65,6 +65,7 @@ RenderWorld::RenderWorld(int width, int height, int screenWidth, int screenHeigh
         return;
     }
     renderer = std::make_unique<eng::SdlRenderer>(sdl, std::move(assets));
+    renderer->drawsInto(surface_);
     engine.setRenderer(renderer.get());
 }
 

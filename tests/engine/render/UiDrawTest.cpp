@@ -2,6 +2,7 @@
 // (HiDPI included), turned and aspect-kept images, text inside its rectangle, aligned and
 // scaled with the canvas, and text rendered once until it changes.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -426,6 +427,66 @@ TEST(UiCover, AFullWindowOpaquePictureHidesTheWorldAndKeepsItsPictures) {
     w.frame();
     EXPECT_EQ(w.atWorld({0, 0, 0}), kBlue);
     EXPECT_EQ(w.renderer->svgRasterisations(), made) << "the world's picture was kept under the cover";
+}
+
+// A shade over the whole output (an open panel's) is laid on the pixels directly, and comes out
+// exactly as SDL's own blend of it would: checked against SDL blending the same colour over
+// the same picture, pixel for pixel, for a few colours and strengths.
+TEST(UiShade, AWholeOutputShadeIsTheBlendSdlWouldDraw) {
+    const eng::Color shades[] = {{0, 0, 0, 0.55f}, {1, 0, 0, 0.3f}, {0.2f, 0.4f, 0.6f, 0.8f}, {1, 1, 1, 1}, {0, 0, 0, 0.01f}};
+    for (const eng::Color& shade : shades) {
+        SCOPED_TRACE(testing::Message() << "shade " << shade.r << "," << shade.g << "," << shade.b << " at " << shade.a);
+        RenderWorld w(96, 64);
+        w.camera();
+        w.sprite("halves", {0, 0}, 8, 6);
+        w.sprite("stacked", {0, 0}, 3, 3, {0.5f, 0.5f}, 1);
+        eng::SceneObject& canvas = makeCanvas(w);
+        eng::SceneObject& cover = element(w, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        auto& r = *cover.getComponent<eng::UiRect>();
+        r.anchorMin = {0, 0};
+        r.anchorMax = {1, 1};
+        auto& img = cover.addComponent<eng::UiImage>();
+        img.color = shade;
+        cover.setActive(false);
+        w.frame();
+        // What lies beneath, and SDL blending the shade over it on a renderer of its own.
+        SDL_Surface* beneath = SDL_CreateRGBSurfaceWithFormat(0, w.width(), w.height(), 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(beneath, nullptr);
+        for (int y = 0; y < w.height(); ++y)
+            for (int x = 0; x < w.width(); ++x) {
+                const Rgb c = w.at(x, y);
+                static_cast<Uint32*>(beneath->pixels)[y * beneath->pitch / 4 + x] =
+                    0xFF000000u | static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | static_cast<Uint32>(c.b);
+            }
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(beneath);
+        SDL_Texture* white = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        const Uint32 whitePixel = 0xFFFFFFFF;
+        SDL_UpdateTexture(white, nullptr, &whitePixel, sizeof whitePixel);
+        SDL_SetTextureBlendMode(white, SDL_BLENDMODE_BLEND);
+        const auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+        SDL_SetTextureColorMod(white, byte(shade.r), byte(shade.g), byte(shade.b));
+        SDL_SetTextureAlphaMod(white, byte(shade.a));
+        const SDL_FRect all{0, 0, static_cast<float>(w.width()), static_cast<float>(w.height())};
+        SDL_RenderCopyF(sdl, white, nullptr, &all);
+        SDL_RenderFlush(sdl);
+
+        const std::size_t before = w.renderer->directShades();
+        cover.setActive(true);
+        w.frame();
+        EXPECT_EQ(w.renderer->directShades(), before + 1) << "the shade went through SDL";
+        int wrong = 0;
+        for (int y = 0; y < w.height(); ++y)
+            for (int x = 0; x < w.width(); ++x) {
+                Uint8 er, eg, eb;
+                SDL_GetRGB(static_cast<Uint32*>(beneath->pixels)[y * beneath->pitch / 4 + x], beneath->format, &er, &eg, &eb);
+                if (w.at(x, y) != Rgb{er, eg, eb} && wrong++ < 3)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << w.at(x, y) << ", SDL gives " << Rgb{er, eg, eb};
+            }
+        EXPECT_EQ(wrong, 0);
+        SDL_DestroyTexture(white);
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(beneath);
+    }
 }
 
 } // namespace
