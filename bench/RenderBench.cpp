@@ -68,6 +68,7 @@ void BM_GameFrameSoftware(benchmark::State& state) {
     std::size_t textRenders = 0;
     {
         eng::SdlRenderer renderer(sdlRenderer, eng::findAssetRoot());
+        renderer.drawsInto(surface); // as the game's own offscreen picture does
         eng::Engine engine;
         engine.screen().width = w;
         engine.screen().height = h;
