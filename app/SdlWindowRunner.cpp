@@ -27,7 +27,9 @@
 #include "engine/net/Net.h"
 #include "engine/os/AssetRoot.h"
 #include "engine/os/Platform.h"
+#include "engine/render/PictureCache.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/store/DataDirectory.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
@@ -180,9 +182,9 @@ std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
 class WindowLoop {
 public:
     WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer,
-               eng::LazyAudioBackend& sound, std::filesystem::path assets)
+               eng::LazyAudioBackend& sound, std::filesystem::path assets, eng::PictureCache& pictures)
         : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer), sound_(sound),
-          assets_(std::move(assets)),
+          assets_(std::move(assets)), pictures_(pictures),
           lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
           shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
         // The game's rumbles reach the pads, and are still told to whoever records the run.
@@ -286,6 +288,8 @@ private:
             presented_ = true;
         }
         sound_.attachLoaded();
+        // Pictures made for the cache are written one a frame, none before the first is shown.
+        if (presented_) pictures_.writeOne();
         followKeepAwake();
         if (engine_.quitRequested() || (lengthSet_ && game_.framesRun() >= game_.lastFrame())) quit_ = true;
     }
@@ -328,6 +332,7 @@ private:
     SDL_Renderer* renderer_;
     eng::LazyAudioBackend& sound_;
     const std::filesystem::path assets_;
+    eng::PictureCache& pictures_;
     const bool lengthSet_;
     const std::optional<std::uint64_t> shotFrame_;
     Steady::duration interval_;
@@ -372,14 +377,18 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     const auto assets = eng::findAssetRoot();
     if (!assets.empty()) eng::Log::info("assets from " + assets.string());
     setWindowIcon(window.get(), assets);
+    // The pictures of the last start's window size, kept for the first frame of this one.
+    const auto cacheFolder = eng::defaultCacheDirectory("archery");
+    eng::PictureCache pictures(cacheFolder ? *cacheFolder / "pictures" : std::filesystem::path());
     const auto renderer = std::make_unique<eng::SdlRenderer>(sdlRenderer.get(), assets);
+    renderer->usePictureCache(&pictures);
     engine.setRenderer(renderer.get());
     auto sound = std::make_unique<eng::LazyAudioBackend>();
     eng::LazyAudioBackend& lateSound = *sound;
     engine.setAudio(std::move(sound));
     engine.setVideo(eng::makeLazyFfmpegVideoBackend(engine, assets));
 
-    WindowLoop(options, game, window.get(), sdlRenderer.get(), lateSound, assets).run();
+    WindowLoop(options, game, window.get(), sdlRenderer.get(), lateSound, assets, pictures).run();
 
     engine.setRenderer(nullptr);
     if (displayLost) eng::Log::error("the display was lost: the game ends with its state saved");

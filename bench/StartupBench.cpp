@@ -2,7 +2,8 @@
 // least any such game does before its first frame (SDL, a window, a renderer, one PNG, one
 // font, one frame). Each launch is a fresh process with a fresh data folder; the time runs
 // from the spawn to the line saying the first frame is on screen, the peak memory is the
-// process's high-water mark when it has been told to end.
+// process's high-water mark when it has been told to end. The game's picture cache lives in a
+// folder of the benchmark's own, filled by the first launch (medians are of warm starts).
 // Floor: BM_FloorColdStart, the bare SDL2 program floor_start.cpp, with each renderer.
 //
 // Needs a display: run it under `xvfb-run -a`. Each case runs with the default renderer (GL
@@ -53,8 +54,12 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("SDL_RENDER_DRIVER=", 0) != 0 && std::string(*e).rfind("SDL_FRAMEBUFFER_", 0) != 0)
+        if (std::string(*e).rfind("SDL_RENDER_DRIVER=", 0) != 0 && std::string(*e).rfind("SDL_FRAMEBUFFER_", 0) != 0 &&
+            std::string(*e).rfind("XDG_CACHE_HOME=", 0) != 0)
             env.emplace_back(*e);
+    // The game's picture cache in a folder of the benchmark's own: the first launch fills it,
+    // the others start from it, as a player's every start after the first does.
+    env.emplace_back("XDG_CACHE_HOME=" + (fs::temp_directory_path() / ("archery-start-bench-cache-" + std::to_string(::getpid()))).string());
     if (software) {
         env.emplace_back("SDL_RENDER_DRIVER=software");
         // Else SDL puts the software picture on screen through a GL texture, GL's memory and all.

@@ -56,6 +56,10 @@ public:
     // Strings rendered with the font so far, and SVG rasterisations (cache misses).
     std::size_t textRenders() const { return text_.textRenders(); }
     std::size_t svgRasterisations() const { return sprites_.rasterisations(); }
+    // Pictures are kept in and taken from `cache` (not owned; it outlives the renderer).
+    void usePictureCache(PictureCache* cache) { sprites_.useCache(cache); }
+    // Of those, the pictures taken from the cache.
+    std::size_t picturesFromCache() const { return sprites_.fromCache(); }
 
 private:
     const PhysicsWorld* physics_ = nullptr; // of the engine being drawn

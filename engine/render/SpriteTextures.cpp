@@ -69,7 +69,7 @@ SpriteTextures::SpriteTextures(SDL_Renderer* renderer, std::filesystem::path spr
 
 SpriteTextures::~SpriteTextures() {
     for (Ahead& a : ahead_)
-        if (SDL_Surface* surface = a.surface.get()) SDL_FreeSurface(surface);
+        if (SDL_Surface* surface = a.surface.get().first) SDL_FreeSurface(surface);
     for (auto& [name, p] : pictures_)
         for (Made& m : p.sizes) SDL_DestroyTexture(m.texture);
 }
@@ -121,6 +121,19 @@ SDL_Surface* SpriteTextures::rasterise(const std::string& svg, const PictureData
     return svg::rasterise(svg::fittedTo(svg, width, height), width, height);
 }
 
+SDL_Surface* SpriteTextures::madeOrKept(PictureCache* cache, const std::string& svg, const PictureDataRef& memory,
+                                        int width, int height, bool& kept) {
+    kept = false;
+    if (!cache || (memory && memory->kind != PictureKind::Svg)) return rasterise(svg, memory, width, height);
+    if (SDL_Surface* earlier = cache->load(svg, width, height)) {
+        kept = true;
+        return earlier;
+    }
+    SDL_Surface* made = rasterise(svg, memory, width, height);
+    if (made) cache->keep(svg, *made);
+    return made;
+}
+
 SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width, int height) {
     if (SDL_Texture* ready = takePrefetched(p, name, width, height)) return ready;
     if (p.missing) return nullptr;
@@ -131,23 +144,43 @@ SDL_Texture* SpriteTextures::make(Picture& p, const std::string& name, int width
         if (!known) gathered_.push_back({name, width, height});
         return nullptr;
     }
-    return adopt(p, name, width, height, rasterise(p.svg, p.memory, width, height));
+    bool kept = false;
+    SDL_Surface* surface = madeOrKept(cache_, p.svg, p.memory, width, height, kept);
+    if (kept) ++fromCache_;
+    return adopt(p, name, width, height, surface);
 }
 
 void SpriteTextures::makeGathered() {
     gathering_ = false;
     std::vector<Wanted> wanted = std::move(gathered_);
     gathered_.clear();
-    // SVG pictures together on the pool; the few held as PNG are only decoded and scaled.
+    // SVG pictures together on the pool, those kept from an earlier start read instead; the
+    // few held as PNG are only decoded and scaled.
+    std::vector<SDL_Surface*> kept(wanted.size(), nullptr);
     std::vector<RasterRequest> requests;
     requests.reserve(wanted.size());
-    for (const Wanted& w : wanted)
-        if (const Picture& p = pictures_.at(w.name); fromSvg(p)) requests.push_back({&p.svg, w.width, w.height});
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const Wanted& w = wanted[i];
+        const Picture& p = pictures_.at(w.name);
+        if (!fromSvg(p)) continue;
+        if (cache_) kept[i] = cache_->load(p.svg, w.width, w.height);
+        if (!kept[i]) requests.push_back({&p.svg, w.width, w.height});
+    }
     const std::vector<SDL_Surface*> surfaces = rasteriseAll(requests);
     std::size_t next = 0;
-    for (const Wanted& w : wanted) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const Wanted& w = wanted[i];
         Picture& p = pictures_.at(w.name);
-        adopt(p, w.name, w.width, w.height, fromSvg(p) ? surfaces[next++] : rasterise(p.svg, p.memory, w.width, w.height));
+        SDL_Surface* surface = kept[i];
+        if (surface) {
+            ++fromCache_;
+        } else if (fromSvg(p)) {
+            surface = surfaces[next++];
+            if (cache_ && surface) cache_->keep(p.svg, *surface);
+        } else {
+            surface = rasterise(p.svg, p.memory, w.width, w.height);
+        }
+        adopt(p, w.name, w.width, w.height, surface);
     }
 }
 
@@ -219,8 +252,10 @@ void SpriteTextures::prefetch(const std::string& name, int width, int height) {
         if (a.name == name && a.width == width && a.height == height) return;
     if (ahead_.size() >= kMaxAhead) return;
     ahead_.push_back({name, width, height,
-                      std::async(std::launch::async, [svg = p.svg, memory = p.memory, width, height] {
-                          return rasterise(svg, memory, width, height);
+                      std::async(std::launch::async, [cache = cache_, svg = p.svg, memory = p.memory, width, height] {
+                          bool kept = false;
+                          SDL_Surface* surface = madeOrKept(cache, svg, memory, width, height, kept);
+                          return std::pair{surface, kept};
                       })});
 }
 
@@ -233,8 +268,12 @@ void SpriteTextures::adoptPrefetched() {
         Ahead a = std::move(*it);
         it = ahead_.erase(it);
         Picture& p = picture(a.name);
-        if (!p.missing) adopt(p, a.name, a.width, a.height, a.surface.get());
-        else if (SDL_Surface* surface = a.surface.get()) SDL_FreeSurface(surface);
+        const auto [surface, kept] = a.surface.get();
+        if (kept) ++fromCache_;
+        if (!p.missing)
+            adopt(p, a.name, a.width, a.height, surface);
+        else if (surface)
+            SDL_FreeSurface(surface);
     }
 }
 
@@ -243,7 +282,9 @@ SDL_Texture* SpriteTextures::takePrefetched(Picture& p, const std::string& name,
         if (it->name != name || it->width != width || it->height != height) continue;
         Ahead a = std::move(*it);
         ahead_.erase(it);
-        return adopt(p, name, width, height, a.surface.get());
+        const auto [surface, kept] = a.surface.get();
+        if (kept) ++fromCache_;
+        return adopt(p, name, width, height, surface);
     }
     return nullptr;
 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/PictureCache.h"
 #include "engine/render/PictureDecode.h"
 
 namespace eng {
@@ -49,6 +50,10 @@ public:
 
     // How many times an SVG has been rasterised.
     std::size_t rasterisations() const { return rasterisations_; }
+    // Pictures kept from an earlier start are taken from `cache` (not owned; null: none), and
+    // the ones made are handed to it. How many were taken from it so far.
+    void useCache(PictureCache* cache) { cache_ = cache; }
+    std::size_t fromCache() const { return fromCache_; }
 
     // The stepped size for a changing drawn size: multiples of 8 up to 64, then steps of an
     // eighth of the power of two below (at most 12.5% larger than asked).
@@ -84,6 +89,9 @@ private:
     static bool fromSvg(const Picture& p) { return !p.memory || p.memory->kind == PictureKind::Svg; }
     // The picture at width x height pixels (any thread), whatever it was made from.
     static SDL_Surface* rasterise(const std::string& svg, const PictureDataRef& memory, int width, int height);
+    // The same through the cache: kept from an earlier start, or made and handed to it.
+    static SDL_Surface* madeOrKept(PictureCache* cache, const std::string& svg, const PictureDataRef& memory, int width,
+                                   int height, bool& kept);
     // Turns a rasterised picture into a texture (the renderer's thread).
     SDL_Texture* adopt(Picture& picture, const std::string& name, int width, int height, SDL_Surface* surface);
 
@@ -95,13 +103,15 @@ private:
     std::unordered_map<std::string, Picture> pictures_;
     std::uint64_t frame_ = 1;
     std::size_t rasterisations_ = 0;
+    PictureCache* cache_ = nullptr;
+    std::size_t fromCache_ = 0;
     int maxSize_ = 8192;
     bool gathering_ = false;
     std::vector<Wanted> gathered_;
     struct Ahead {
         std::string name;
         int width, height;
-        std::future<SDL_Surface*> surface;
+        std::future<std::pair<SDL_Surface*, bool>> surface; // the picture, and whether it was kept
     };
     std::vector<Ahead> ahead_;
 };

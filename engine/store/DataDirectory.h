@@ -12,6 +12,8 @@ namespace eng {
 // folder that depends on where the game was started. Only names the directory; the settings
 // store creates it when it first opens.
 std::optional<std::filesystem::path> defaultDataDirectory(std::string_view appName);
+// Where the app keeps what it can make again (XDG_CACHE_HOME/<app>, else ~/.cache/<app>).
+std::optional<std::filesystem::path> defaultCacheDirectory(std::string_view appName);
 // The same with the account's home given (none: the account has none).
 std::optional<std::filesystem::path> dataDirectoryFor(std::string_view appName,
                                                       const std::optional<std::filesystem::path>& accountHome);

@@ -145,7 +145,9 @@ protected:
                 {"SDL_AUDIODRIVER", "dummy"},     {"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
                 // The game's reminder must not reach the machine's own desktop or systemd.
                 {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/archery-test-bus"},
-                {"XDG_CONFIG_HOME", (dir.path() / "config").string()}};
+                {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
+                // Nor its picture cache the machine's.
+                {"XDG_CACHE_HOME", (dir.path() / "cache").string()}};
     }
 
     std::unique_ptr<Child> startGame(std::vector<std::string> args) {
