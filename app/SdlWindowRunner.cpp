@@ -88,9 +88,6 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, mouseActsAsFinger ? "1" : "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
-        // Gamepads are welcome, not needed: pads plugged in now or later arrive as events.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            eng::Log::info(std::string("no gamepads: ") + SDL_GetError());
         // SDL 2.26 unloads libdbus at SDL_Quit without shutting it down, which leak checkers
         // report as leaks of its still-open connection; keeping it mapped to the end avoids that.
         dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
@@ -284,6 +281,10 @@ private:
                 eng::Log::info("first frame on screen");
                 // Sound is no part of the first frame: its libraries and device come now.
                 sound_.startLoading(assets_);
+                // Gamepads too (looking for them walks the system's devices): pads already
+                // plugged in arrive as events, as later ones do.
+                if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+                    eng::Log::info(std::string("no gamepads: ") + SDL_GetError());
             }
             presented_ = true;
         }

@@ -2,7 +2,7 @@
 // least any such game does before its first frame (SDL, a window, a renderer, one PNG, one
 // font, one frame). Each launch is a fresh process with a fresh data folder; the time runs
 // from the spawn to the line saying the first frame is on screen, the peak memory is the
-// process's high-water mark when it has been told to end. The game's picture cache lives in a
+// process's high-water mark (VmHWM) as that line arrives. The game's picture cache lives in a
 // folder of the benchmark's own, filled by the first launch (medians are of warm starts).
 // Floor: BM_FloorColdStart, the bare SDL2 program floor_start.cpp, with each renderer.
 //
@@ -13,7 +13,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +39,14 @@ struct Launch {
     double peakMb = 0;  // high-water resident memory
     std::string error;
 };
+
+// VmHWM of a running process, in MB (0 when it cannot be read).
+double highWaterMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0; // kB
+    return 0;
+}
 
 // Starts `args` with SDL_RENDER_DRIVER set as asked, reads its stdout and stderr until `marker`
 // shows up, then ends it with SIGTERM and collects its peak memory.
@@ -94,6 +102,9 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
     result.ok = seen.find(marker) != std::string::npos;
     if (!result.ok) result.error = args[0] + " never showed a frame: " + seen.substr(0, 400);
     result.ms = std::chrono::duration<double, std::milli>(shown - start).count();
+    // The high-water mark as it stands when the frame is on screen, before the process is
+    // told to end: what it does on its way out (saving, freeing) is no part of its start.
+    result.peakMb = highWaterMb(pid);
 
     ::kill(pid, SIGTERM);
     // Drain what it says on the way out so it never blocks on a full pipe.
@@ -101,9 +112,7 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
     }
     ::close(out[0]);
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    result.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    ::waitpid(pid, &status, 0);
     return result;
 }
 
