@@ -27,6 +27,18 @@ bool writeAll(int fd, std::string_view bytes) {
 
 } // namespace
 
+namespace {
+
+bool syncFolder(const std::filesystem::path& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
+}
+
+} // namespace
+
 bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::string name = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -54,11 +66,16 @@ bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std:
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(folder);
     return true;
+}
+
+bool syncFileAndFolder(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced && syncFolder(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
 }
 
 } // namespace eng

@@ -13,4 +13,8 @@ namespace eng {
 // the temporary file is gone, and error says why. Returns whether the new file is in place.
 bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
+// Puts a file written without syncs on the disk, with its entry in its folder. Whether both
+// reached it.
+bool syncFileAndFolder(const std::filesystem::path& path);
+
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/store/SqliteSettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/store/CacheFile.h"
 
 #include <algorithm>
 #include <array>
@@ -159,6 +160,13 @@ OpenResult openFile(const fs::path& file) {
         }
         checkSchema(db);
         const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+        // A file made now is made without a sync at each step (eight of them, with the switch
+        // to write-ahead logging): it is put on the disk once, whole, before any value is
+        // written. A crash before that leaves a file that held nothing yet: made again next
+        // time (moved aside first if it is torn).
+        const bool making =
+            !readOnly && singleText(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'settings'") == "0";
+        if (making) run(db, "PRAGMA synchronous=OFF");
         if (!readOnly)
             run(db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
 
@@ -188,6 +196,8 @@ OpenResult openFile(const fs::path& file) {
             Log::warning("Settings file " + file.string() + " cannot use write-ahead logging (journal mode is " + mode +
                          "); saving still works but is slower");
         }
+        if (making && !syncFileAndFolder(file))
+            throw OpenError{OpenOutcome::Unavailable, "the new file could not be put on the disk"};
         run(db, "PRAGMA synchronous=FULL");
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     } catch (const OpenError& error) {
