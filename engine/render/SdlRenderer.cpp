@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineDrawing.h"
+#include "engine/render/Shade.h"
 #include "engine/render/SpriteDisplay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -269,11 +270,17 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& 
     if (!texture) texture = white_;
     if (!texture || tint.a <= 0) return;
     const SDL_Color c = toSdl(tint);
-    // A shade over everything (an open panel's): the renderer's own blend is slow in software.
-    if (texture == white_ && isStraight(degrees, flip) && dst.x <= 0 && dst.y <= 0 &&
-        dst.x + dst.w >= static_cast<float>(outWidth_) && dst.y + dst.h >= static_cast<float>(outHeight_) &&
-        shadeDirectly(c))
-        return;
+    // A shade over everything (an open panel's, plain or a picture of one colour): the
+    // renderer's own blend is slow in software. A picture's colour and the tint combine as
+    // SDL combines a colour-modulated picture's.
+    if (isStraight(degrees, flip) && dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= static_cast<float>(outWidth_) &&
+        dst.y + dst.h >= static_cast<float>(outHeight_)) {
+        const auto one = texture == white_ ? std::optional<SDL_Color>(SDL_Color{255, 255, 255, 255})
+                                           : sprites_.uniformColor(texture);
+        if (one && shadeDirectly({static_cast<Uint8>(one->r * c.r / 255), static_cast<Uint8>(one->g * c.g / 255),
+                                  static_cast<Uint8>(one->b * c.b / 255), static_cast<Uint8>(one->a * c.a / 255)}))
+            return;
+    }
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
     // An opaque picture drawn faded, or turned (its corners show what lies beneath), blends.
@@ -303,22 +310,18 @@ bool SdlRenderer::shadeDirectly(const SDL_Color& c) {
     const Uint32 format = surface->format->format;
     const bool withAlpha = format == SDL_PIXELFORMAT_ARGB8888;
     if (!withAlpha && format != SDL_PIXELFORMAT_RGB888) return false;
+    if (SDL_BYTEORDER != SDL_LIL_ENDIAN) return false; // the bytes below are B, G, R, A
     // What was queued before lands first.
     if (SDL_RenderFlush(renderer_) != 0) return false;
     // SDL's blend of a colour-modulated white pixel, in integers as its blitters do it: the
-    // colour premultiplied by its alpha, then over what is there.
-    const unsigned a = c.a, keep = 255 - a;
-    const unsigned r = c.a < 255 ? c.r * a / 255 : c.r, g = c.a < 255 ? c.g * a / 255 : c.g,
-                   b = c.a < 255 ? c.b * a / 255 : c.b;
-    for (int y = 0; y < surface->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
-            const Uint32 p = row[x];
-            const Uint32 out = (r + keep * ((p >> 16) & 0xFF) / 255) << 16 | (g + keep * ((p >> 8) & 0xFF) / 255) << 8 |
-                               (b + keep * (p & 0xFF) / 255);
-            row[x] = withAlpha ? out | (a + keep * (p >> 24) / 255) << 24 : out;
-        }
-    }
+    // colour premultiplied by its alpha, then over what is there. Without an alpha channel
+    // the fourth byte is left 0, as SDL leaves it.
+    const Uint8 a = c.a;
+    const auto premultiplied = [a](Uint8 v) { return a < 255 ? static_cast<Uint8>(v * a / 255) : v; };
+    const std::uint16_t keep = 255 - a;
+    const std::uint8_t add[4] = {premultiplied(c.b), premultiplied(c.g), premultiplied(c.r), withAlpha ? a : Uint8{0}};
+    const std::uint16_t keeps[4] = {keep, keep, keep, withAlpha ? keep : std::uint16_t{0}};
+    shadePixels(static_cast<std::uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch, add, keeps);
     ++directShades_;
     return true;
 }

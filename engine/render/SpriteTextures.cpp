@@ -35,6 +35,19 @@ SDL_Surface* inNativeOrder(SDL_Surface& surface, Uint32 native) {
     return view;
 }
 
+// The one pixel value of a 32-bit picture that has no other, if so.
+std::optional<Uint32> onlyPixel(SDL_Surface& surface) {
+    if (surface.format->BytesPerPixel != 4 || SDL_MUSTLOCK(&surface) || surface.w <= 0 || surface.h <= 0)
+        return std::nullopt;
+    const Uint32 first = *static_cast<const Uint32*>(surface.pixels);
+    for (int y = 0; y < surface.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x)
+            if (row[x] != first) return std::nullopt;
+    }
+    return first;
+}
+
 // A size that has held this many frames is drawn from a picture made at exactly that size.
 constexpr std::uint64_t kSteadyFrames = 30;
 // Textures not drawn for this many frames are freed.
@@ -52,6 +65,17 @@ bool serves(int w, int h, int width, int height) {
 constexpr std::size_t kMaxAhead = 2;
 
 } // namespace
+
+void SpriteTextures::drop(SDL_Texture* texture) {
+    uniform_.erase(texture);
+    SDL_DestroyTexture(texture);
+}
+
+std::optional<SDL_Color> SpriteTextures::uniformColor(SDL_Texture* texture) const {
+    const auto it = uniform_.find(texture);
+    if (it == uniform_.end()) return std::nullopt;
+    return it->second;
+}
 
 SpriteTextures::SpriteTextures(SDL_Renderer* renderer, std::filesystem::path spriteDir)
     : renderer_(renderer), dir_(std::move(spriteDir)) {
@@ -71,7 +95,7 @@ SpriteTextures::~SpriteTextures() {
     for (Ahead& a : ahead_)
         if (SDL_Surface* surface = a.surface.get().first) SDL_FreeSurface(surface);
     for (auto& [name, p] : pictures_)
-        for (Made& m : p.sizes) SDL_DestroyTexture(m.texture);
+        for (Made& m : p.sizes) drop(m.texture);
 }
 
 int SpriteTextures::bucket(int pixels) {
@@ -87,7 +111,7 @@ SpriteTextures::Picture& SpriteTextures::picture(const std::string& name) {
     if (auto it = pictures_.find(name); it != pictures_.end()) {
         // A picture held in memory that has been replaced since is made anew.
         if (it->second.memory == held) return it->second;
-        for (Made& m : it->second.sizes) SDL_DestroyTexture(m.texture);
+        for (Made& m : it->second.sizes) drop(m.texture);
         pictures_.erase(it);
     }
     Picture& p = pictures_[name];
@@ -199,6 +223,13 @@ SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int widt
         }
     }
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    // A picture of one colour all over is noted with its colour: over the whole output it is
+    // drawn as a plain shade (SdlRenderer), which a software renderer lays on directly.
+    if (const std::optional<Uint32> one = surface ? onlyPixel(*surface) : std::nullopt; texture && one) {
+        SDL_Color colour{};
+        SDL_GetRGBA(*one, surface->format, &colour.r, &colour.g, &colour.b, &colour.a);
+        uniform_[texture] = colour;
+    }
     const bool solid = surface && isOpaque(*surface);
     if (surface && surface != owner) SDL_FreeSurface(surface);
     if (owner) SDL_FreeSurface(owner);
@@ -220,7 +251,7 @@ SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int widt
     if (p.sizes.size() >= kSizesPerSprite) {
         auto oldest = std::min_element(p.sizes.begin(), p.sizes.end(),
                                        [](const Made& a, const Made& b) { return a.lastUsed < b.lastUsed; });
-        SDL_DestroyTexture(oldest->texture);
+        drop(oldest->texture);
         p.sizes.erase(oldest);
     }
     p.sizes.push_back({texture, width, height, frame_});
@@ -329,7 +360,7 @@ void SpriteTextures::endFrame(bool counted) {
     for (auto& [name, p] : pictures_) {
         std::erase_if(p.sizes, [this](const Made& m) {
             if (frame_ - m.lastUsed < kUnusedFrames) return false;
-            SDL_DestroyTexture(m.texture);
+            drop(m.texture);
             return true;
         });
     }

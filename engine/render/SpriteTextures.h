@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <utility>
 #include <string>
 #include <unordered_map>
@@ -53,6 +54,9 @@ public:
     // Pictures kept from an earlier start are taken from `cache` (not owned; null: none), and
     // the ones made are handed to it. How many were taken from it so far.
     void useCache(PictureCache* cache) { cache_ = cache; }
+    // The colour of a picture that is one colour all over (a panel's shade, a plain backing),
+    // which may then be drawn as a plain rectangle of that colour.
+    std::optional<SDL_Color> uniformColor(SDL_Texture* texture) const;
     std::size_t fromCache() const { return fromCache_; }
 
     // The stepped size for a changing drawn size: multiples of 8 up to 64, then steps of an
@@ -103,6 +107,8 @@ private:
     std::unordered_map<std::string, Picture> pictures_;
     std::uint64_t frame_ = 1;
     std::size_t rasterisations_ = 0;
+    std::unordered_map<SDL_Texture*, SDL_Color> uniform_; // the pictures of one colour
+    void drop(SDL_Texture* texture);
     PictureCache* cache_ = nullptr;
     std::size_t fromCache_ = 0;
     int maxSize_ = 8192;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -487,6 +488,36 @@ TEST(UiShade, AWholeOutputShadeIsTheBlendSdlWouldDraw) {
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(beneath);
     }
+}
+
+// A picture of one colour all over (a panel's shade as an SVG) is held as a single pixel and
+// drawn as a plain rectangle of its colour: over the whole output it is the same direct shade,
+// pixel for pixel, as that colour given without a picture. A picture of two colours is not.
+TEST(UiShade, APictureOfOneColourDrawsAsAShadeOfThatColour) {
+    const auto draw = [](const std::string& picture, eng::Color colour) {
+        auto w = std::make_unique<RenderWorld>(96, 64);
+        w->camera();
+        w->sprite("halves", {0, 0}, 8, 6);
+        eng::SceneObject& cover = element(*w, makeCanvas(*w), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        auto& r = *cover.getComponent<eng::UiRect>();
+        r.anchorMin = {0, 0};
+        r.anchorMax = {1, 1};
+        auto& img = cover.addComponent<eng::UiImage>();
+        if (!picture.empty()) img.sprite = testSprite(picture, 1, 1);
+        img.color = colour;
+        // The first frames make the pictures (at the drawn size once it holds).
+        for (int i = 0; i < 40; ++i) w->frame();
+        return w;
+    };
+    const auto picture = draw("red", {1, 1, 1, 0.6f});
+    const auto plain = draw("", {1, 0, 0, 0.6f});
+    EXPECT_GT(picture->renderer->directShades(), 0u) << "the picture went through SDL's copy";
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x) ASSERT_EQ(picture->at(x, y), plain->at(x, y)) << x << "," << y;
+
+    const auto twoColours = draw("halves", {1, 1, 1, 0.6f});
+    EXPECT_EQ(twoColours->renderer->directShades(), 0u);
+    EXPECT_NE(twoColours->at(86, 32), picture->at(86, 32)) << "its blue half shows blue";
 }
 
 } // namespace
