@@ -178,27 +178,32 @@ void SpriteTextures::makeGathered() {
     gathering_ = false;
     std::vector<Wanted> wanted = std::move(gathered_);
     gathered_.clear();
-    // SVG pictures together on the pool, those kept from an earlier start read instead; the
-    // few held as PNG are only decoded and scaled.
-    std::vector<SDL_Surface*> kept(wanted.size(), nullptr);
+    // Those kept from an earlier start are read and made into textures one at a time, so no
+    // more than one picture's pixels are held beside the textures; the other SVG pictures
+    // together on the pool; the few held as PNG are only decoded and scaled.
+    std::vector<bool> done(wanted.size(), false);
     std::vector<RasterRequest> requests;
     requests.reserve(wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         const Wanted& w = wanted[i];
-        const Picture& p = pictures_.at(w.name);
+        Picture& p = pictures_.at(w.name);
         if (!fromSvg(p)) continue;
-        if (cache_) kept[i] = cache_->load(p.svg, w.width, w.height);
-        if (!kept[i]) requests.push_back({&p.svg, w.width, w.height});
+        if (SDL_Surface* kept = cache_ ? cache_->load(p.svg, w.width, w.height) : nullptr) {
+            ++fromCache_;
+            adopt(p, w.name, w.width, w.height, kept);
+            done[i] = true;
+            continue;
+        }
+        requests.push_back({&p.svg, w.width, w.height});
     }
     const std::vector<SDL_Surface*> surfaces = rasteriseAll(requests);
     std::size_t next = 0;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (done[i]) continue;
         const Wanted& w = wanted[i];
         Picture& p = pictures_.at(w.name);
-        SDL_Surface* surface = kept[i];
-        if (surface) {
-            ++fromCache_;
-        } else if (fromSvg(p)) {
+        SDL_Surface* surface = nullptr;
+        if (fromSvg(p)) {
             surface = surfaces[next++];
             if (cache_ && surface) cache_->keep(p.svg, *surface);
         } else {
