@@ -125,8 +125,26 @@ bool PhysicsWorld::acceptable(const SceneObject& object, Vec2 value, const char*
     return false;
 }
 
+bool PhysicsWorld::sameAtAnyAngle(const b2Body& body) {
+    if (!body.IsFixedRotation() || !body.GetFixtureList()) return false;
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+        const b2Shape* shape = f->GetShape();
+        if (shape->GetType() != b2Shape::e_circle || static_cast<const b2CircleShape*>(shape)->m_p != b2Vec2_zero)
+            return false;
+    }
+    return true;
+}
+
 void PhysicsWorld::followObject(b2Body& body, const SceneObject& object, PoseTrack& track) {
     if (track.current(object)) return;
+    // Turned only (a flying arrow along its path): nothing of the body changes.
+    if (track.known && sameAtAnyAngle(body)) {
+        if (const Vec2 p = object.position().xy(); p == track.position) {
+            track.stamp = object.poseStamp();
+            track.structure = object.engine().structureVersion();
+            return;
+        }
+    }
     const PoseTrack now = readPose(object);
     // A body never takes a pose that is not a number: the world would spread it to every
     // body it touches. It stays where it was until its object has a real pose again.

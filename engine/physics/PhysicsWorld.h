@@ -74,6 +74,9 @@ public:
     };
     // Puts the body at its object's world pose if the object moved since the track was taken.
     static void followObject(b2Body& body, const SceneObject& object, PoseTrack& track);
+    // Whether the body is the same at any angle: it cannot turn, and every shape of it is a
+    // circle round its origin (an arrow's tip). Only its position then follows its object.
+    static bool sameAtAnyAngle(const b2Body& body);
     static PoseTrack readPose(const SceneObject& object);
     // Whether a vector given to a body is a number; a warning names the object when it is not.
     static bool acceptable(const SceneObject& object, Vec2 value, const char* what);
