@@ -214,7 +214,13 @@ void PhysicsWorld::step(float dt) {
             const Vec3 e = object.eulerAngles();
             object.setRotation(Quat::fromEuler(e.x, e.y, b->GetAngle() * kRadToDeg));
         }
-        s.body->link_->track = readPose(object);
+        PoseTrack& track = s.body->link_->track;
+        if (track.known && sameAtAnyAngle(*b)) {
+            // Its angle is no part of it: the track keeps the one the body was last given.
+            track = {object.position().xy(), track.angle, true, object.poseStamp(), object.engine().structureVersion()};
+        } else {
+            track = readPose(object);
+        }
     }
 }
 
