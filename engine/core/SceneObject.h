@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -94,6 +95,15 @@ public:
         std::uint64_t stamp = 0;
         for (const SceneObject* o = this; o; o = o->parent_) stamp += o->scaleVersion_;
         return stamp;
+    }
+    // Both in one walk up: poseStampBelow(above), and above's scaleStamp() (above is this
+    // object or one of its parents).
+    std::pair<std::uint64_t, std::uint64_t> placeInAndScaleOf(const SceneObject& above) const {
+        std::uint64_t place = 0, scale = 0;
+        const SceneObject* o = this;
+        for (; o && o != &above; o = o->parent_) place += o->poseVersion_;
+        for (; o; o = o->parent_) scale += o->scaleVersion_;
+        return {place, scale};
     }
 
     template <class T, class... Args>

@@ -86,7 +86,7 @@ void Collider::refresh() {
     }
     const bool sameBody = link_->built && link_->body.get() == target;
     const SceneObject& frame = target ? target->object() : object();
-    const std::uint64_t place = object().poseStampBelow(&frame), scale = frame.scaleStamp();
+    const auto [place, scale] = object().placeInAndScaleOf(frame);
     if (sameBody && link_->checkedStructure == engine().structureVersion() && link_->checkedPlace == place &&
         link_->checkedScale == scale) {
         if (link_->ownBody) PhysicsWorld::followObject(*link_->ownBody, object(), link_->track);
