@@ -22,7 +22,6 @@ public:
 
     // From now on sound goes to `real` (null: it stays silent for good).
     void attach(std::unique_ptr<AudioBackend> real);
-    bool attached() const { return attached_; }
 
     // The window's way: the sound module is loaded on a worker thread, then attachLoaded(),
     // called each frame on the game's thread, opens the device there once the module is in.

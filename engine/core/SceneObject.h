@@ -82,22 +82,14 @@ public:
     Vec3 inverseTransformPoint(Vec3 world) const;
     // Grows whenever this object's or a parent's local pose is set: while it and the engine's
     // structure version stay the same, the world pose has not changed (no need to recompute).
-    std::uint64_t poseStamp() const { return poseStampBelow(nullptr); }
-    // The same for the local poses from this object up to `above` (an ancestor, not counted):
-    // what places this object within `above`.
-    std::uint64_t poseStampBelow(const SceneObject* above) const {
+    std::uint64_t poseStamp() const {
         std::uint64_t stamp = 0;
-        for (const SceneObject* o = this; o && o != above; o = o->parent_) stamp += o->poseVersion_;
+        for (const SceneObject* o = this; o; o = o->parent_) stamp += o->poseVersion_;
         return stamp;
     }
-    // Grows whenever this object's or a parent's local scale is set (lossyScale may change).
-    std::uint64_t scaleStamp() const {
-        std::uint64_t stamp = 0;
-        for (const SceneObject* o = this; o; o = o->parent_) stamp += o->scaleVersion_;
-        return stamp;
-    }
-    // Both in one walk up: poseStampBelow(above), and above's scaleStamp() (above is this
-    // object or one of its parents).
+    // In one walk up: the same stamp for the local poses from this object up to `above` (this
+    // object or one of its parents, not counted), which place it within `above`; and one that
+    // grows whenever the local scale of `above` or of a parent of it is set.
     std::pair<std::uint64_t, std::uint64_t> placeInAndScaleOf(const SceneObject& above) const {
         std::uint64_t place = 0, scale = 0;
         const SceneObject* o = this;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -182,6 +183,21 @@ protected:
         EXPECT_TRUE(eventually([&] { return occurrences(recording(), recordedAs) > before; }))
             << "the game never took '" << recordedAs << "'";
     }
+    // A press at a world point, moves through the others and a release at the last, each step
+    // in a frame of its own.
+    void drag(const std::string& window, std::pair<float, float> from,
+              std::initializer_list<std::pair<float, float>> through) {
+        std::vector<std::string> move;
+        moveTo(move, window, from.first, from.second);
+        act(move, " mouse move");
+        act({"mousedown", "1"}, " mouse down");
+        for (const auto& [x, y] : through) {
+            move.clear();
+            moveTo(move, window, x, y);
+            act(move, " mouse move");
+        }
+        act({"mouseup", "1"}, " mouse up");
+    }
     // A press and a release at a window pixel, each in a frame of its own.
     void click(const std::string& window, int x, int y) {
         act({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}, " mouse move");
@@ -217,18 +233,8 @@ TEST_F(XvfbPlayTest, ADragOnTheStringShootsAndAHiddenWindowRunsNoFrames) {
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
 
-    // Press on the string, pull back and a little down in steps, let go: each step in a later
-    // frame than the one before.
-    std::vector<std::string> move;
-    moveTo(move, window, -6.7f, -1.5f);
-    act(move, " mouse move");
-    act({"mousedown", "1"}, " mouse down");
-    for (const auto& [x, y] : {std::pair{-6.9f, -1.52f}, {-7.1f, -1.55f}, {-7.3f, -1.58f}, {-7.5f, -1.6f}}) {
-        move.clear();
-        moveTo(move, window, x, y);
-        act(move, " mouse move");
-    }
-    act({"mouseup", "1"}, " mouse up");
+    // Press on the string, pull back and a little down in steps, let go.
+    drag(window, {-6.7f, -1.5f}, {{-6.9f, -1.52f}, {-7.1f, -1.55f}, {-7.3f, -1.58f}, {-7.5f, -1.6f}});
     ASSERT_TRUE(appearsIn(trace(), "ound---", seconds(90))) << "the shot's sound line";
 
     // Away for a while, as a minimised window is.
@@ -288,16 +294,7 @@ TEST_F(XvfbPlayTest, ARecordedWindowGameReplaysHeadlessToTheSameState) {
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
-    std::vector<std::string> move;
-    moveTo(move, window, -6.7f, -1.5f);
-    act(move, " mouse move");
-    act({"mousedown", "1"}, " mouse down");
-    for (const auto& [x, y] : {std::pair{-7.1f, -1.55f}, {-7.5f, -1.6f}}) {
-        move.clear();
-        moveTo(move, window, x, y);
-        act(move, " mouse move");
-    }
-    act({"mouseup", "1"}, " mouse up");
+    drag(window, {-6.7f, -1.5f}, {{-7.1f, -1.55f}, {-7.5f, -1.6f}});
     // The shot has ended (a score or a life lost) and the next arrow lies on the bow.
     ASSERT_TRUE(eventually([&] {
         const auto states = stateLines(trace());
