@@ -6,6 +6,8 @@
 // Floor: BM_FloorHeadlessStart, floor_headless.cpp (an SQLite database and one Box2D step).
 #include <benchmark/benchmark.h>
 
+#include "Stats.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -57,10 +59,7 @@ Launch launch(const std::vector<std::string>& args) {
     return result;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 // Each launch gets a data folder of its own, made empty: a first start.
 void runLaunches(benchmark::State& state, const std::vector<std::string>& before, const std::vector<std::string>& after) {

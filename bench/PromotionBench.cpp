@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "Stats.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,10 +64,7 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchstats::median;
 
 double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "Stats.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -34,10 +35,7 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchstats::median;
 
 double percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());

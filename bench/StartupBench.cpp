@@ -10,6 +10,8 @@
 // where there is one) and with SDL's software renderer presenting without GL.
 #include <benchmark/benchmark.h>
 
+#include "Stats.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -116,10 +118,7 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
     return result;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 void runLaunches(benchmark::State& state, const std::vector<std::string>& args, const std::string& marker,
                  const fs::path& dataDir = {}) {
