@@ -42,6 +42,11 @@ struct Launch {
     std::string error;
 };
 
+// The picture cache the launches share; main() removes it when the benchmarks are done.
+fs::path benchCacheFolder() {
+    return fs::temp_directory_path() / ("archery-start-bench-cache-" + std::to_string(::getpid()));
+}
+
 // VmHWM of a running process, in MB (0 when it cannot be read).
 double highWaterMb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -69,7 +74,7 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
             env.emplace_back(*e);
     // The game's picture cache in a folder of the benchmark's own: the first launch fills it,
     // the others start from it, as a player's every start after the first does.
-    env.emplace_back("XDG_CACHE_HOME=" + (fs::temp_directory_path() / ("archery-start-bench-cache-" + std::to_string(::getpid()))).string());
+    env.emplace_back("XDG_CACHE_HOME=" + benchCacheFolder().string());
     if (software) {
         env.emplace_back("SDL_RENDER_DRIVER=software");
         // Else SDL puts the software picture on screen through a GL texture, GL's memory and all.
@@ -167,4 +172,12 @@ BENCHMARK(BM_GameColdStart)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Un
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(benchCacheFolder(), ignored);
+    return 0;
+}

@@ -65,7 +65,8 @@ SDL_FRect fitInside(const SDL_FRect& box, float aspect) {
 } // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot)
-    : renderer_(renderer), sprites_(renderer, assetRoot / "sprites"), text_(renderer) {
+    : renderer_(renderer), turned_(renderer), sprites_(renderer, assetRoot / "sprites"), text_(renderer) {
+    sprites_.onDrop([this](SDL_Texture* texture) { turned_.forget(texture); });
     white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
     if (white_) {
         const Uint32 pixel = 0xFFFFFFFF;
@@ -207,6 +208,7 @@ void SdlRenderer::draw(Engine& engine) {
 
     prefetchHidden();
     sprites_.endFrame(!covered_);
+    turned_.endFrame();
     text_.endFrame();
     dropUndrawnVideoTextures();
     video_ = nullptr;
@@ -264,7 +266,7 @@ void SdlRenderer::clear(const Camera* camera) {
 }
 
 void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees,
-                       SDL_FPoint center, int flip) {
+                       SDL_FPoint center, int flip, bool picture) {
     // Once a picture is missing the frame is drawn again: nothing of this pass would stay.
     if (noting_ || sprites_.gathered() > 0) return;
     if (!texture) texture = white_;
@@ -288,10 +290,23 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& 
     SDL_GetTextureBlendMode(texture, &mode);
     const bool blendOnce = mode == SDL_BLENDMODE_NONE && (c.a < 255 || !isStraight(degrees, flip));
     if (blendOnce) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    if (isStraight(degrees, flip))
+    if (isStraight(degrees, flip)) {
         SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
-    else // SDL turns clockwise on its downward y axis; ours are counter-clockwise with y up.
-        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -degrees, &center, static_cast<SDL_RendererFlip>(flip));
+    } else {
+        // SDL turns clockwise on its downward y axis; ours are counter-clockwise with y up.
+        double turn = -degrees;
+        SDL_FRect at = dst;
+        if (turned_.active()) {
+            // In steps, from a kept copy where it can be: see TurnedPictures.
+            at.w = TurnedPictures::snapped(at.w);
+            at.h = TurnedPictures::snapped(at.h);
+            center = {TurnedPictures::snapped(center.x), TurnedPictures::snapped(center.y)};
+            turn = TurnedPictures::stepped(turn, at.w, at.h, center);
+        }
+        const auto sdlFlip = static_cast<SDL_RendererFlip>(flip);
+        if (!picture || texture == white_ || !turned_.draw(texture, at, turn, center, sdlFlip))
+            SDL_RenderCopyExF(renderer_, texture, nullptr, &at, turn, &center, sdlFlip);
+    }
     if (blendOnce) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
 }
 
@@ -379,7 +394,7 @@ void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera)
     if (!p.visible) return;
     SDL_Texture* texture = sprites_.get(display.sprite->name, pixels(p.dst.w), pixels(p.dst.h));
     const Color tint = texture ? display.color : Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, display.color.a};
-    copy(texture, p.dst, tint, p.degrees, p.center, p.flip);
+    copy(texture, p.dst, tint, p.degrees, p.center, p.flip, texture != nullptr);
 }
 
 namespace {
@@ -501,7 +516,7 @@ void SdlRenderer::drawUi(const UiItem& item) {
             dst = {dst.x + dst.w * (1 - grow) / 2, dst.y + dst.h * (1 - grow) / 2, dst.w * grow, dst.h * grow};
             if (pressed) tint = {tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a};
         }
-        copy(texture, dst, tint, degrees, centerIn(dst), SDL_FLIP_NONE);
+        copy(texture, dst, tint, degrees, centerIn(dst), SDL_FLIP_NONE, texture != nullptr);
     } else if (const auto* raw = dynamic_cast<const RawImage*>(&component)) {
         if (raw->texture.empty()) return;
         SDL_FRect dst = box;

@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteTextures.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/render/TurnedPictures.h"
 
 namespace eng {
 
@@ -52,6 +53,9 @@ public:
     void drawsInto(SDL_Surface* surface) { softwareSurface_ = surface; }
     // Whole-output shades laid on the pixels directly so far.
     std::size_t directShades() const { return directShades_; }
+    // Turned sprites kept turned on a software renderer, and how many were ever made.
+    std::size_t turnsKept() const { return turned_.kept(); }
+    std::size_t turnsMade() const { return turned_.made(); }
 
     // Strings rendered with the font so far, and SVG rasterisations (cache misses).
     std::size_t textRenders() const { return text_.textRenders(); }
@@ -106,9 +110,10 @@ private:
     void drawLine(const LineDrawing& line, const Camera& camera);
     void drawUi(const UiItem& item);
     // Draws texture (null: the plain colour) over dst, turned counter-clockwise by
-    // degrees about center (relative to dst's top-left corner).
+    // degrees about center (relative to dst's top-left corner). `picture`: the texture is one
+    // of sprites_, whose pixels never change, so its turns may be kept.
     void copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center,
-              int flip);
+              int flip, bool picture = false);
 
     // A video picture's texture, uploaded again only when the backend has a new picture.
     struct VideoTexture {
@@ -121,6 +126,7 @@ private:
     void dropUndrawnVideoTextures();
 
     SDL_Renderer* renderer_;
+    TurnedPictures turned_; // before sprites_: it outlives the pictures it keeps turns of
     SpriteTextures sprites_;
     TextRenderer text_;
     // A plain colour over the whole output of a software renderer, blended straight into its

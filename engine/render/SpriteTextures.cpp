@@ -67,6 +67,7 @@ constexpr std::size_t kMaxAhead = 2;
 } // namespace
 
 void SpriteTextures::drop(SDL_Texture* texture) {
+    if (onDrop_) onDrop_(texture);
     uniform_.erase(texture);
     SDL_DestroyTexture(texture);
 }

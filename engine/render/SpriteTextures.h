@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <utility>
@@ -58,6 +59,8 @@ public:
     // which may then be drawn as a plain rectangle of that colour.
     std::optional<SDL_Color> uniformColor(SDL_Texture* texture) const;
     std::size_t fromCache() const { return fromCache_; }
+    // Called with each texture just before it is destroyed (what was made from it goes too).
+    void onDrop(std::function<void(SDL_Texture*)> fn) { onDrop_ = std::move(fn); }
 
     // The stepped size for a changing drawn size: multiples of 8 up to 64, then steps of an
     // eighth of the power of two below (at most 12.5% larger than asked).
@@ -109,6 +112,7 @@ private:
     std::size_t rasterisations_ = 0;
     std::unordered_map<SDL_Texture*, SDL_Color> uniform_; // the pictures of one colour
     void drop(SDL_Texture* texture);
+    std::function<void(SDL_Texture*)> onDrop_;
     PictureCache* cache_ = nullptr;
     std::size_t fromCache_ = 0;
     int maxSize_ = 8192;

@@ -381,5 +381,27 @@ TEST(SpriteDraw, OpaquePicturesFadedOrTurnedStillShowWhatIsBeneath) {
     EXPECT_EQ(w.atWorld({2.9f, 0.9f, 0}), kBackground) << "outside the turned square";
 }
 
+// A sprite swinging between two turns (a flag, a bow at rest) is turned once for each on the
+// software renderer and then copied; it looks the same from its kept turns as when SDL turned it.
+TEST(SpriteDraw, ASpriteSwingingBetweenTwoTurnsIsTurnedOnceForEach) {
+    RenderWorld w;
+    w.camera();
+    auto& flag = w.sprite("halves", {0, 0}, 3, 2, {0.5f, 1.0f});
+    std::vector<std::vector<Rgb>> looks[2];
+    const std::vector<eng::Vec3> probes{{-1.2f, -0.3f, 0}, {1.2f, -0.3f, 0}, {0.1f, -1.9f, 0}, {-1.45f, -1.9f, 0}};
+    for (int frame = 0; frame < 8; ++frame) {
+        flag.object().setLocalEulerAngles({0, 0, frame % 2 ? 10.0f : -10.0f});
+        w.frame();
+        std::vector<Rgb> look;
+        for (const eng::Vec3& p : probes) look.push_back(w.atWorld(p));
+        looks[frame % 2].push_back(look);
+    }
+    EXPECT_EQ(w.renderer->turnsMade(), 2u);
+    EXPECT_EQ(w.renderer->turnsKept(), 2u);
+    for (const auto& side : looks)
+        for (const auto& look : side) EXPECT_EQ(look, side.front());
+    EXPECT_NE(looks[0].front(), looks[1].front()) << "the two turns look apart";
+}
+
 } // namespace
 } // namespace rendertest

@@ -1,0 +1,217 @@
+#include "engine/render/TurnedPictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+// A kept copy not drawn for this many frames is freed: longer than a slow swing takes to
+// come back (the flag's takes about four seconds).
+constexpr std::uint64_t kUnusedFrames = 600;
+// Room round a turned picture in the texture it is made in, past its furthest corner.
+constexpr int kMargin = 4;
+
+// How far the furthest corner of a w x h rectangle lies from `center`.
+double reachFrom(float w, float h, SDL_FPoint center) {
+    const double dx = std::max(std::abs(center.x), std::abs(w - center.x));
+    const double dy = std::max(std::abs(center.y), std::abs(h - center.y));
+    return std::hypot(dx, dy);
+}
+
+// Restores a texture's blend mode and tint when it goes out of scope.
+struct TextureLook {
+    SDL_Texture* texture;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    explicit TextureLook(SDL_Texture* t) : texture(t) {
+        SDL_GetTextureBlendMode(t, &mode);
+        SDL_GetTextureColorMod(t, &r, &g, &b);
+        SDL_GetTextureAlphaMod(t, &a);
+    }
+    ~TextureLook() {
+        SDL_SetTextureBlendMode(texture, mode);
+        SDL_SetTextureColorMod(texture, r, g, b);
+        SDL_SetTextureAlphaMod(texture, a);
+    }
+    TextureLook(const TextureLook&) = delete;
+    TextureLook& operator=(const TextureLook&) = delete;
+};
+
+} // namespace
+
+std::size_t TurnedPictures::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<const void*>()(k.texture);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<int>()(k.w));
+    mix(std::hash<int>()(k.h));
+    mix(std::hash<double>()(k.degrees));
+    mix(std::hash<float>()(k.cx));
+    mix(std::hash<float>()(k.cy));
+    mix(std::hash<int>()(k.flip));
+    return h;
+}
+
+TurnedPictures::TurnedPictures(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    active_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+              (info.flags & SDL_RENDERER_TARGETTEXTURE);
+}
+
+TurnedPictures::~TurnedPictures() {
+    for (auto& [key, turned] : turned_) release(turned);
+}
+
+double TurnedPictures::stepped(double degrees, float w, float h, SDL_FPoint center) {
+    const double reach = reachFrom(w, h, center);
+    if (!(reach > 1) || !std::isfinite(degrees)) return degrees;
+    // A quarter turn moves the furthest corner along an arc of reach * pi / 2 pixels.
+    const double perQuarter = std::ceil(reach * std::numbers::pi / 2);
+    return std::round(degrees * perQuarter / 90.0) * 90.0 / perQuarter;
+}
+
+bool TurnedPictures::drawsExactly() const {
+    if (SDL_GetRenderTarget(renderer_)) return false;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    return sx == 1 && sy == 1 && view.x == 0 && view.y == 0;
+}
+
+bool TurnedPictures::draw(SDL_Texture* texture, const SDL_FRect& dst, double degrees, SDL_FPoint center,
+                          SDL_RendererFlip flip) {
+    if (!active_ || !texture || !(dst.w >= 1 && dst.h >= 1)) return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (SDL_GetTextureBlendMode(texture, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+    if (!drawsExactly()) return false;
+
+    const Key key{texture, static_cast<int>(dst.w), static_cast<int>(dst.h), degrees, center.x, center.y, flip};
+    auto [it, firstTime] = turned_.try_emplace(key);
+    Turned& turned = it->second;
+    turned.lastUsed = frame_;
+    // A turn drawn once (an arrow in flight) is not worth a copy; one drawn again is.
+    if (firstTime) return false;
+    if (!turned.madeOnce) {
+        if (bytes_ >= byteLimit_) return false;
+        make(key, turned, texture, dst, center);
+        if (!turned.madeOnce) return false;
+    }
+    if (!turned.copy) return true; // nothing of it shows
+
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(texture, &a);
+    SDL_SetTextureColorMod(turned.copy, r, g, b);
+    SDL_SetTextureAlphaMod(turned.copy, a);
+    const SDL_Rect at{static_cast<int>(dst.x) + turned.at.x, static_cast<int>(dst.y) + turned.at.y, turned.at.w,
+                      turned.at.h};
+    return SDL_RenderCopy(renderer_, turned.copy, nullptr, &at) == 0;
+}
+
+void TurnedPictures::make(const Key& key, Turned& turned, SDL_Texture* texture, const SDL_FRect& dst,
+                          SDL_FPoint center) {
+    // The picture is turned by SDL itself into a clear texture of its own, with no blending:
+    // SDL then leaves there exactly the turned pixels it would blend onto the output. Its
+    // rectangle is placed on whole pixels so the turn's centre lies in the middle.
+    // SDL places a turn relative to the drawn rectangle's corner truncated to whole pixels,
+    // so a turn made anywhere lands the same shifted by whole pixels, the output's edges too.
+    const int half = static_cast<int>(std::ceil(reachFrom(dst.w, dst.h, center))) + kMargin;
+    const int ox = half - static_cast<int>(center.x), oy = half - static_cast<int>(center.y);
+    const int width = 2 * half, height = 2 * half;
+    SDL_Texture* canvas =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!canvas) return;
+
+    Uint8 dr = 0, dg = 0, db = 0, da = 0;
+    SDL_BlendMode drawMode = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawColor(renderer_, &dr, &dg, &db, &da);
+    SDL_GetRenderDrawBlendMode(renderer_, &drawMode);
+    std::vector<Uint32> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    bool ok = SDL_SetRenderTarget(renderer_, canvas) == 0;
+    if (ok) {
+        TextureLook keep(texture);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        const SDL_FRect at{static_cast<float>(ox), static_cast<float>(oy), dst.w, dst.h};
+        ok = SDL_RenderClear(renderer_) == 0 &&
+             SDL_RenderCopyExF(renderer_, texture, nullptr, &at, key.degrees, &center,
+                               static_cast<SDL_RendererFlip>(key.flip)) == 0 &&
+             SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, dr, dg, db, da);
+    SDL_SetRenderDrawBlendMode(renderer_, drawMode);
+    SDL_DestroyTexture(canvas);
+    if (!ok) return;
+
+    // Only what shows is kept: a clear pixel blended changes nothing.
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels[static_cast<std::size_t>(y * width + x)] >> 24) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    turned.madeOnce = true;
+    ++made_;
+    if (x1 < 0) return;
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!copy) {
+        turned.madeOnce = false;
+        return;
+    }
+    const SDL_Rect area{0, 0, w, h};
+    SDL_UpdateTexture(copy, &area, pixels.data() + y0 * width + x0, width * 4);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    turned.copy = copy;
+    turned.at = {x0 - ox, y0 - oy, w, h};
+    bytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+void TurnedPictures::release(Turned& turned) {
+    if (!turned.copy) return;
+    bytes_ -= static_cast<std::size_t>(turned.at.w) * static_cast<std::size_t>(turned.at.h) * 4;
+    SDL_DestroyTexture(turned.copy);
+    turned.copy = nullptr;
+}
+
+void TurnedPictures::forget(SDL_Texture* texture) {
+    for (auto it = turned_.begin(); it != turned_.end();) {
+        if (it->first.texture != texture) {
+            ++it;
+            continue;
+        }
+        release(it->second);
+        it = turned_.erase(it);
+    }
+}
+
+void TurnedPictures::endFrame() {
+    // Looked over now and then: a copy lives a little past its unused frames at most.
+    if (++frame_ % 60 != 0) return;
+    for (auto it = turned_.begin(); it != turned_.end();) {
+        if (frame_ - it->second.lastUsed <= kUnusedFrames) {
+            ++it;
+            continue;
+        }
+        release(it->second);
+        it = turned_.erase(it);
+    }
+}
+
+std::size_t TurnedPictures::kept() const {
+    return static_cast<std::size_t>(
+        std::count_if(turned_.begin(), turned_.end(), [](const auto& entry) { return entry.second.copy != nullptr; }));
+}
+
+} // namespace eng

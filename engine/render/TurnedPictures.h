@@ -1,0 +1,88 @@
+// Turned copies of pictures for SDL's software renderer. Each turned draw there makes the
+// picture anew: a surface allocated, every pixel interpolated, the surface freed. A turn that
+// is drawn again (a bow at rest, a swinging flag coming back) is instead kept as a picture of
+// its own, turned once, and copied straight from then on, pixel for pixel as SDL would have
+// drawn it. Turns are taken in steps that move no corner by more than half a pixel, so a
+// sprite that turns back and forth comes back to the turns it has kept.
+#pragma once
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+namespace eng {
+
+class TurnedPictures {
+public:
+    // Turned copies are kept only where `renderer` is SDL's software renderer.
+    explicit TurnedPictures(SDL_Renderer* renderer);
+    ~TurnedPictures();
+    TurnedPictures(const TurnedPictures&) = delete;
+    TurnedPictures& operator=(const TurnedPictures&) = delete;
+
+    // Whether turns are stepped and kept (a software renderer).
+    bool active() const { return active_; }
+    // SDL's clockwise `degrees` for a picture of w x h pixels turning about `center` (from its
+    // top-left corner), taken to the nearest step: a step moves the corner furthest from the
+    // centre by at most a pixel, and every quarter turn is a step of its own.
+    static double stepped(double degrees, float w, float h, SDL_FPoint center);
+
+    // A drawn size or turning point to a 256th of a pixel: the same sprite drawn again may come
+    // out a float's rounding apart, and would not find its kept turn.
+    static float snapped(float pixels) { return std::round(pixels * 256) / 256; }
+
+    // Draws what SDL_RenderCopyExF(renderer, texture, nullptr, &dst, degrees, &center, flip)
+    // would, with the texture's own tint, from a kept copy; false when it drew nothing and the
+    // caller draws it itself: the turn is first seen, or the output is not one a kept copy
+    // lands on exactly (a target texture, a scale, a viewport, a blend other than SDL's alpha
+    // blend). `texture`'s pixels must not change while it is alive.
+    bool draw(SDL_Texture* texture, const SDL_FRect& dst, double degrees, SDL_FPoint center, SDL_RendererFlip flip);
+    // The texture is about to be destroyed: its turned copies go with it.
+    void forget(SDL_Texture* texture);
+    // Ends a frame: copies not drawn for a while are freed.
+    void endFrame();
+
+    // Turned copies held, and how many were ever made.
+    std::size_t kept() const;
+    std::size_t made() const { return made_; }
+    // Bytes of pixels the kept copies hold; past `limit` no new ones are made.
+    std::size_t bytes() const { return bytes_; }
+    void setByteLimit(std::size_t limit) { byteLimit_ = limit; }
+
+private:
+    struct Key {
+        SDL_Texture* texture;
+        int w, h;
+        double degrees;
+        float cx, cy;
+        int flip;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Turned {
+        SDL_Texture* copy = nullptr; // null: seen, not made (or nothing of it shows)
+        bool madeOnce = false;       // tried: a copy of nothing stays null
+        SDL_Rect at{};               // where the copy lands, from the drawn rectangle's whole-pixel corner
+        std::uint64_t firstSeen = 0, lastUsed = 0;
+    };
+
+    // Whether the output is one a kept copy lands on exactly.
+    bool drawsExactly() const;
+    void make(const Key& key, Turned& turned, SDL_Texture* texture, const SDL_FRect& dst, SDL_FPoint center);
+    void release(Turned& turned);
+
+    SDL_Renderer* renderer_;
+    bool active_ = false;
+    std::unordered_map<Key, Turned, KeyHash> turned_;
+    std::uint64_t frame_ = 1;
+    std::size_t made_ = 0;
+    std::size_t bytes_ = 0;
+    std::size_t byteLimit_ = 32u << 20;
+};
+
+} // namespace eng
