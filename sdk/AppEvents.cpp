@@ -62,7 +62,9 @@ public:
     // change it any time and reading the store is a lookup in memory.
     void followPlayerSwitch() {
         const eng::SettingsStore& s = engine().store();
-        AnalyticsCollection::setPlayerAllows(!s.hasKey(kPlayerSwitchKey) || s.getInt(kPlayerSwitchKey) != 0);
+        // Read again only after a write: what it says is passed on each time all the same.
+        if (!seen_.unchanged(s)) playerAllows_ = !s.hasKey(kPlayerSwitchKey) || s.getInt(kPlayerSwitchKey) != 0;
+        AnalyticsCollection::setPlayerAllows(playerAllows_);
     }
 
     void onFrame() override {
@@ -87,6 +89,8 @@ private:
         std::function<void()> done;
     };
     std::vector<Pending> pending_;
+    eng::SettingsStore::Seen seen_; // the store as the switch was last read from it
+    bool playerAllows_ = true;      // what it said then
 };
 
 void record(AppEventCall call) {

@@ -100,6 +100,7 @@ void LocalNotifications::frameStep() {
 void LocalNotifications::followReminderSwitch() {
     // Obeyed in the frame the player changes it; a missing key is on.
     const auto& store = engine_->store();
+    if (switchSeen_.unchanged(store)) return;
     const bool allowed = !store.hasKey(kRemindersKey) || store.getInt(kRemindersKey) != 0;
     if (remindersAllowed_ != allowed) {
         remindersAllowed_ = allowed;

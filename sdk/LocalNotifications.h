@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/SettingsStore.h"
+
 namespace eng {
 class Engine;
 }
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<NotificationsBackend> backend_;
     std::optional<bool> initialized_;
     std::optional<bool> remindersAllowed_;
+    eng::SettingsStore::Seen switchSeen_; // the store as the reminder switch was last read from it
 };
 
 } // namespace sdk

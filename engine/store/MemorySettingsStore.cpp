@@ -7,7 +7,10 @@ int MemorySettingsStore::getInt(const std::string& key) const {
     return it == values_.end() ? 0 : it->second;
 }
 
-void MemorySettingsStore::setInt(const std::string& key, int value) { values_.insert_or_assign(key, value); }
+void MemorySettingsStore::setInt(const std::string& key, int value) {
+    values_.insert_or_assign(key, value);
+    noteWrite();
+}
 
 bool MemorySettingsStore::hasKey(const std::string& key) const { return values_.contains(key); }
 

@@ -12,6 +12,13 @@ namespace eng {
 
 class SettingsStore {
 public:
+    SettingsStore() = default;
+    // A copy is a store of its own; a store given other values has had a write.
+    SettingsStore(const SettingsStore&) {}
+    SettingsStore& operator=(const SettingsStore&) {
+        noteWrite();
+        return *this;
+    }
     virtual ~SettingsStore() = default;
     virtual int getInt(const std::string& key) const = 0;
     virtual void setInt(const std::string& key, int value) = 0;
@@ -22,6 +29,31 @@ public:
     virtual void deliverReports() {}
     // Every key with its value, sorted by key (the headless trace prints them).
     virtual std::vector<std::pair<std::string, int>> all() const = 0;
+
+    // What a reader that follows a setting every frame last saw of a store: while the same
+    // store has had no write, what it read then still holds, and it need not look again.
+    class Seen {
+    public:
+        // True when `store` is the one seen last and has had no write since (false at first).
+        bool unchanged(const SettingsStore& store) {
+            const bool same = store_ == store.identity_ && writes_ == store.writes_;
+            store_ = store.identity_;
+            writes_ = store.writes_;
+            return same;
+        }
+
+    private:
+        std::uint64_t store_ = 0, writes_ = 0;
+    };
+
+protected:
+    // Implementations call it on every write.
+    void noteWrite() { ++writes_; }
+
+private:
+    static std::uint64_t nextIdentity();
+    std::uint64_t identity_ = nextIdentity(); // never 0, never shared by two stores
+    std::uint64_t writes_ = 0;
 };
 
 } // namespace eng

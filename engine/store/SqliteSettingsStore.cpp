@@ -483,6 +483,7 @@ std::vector<std::pair<std::string, int>> SqliteSettingsStore::all() const { retu
 
 void SqliteSettingsStore::setInt(const std::string& key, int value) {
     cache_.setInt(key, value);
+    noteWrite();
     writer_->write(key, value);
 }
 

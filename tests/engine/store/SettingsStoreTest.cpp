@@ -187,6 +187,30 @@ TEST_P(SettingsStoreContract, AllListsKeysInByteOrder) {
             {"Zeta", 1}, {"a10", 1}, {"a9", 1}, {"b", 2}, {"bestScore", 1}, {"sound", 1}, {"\xC3\xA9t\xC3\xA9", 1}}));
 }
 
+// A reader following a setting each frame looks again only after a write: every write, even
+// of the value already there, shows; reads do not; another store never passes for the last one.
+TEST_P(SettingsStoreContract, AReaderSeesEveryWriteAndNoOtherStorePassesForTheOneItSaw) {
+    SettingsStore::Seen seen;
+    EXPECT_FALSE(seen.unchanged(*store)) << "a store never seen";
+    EXPECT_TRUE(seen.unchanged(*store));
+    store->getInt("Volume");
+    store->hasKey("Volume");
+    EXPECT_TRUE(seen.unchanged(*store)) << "reads are no writes";
+    store->setInt("Volume", 0);
+    EXPECT_FALSE(seen.unchanged(*store));
+    store->setInt("Volume", 0);
+    EXPECT_FALSE(seen.unchanged(*store)) << "the same value written again";
+    EXPECT_TRUE(seen.unchanged(*store));
+
+    eng::MemorySettingsStore other, copy;
+    EXPECT_FALSE(seen.unchanged(other)) << "another store with no writes either";
+    other.setInt("Volume", 1);
+    copy = other;
+    EXPECT_FALSE(seen.unchanged(other));
+    EXPECT_FALSE(seen.unchanged(copy)) << "a store given another's values";
+    EXPECT_FALSE(seen.unchanged(eng::MemorySettingsStore(copy))) << "a copy";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothStores, SettingsStoreContract,
     ::testing::Values(StoreKind{"Memory", [](const fs::path&) { return std::make_unique<eng::MemorySettingsStore>(); },
