@@ -1,6 +1,7 @@
 // What drawing the game costs on the software renderer, beside a bare SDL2 program doing the
 // same kind of work (clear, a full-screen background, 30 rotated sprites, 10 texts, 2 quads),
-// at 1280x720 and 1920x1080. Each frame is timed on its own: median and 99th percentile.
+// at 1280x720 and 1920x1080. Each frame is timed on its own: median and 99th percentile; the
+// game's frames also give the same of their drawing alone (draw_*: the game's logic left out).
 // Floor: BM_FloorFrameSoftware (RenderFloor.cpp), at each size.
 //
 //   build/bench/bench_render --benchmark_counters_tabular=true
@@ -56,6 +57,18 @@ void report(benchmark::State& state, const Percentiles& p) {
 }
 
 
+// Hands the frame to the game's renderer, noting when its drawing began: the drawing's own
+// cost is that to the end of the present (SDL's software renderer draws what was queued there).
+struct TimedRenderer : eng::Renderer {
+    explicit TimedRenderer(eng::Renderer& r) : inner(r) {}
+    void draw(eng::Engine& engine) override {
+        began = std::chrono::steady_clock::now();
+        inner.draw(engine);
+    }
+    eng::Renderer& inner;
+    std::chrono::steady_clock::time_point began;
+};
+
 // The game scene at the given size drawn each frame, with the player shooting every 90 frames
 // and taking the revive offer (its popup and rewarded video) whenever the lives run out.
 void BM_GameFrameSoftware(benchmark::State& state) {
@@ -64,19 +77,21 @@ void BM_GameFrameSoftware(benchmark::State& state) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdlRenderer = SDL_CreateSoftwareRenderer(surface);
     eng::Log::setStderrEnabled(false);
-    std::vector<double> times;
+    std::vector<double> times, drawing;
     std::size_t textRenders = 0;
     {
         eng::SdlRenderer renderer(sdlRenderer, eng::findAssetRoot());
         renderer.drawsInto(surface); // as the game's own offscreen picture does
+        TimedRenderer timed(renderer);
         eng::Engine engine;
         engine.screen().width = w;
         engine.screen().height = h;
-        engine.setRenderer(&renderer);
+        engine.setRenderer(&timed);
         scenes::registerScenes(engine);
         engine.loadScene(scenes::kGameSceneIndex);
         for (auto _ : state) {
             times.clear();
+            drawing.clear();
             for (int f = 0; f < kFrames; ++f) {
                 auto* bow = game::BowController::bowCtlrInstance.get();
                 if (bow && bow->currentArrow && f % 90 == 10) {
@@ -91,7 +106,9 @@ void BM_GameFrameSoftware(benchmark::State& state) {
                 const auto t0 = std::chrono::steady_clock::now();
                 engine.runFrame(1.0f / 60);
                 SDL_RenderPresent(sdlRenderer);
-                times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                const auto t1 = std::chrono::steady_clock::now();
+                times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                drawing.push_back(std::chrono::duration<double, std::milli>(t1 - timed.began).count());
             }
         }
         textRenders = renderer.textRenders();
@@ -99,6 +116,9 @@ void BM_GameFrameSoftware(benchmark::State& state) {
     SDL_DestroyRenderer(sdlRenderer);
     SDL_FreeSurface(surface);
     report(state, summarise(times));
+    const Percentiles drawn = summarise(drawing);
+    state.counters["draw_median_ms"] = drawn.median;
+    state.counters["draw_p99_ms"] = drawn.p99;
     state.counters["text_renders"] = static_cast<double>(textRenders);
 }
 BENCHMARK(BM_GameFrameSoftware)->Args({1280, 720})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);
