@@ -80,9 +80,8 @@ bool Animator::conditionMet(const AnimatorTransition& t) const {
     return getBool(t.condition) == t.value;
 }
 
-void Animator::takeTransition(bool atEnd) {
+void Animator::lookForTransition(bool atEnd) {
     Looked& looked = foundNone_[atEnd ? 1 : 0];
-    if (looked.entries == entries_ && looked.changes == changes_) return;
     const std::string& current = states_[static_cast<std::size_t>(current_)].name;
     for (const AnimatorTransition& t : transitions_) {
         if (t.atEnd != atEnd || !conditionMet(t)) continue;
@@ -106,6 +105,7 @@ bool Animator::stillRunning(const Handle<Animator>& self, std::uint64_t entry) c
 }
 
 bool Animator::fireEvents(float from, float to, bool includeEnd) {
+    if (states_[static_cast<std::size_t>(current_)].events.empty()) return true;
     const Handle<Animator> self(this);
     const std::uint64_t entry = entries_;
     const auto state = static_cast<std::size_t>(current_);

@@ -62,7 +62,12 @@ private:
 
     int stateIndex(const std::string& name) const;
     void enter(int state);
-    void takeTransition(bool atEnd);
+    // Inline: most steps a look that found none still holds, and that is all they ask.
+    void takeTransition(bool atEnd) {
+        const Looked& looked = foundNone_[atEnd ? 1 : 0];
+        if (looked.entries != entries_ || looked.changes != changes_) lookForTransition(atEnd);
+    }
+    void lookForTransition(bool atEnd);
     bool conditionMet(const AnimatorTransition& t) const;
     // These return false when a callback stopped the step (deactivated the object,
     // disabled the animator or switched its state).

@@ -4,17 +4,27 @@
 
 namespace eng {
 
-namespace {
-
 // Process-wide, main thread only: handles may outlive an engine (static singleton fields).
-struct SlotTable {
+struct IdentityTable {
     std::vector<std::uint32_t> generations{0}; // slot 0 is never used
     std::vector<std::uint32_t> liveGeneration{0};
     std::vector<std::uint32_t> freeSlots;
+    // Shows the live generations to Identity::isLive (after they may have moved).
+    void publish() const {
+        Identity::liveGenerations_ = liveGeneration.data();
+        Identity::liveCount_ = liveGeneration.size();
+    }
+    // At the process's end handles read empty, never the freed table.
+    ~IdentityTable() {
+        Identity::liveGenerations_ = nullptr;
+        Identity::liveCount_ = 0;
+    }
 };
 
-SlotTable& table() {
-    static SlotTable t;
+namespace {
+
+IdentityTable& table() {
+    static IdentityTable t;
     return t;
 }
 
@@ -32,6 +42,7 @@ HandleId allocate() {
     std::uint32_t gen = ++t.generations[index];
     if (gen == 0) gen = ++t.generations[index];
     t.liveGeneration[index] = gen;
+    t.publish();
     return {index, gen};
 }
 
@@ -47,10 +58,5 @@ void release(HandleId id) {
 Identity::Identity() : id_(allocate()) {}
 Identity::Identity(const Identity&) : id_(allocate()) {}
 Identity::~Identity() { release(id_); }
-
-bool Identity::isLive(HandleId id) {
-    auto& t = table();
-    return id.generation != 0 && id.index < t.liveGeneration.size() && t.liveGeneration[id.index] == id.generation;
-}
 
 } // namespace eng

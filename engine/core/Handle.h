@@ -3,6 +3,7 @@
 // in one table; a slot's generation grows when it is freed, so a stale handle is caught.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -25,10 +26,18 @@ public:
     virtual ~Identity();
 
     HandleId handleId() const { return id_; }
-    static bool isLive(HandleId id);
+    // Inline: every handle's read asks it, many times a frame.
+    static bool isLive(HandleId id) {
+        return id.generation != 0 && id.index < liveCount_ && liveGenerations_[id.index] == id.generation;
+    }
 
 private:
+    friend struct IdentityTable;
     HandleId id_;
+    // The table's live generation of each slot (0: free), kept up to date by the table itself;
+    // constant-initialised, so a handle read before any identity exists reads empty.
+    static inline const std::uint32_t* liveGenerations_ = nullptr;
+    static inline std::size_t liveCount_ = 0;
 };
 
 template <class T>

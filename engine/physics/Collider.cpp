@@ -74,6 +74,18 @@ void Collider::onRemoved() { onDisabled(); }
 
 void Collider::refresh() {
     if (!isActiveAndEnabled()) return;
+    // Most steps nothing about it changed: the tree is as it was when it was last checked,
+    // and so are the poses that place it. One walk up tells.
+    Link& l = link_.value;
+    const std::uint64_t structure = engine().structureVersion();
+    if (l.built && l.checkedStructure == structure) {
+        if (l.ownBody) {
+            if (l.track.known && l.track.structure == structure && l.track.stamp == object().poseStamp()) return;
+        } else if (const Body* body = l.body.get(); body && body->b2()) {
+            const auto [place, scale] = object().placeInAndScaleOf(body->object());
+            if (place == l.checkedPlace && scale == l.checkedScale) return;
+        }
+    }
     if (link_->parentBodyVersion != engine().structureVersion()) {
         link_->parentBody = object().getComponentInParent<Body>();
         link_->parentBodyVersion = engine().structureVersion();
