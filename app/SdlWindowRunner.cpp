@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "app/SdlCanvas.h"
 #include "app/WindowEvents.h"
 #include "engine/audio/LazyAudioBackend.h"
+#include "engine/os/ProcessMemory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/net/Net.h"
@@ -278,7 +280,10 @@ private:
             SDL_RenderPresent(renderer_);
             // Start-up ends here for a player; launch tools and benchmarks wait for this line.
             if (!presented_) {
-                eng::Log::info("first frame on screen");
+                // With the memory it took to get here: what comes after is no part of it.
+                char peak[64];
+                std::snprintf(peak, sizeof peak, " (peak memory %.1f MB)", eng::peakResidentMegabytes());
+                eng::Log::info(std::string("first frame on screen") + peak);
                 // Sound is no part of the first frame: its libraries and device come now.
                 sound_.startLoading(assets_);
                 // Gamepads too (looking for them walks the system's devices): pads already

@@ -2,7 +2,9 @@
 // least any such game does before its first frame (SDL, a window, a renderer, one PNG, one
 // font, one frame). Each launch is a fresh process with a fresh data folder; the time runs
 // from the spawn to the line saying the first frame is on screen, the peak memory is the
-// process's high-water mark (VmHWM) as that line arrives. The game's picture cache lives in a
+// process's high-water mark (VmHWM) as the process read it when it printed that line
+// (peak_after: read from outside as the line arrives, when what follows the first frame may
+// have begun). The game's picture cache lives in a
 // folder of the benchmark's own, filled by the first launch (medians are of warm starts).
 // Floor: BM_FloorColdStart, the bare SDL2 program floor_start.cpp, with each renderer.
 //
@@ -38,7 +40,8 @@ using Clock = std::chrono::steady_clock;
 struct Launch {
     bool ok = false;
     double ms = 0;      // spawn to the first frame on screen
-    double peakMb = 0;  // high-water resident memory
+    double peakMb = 0;      // high-water resident memory at the first frame, as the program reports it
+    double peakAfterMb = 0; // the same read from outside once the report has come
     std::string error;
 };
 
@@ -55,12 +58,21 @@ double highWaterMb(pid_t pid) {
     return 0;
 }
 
+// The "(peak memory X MB)" on the marker's line; 0 when there is none.
+double reportedPeakMb(const std::string& seen, const std::string& marker) {
+    const std::size_t at = seen.find(marker);
+    if (at == std::string::npos) return 0;
+    const std::string line = seen.substr(at, seen.find('\n', at) - at);
+    const std::size_t p = line.find("(peak memory ");
+    return p == std::string::npos ? 0 : std::atof(line.c_str() + p + 13);
+}
+
 // Starts `args` with SDL_RENDER_DRIVER set as asked, reads its stdout and stderr until `marker`
 // shows up, then ends it with SIGTERM and collects its peak memory.
 Launch launch(const std::vector<std::string>& args, const std::string& marker, bool software) {
     Launch result;
     int out[2];
-    if (::pipe(out) != 0) return {false, 0, 0, "pipe"};
+    if (::pipe(out) != 0) return {false, 0, 0, 0, "pipe"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -94,7 +106,7 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
     ::close(out[1]);
     if (spawned != 0) {
         ::close(out[0]);
-        return {false, 0, 0, "cannot start " + args[0]};
+        return {false, 0, 0, 0, "cannot start " + args[0]};
     }
 
     std::string seen;
@@ -109,9 +121,11 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
     result.ok = seen.find(marker) != std::string::npos;
     if (!result.ok) result.error = args[0] + " never showed a frame: " + seen.substr(0, 400);
     result.ms = std::chrono::duration<double, std::milli>(shown - start).count();
-    // The high-water mark as it stands when the frame is on screen, before the process is
-    // told to end: what it does on its way out (saving, freeing) is no part of its start.
-    result.peakMb = highWaterMb(pid);
+    // The high-water mark as the program read its own when its frame was on screen (it says
+    // so on the marker's line); the one read from outside a moment later holds the start of
+    // what comes after the first frame too (the game's sound and gamepads).
+    result.peakMb = reportedPeakMb(seen, marker);
+    result.peakAfterMb = highWaterMb(pid);
 
     ::kill(pid, SIGTERM);
     // Drain what it says on the way out so it never blocks on a full pipe.
@@ -132,7 +146,7 @@ void runLaunches(benchmark::State& state, const std::vector<std::string>& args, 
         return;
     }
     const bool software = state.range(0) != 0;
-    std::vector<double> times, peaks;
+    std::vector<double> times, peaks, peaksAfter;
     for (auto _ : state) {
         // A first launch: no settings file yet.
         if (!dataDir.empty()) fs::remove_all(dataDir);
@@ -144,12 +158,14 @@ void runLaunches(benchmark::State& state, const std::vector<std::string>& args, 
         state.SetIterationTime(l.ms / 1000.0);
         times.push_back(l.ms);
         peaks.push_back(l.peakMb);
+        peaksAfter.push_back(l.peakAfterMb);
     }
     if (!dataDir.empty()) fs::remove_all(dataDir);
     state.SetLabel(software ? "software renderer" : "default renderer");
     state.counters["first_frame_ms_median"] = median(times);
     state.counters["peak_MB_median"] = median(peaks);
     state.counters["peak_MB_max"] = peaks.empty() ? 0 : *std::max_element(peaks.begin(), peaks.end());
+    state.counters["peak_after_MB_median"] = median(peaksAfter);
 }
 
 void BM_GameColdStart(benchmark::State& state) {

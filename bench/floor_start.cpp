@@ -25,7 +25,15 @@ int main(int argc, char** argv) {
     const SDL_Rect at{20, 20, words->w, words->h};
     SDL_RenderCopy(renderer, text, nullptr, &at);
     SDL_RenderPresent(renderer);
-    std::puts("presented");
+    // With the memory it took to get here, as the game reports its own (VmHWM).
+    double peakKb = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %lf", &peakKb) == 1) break;
+        std::fclose(status);
+    }
+    std::printf("presented (peak memory %.1f MB)\n", peakKb / 1024.0);
     std::fflush(stdout);
     // Stay up like a game would until told to go, so the peak memory is that of a running program.
     SDL_Event e;
