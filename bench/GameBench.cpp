@@ -63,8 +63,9 @@ struct GameWorld {
     }
 };
 
-// Makes `count` arrows: the first flies slowly without gravity (it stays in flight), the
-// others stuck on the target's face.
+// Makes `count` arrows shot from the bow and set down in a column left of the target, each
+// drifting at 0.1 mm/s without gravity: their bodies soon sleep, as resting arrows' do, and
+// every arrow's components still take their steps (the 10-arrow case is 10 arrows at rest).
 std::vector<eng::Body*> arrowsInPlay(GameWorld& w, int count) {
     std::vector<eng::Body*> bodies;
     w.engine.physics().setGravity({0, 0});
@@ -93,7 +94,7 @@ void BM_GameFrame(benchmark::State& state) {
     }
     game::GameManager::lifeCount = 3;
     for (auto _ : state) w.engine.runFrame(kStep);
-    state.SetLabel(std::to_string(arrows) + " arrows in flight, target, HUD");
+    state.SetLabel(std::to_string(arrows) + " arrows at rest, target, HUD");
 }
 BENCHMARK(BM_GameFrame)->Arg(1)->Arg(10);
 
