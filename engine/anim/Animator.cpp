@@ -105,7 +105,6 @@ bool Animator::stillRunning(const Handle<Animator>& self, std::uint64_t entry) c
 }
 
 bool Animator::fireEvents(float from, float to, bool includeEnd) {
-    if (states_[static_cast<std::size_t>(current_)].events.empty()) return true;
     const Handle<Animator> self(this);
     const std::uint64_t entry = entries_;
     const auto state = static_cast<std::size_t>(current_);
@@ -139,17 +138,19 @@ bool Animator::applyTracks() {
 bool Animator::advance(float dt) {
     const AnimationClip& clip = states_[static_cast<std::size_t>(current_)];
     const float length = std::max(0.0f, clip.length);
+    // Most clips have no events: their time runs on and nothing is called.
+    const bool events = !clip.events.empty();
     if (!clip.loop || length <= 0) {
         if (playedThrough_) return true;
         const float from = time_;
         if (from + dt < length) {
             time_ = from + dt;
-            return fireEvents(from, time_, false);
+            return !events || fireEvents(from, time_, false);
         }
         // The end: every event left fires now, one at exactly the length included.
         time_ = length;
         playedThrough_ = true;
-        return fireEvents(from, length, true);
+        return !events || fireEvents(from, length, true);
     }
     float remaining = dt;
     while (time_ + remaining >= length) {
@@ -157,11 +158,11 @@ bool Animator::advance(float dt) {
         remaining = std::max(0.0f, remaining - (length - from));
         time_ = 0;
         playedThrough_ = true;
-        if (!fireEvents(from, length, true)) return false;
+        if (events && !fireEvents(from, length, true)) return false;
     }
     const float from = time_;
     time_ += remaining;
-    return fireEvents(from, time_, false);
+    return !events || fireEvents(from, time_, false);
 }
 
 void Animator::onAnimatorStep(float dt) {
@@ -171,7 +172,8 @@ void Animator::onAnimatorStep(float dt) {
         enter(state);
     }
     takeTransition(false);
-    if (!advance(dt) || !applyTracks()) return;
+    if (!advance(dt)) return;
+    if (!states_[static_cast<std::size_t>(current_)].tracks.empty() && !applyTracks()) return;
     if (playedThrough_) takeTransition(true);
 }
 
