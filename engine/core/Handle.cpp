@@ -4,6 +4,9 @@
 
 namespace eng {
 
+const std::uint32_t* Identity::liveGenerations_ = nullptr;
+std::size_t Identity::liveCount_ = 0;
+
 // Process-wide, main thread only: handles may outlive an engine (static singleton fields).
 struct IdentityTable {
     std::vector<std::uint32_t> generations{0}; // slot 0 is never used

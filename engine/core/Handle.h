@@ -35,9 +35,10 @@ private:
     friend struct IdentityTable;
     HandleId id_;
     // The table's live generation of each slot (0: free), kept up to date by the table itself;
-    // constant-initialised, so a handle read before any identity exists reads empty.
-    static inline const std::uint32_t* liveGenerations_ = nullptr;
-    static inline std::size_t liveCount_ = 0;
+    // constant-initialised, so a handle read before any identity exists reads empty. Defined
+    // once, in the engine: the game's modules read the executable's.
+    static const std::uint32_t* liveGenerations_;
+    static std::size_t liveCount_;
 };
 
 template <class T>
