@@ -31,7 +31,8 @@ while read -r target; do
   echo "== $target: ${seconds}s"
   # The fuzzer's running commentary goes to a log; its last lines are shown, all of it on a failure.
   log="$build/$target.log"
-  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
+  # intercept_tls_get_addr=0 as in tools/test.sh: a sanitizer fault with glibc's thread-local blocks.
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
        "$build/fuzz/$target" "${options[@]}" "${corpora[@]}" >"$log" 2>&1; then
     cat "$log" >&2

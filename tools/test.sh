@@ -16,7 +16,11 @@ ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARCHERY_WERROR=ON \
   -DARCHERY_SANITIZE=ON -DARCHERY_BENCH=OFF
 cmake --build "$root/build-asan" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
+# intercept_tls_get_addr=0: the leak checker's record of libraries' thread-local blocks misreads
+# glibc's (a known sanitizer fault, google/sanitizers#1322), and at the end of a process that
+# loaded a library on another thread it then crashes instead of checking. Without that record
+# the blocks are not scanned: a pointer kept only there would show as a leak, never hide one.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 "$root/tools/check-skips.sh" "$root/build-asan"
