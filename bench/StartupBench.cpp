@@ -39,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Launch {
     bool ok = false;
-    double ms = 0;      // spawn to the first frame on screen
+    double ms = 0;          // spawn to the first frame on screen
     double peakMb = 0;      // high-water resident memory at the first frame, as the program reports it
     double peakAfterMb = 0; // the same read from outside once the report has come
     std::string error;

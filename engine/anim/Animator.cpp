@@ -120,7 +120,6 @@ bool Animator::fireEvents(float from, float to, bool includeEnd) {
 }
 
 bool Animator::applyTracks() {
-    if (states_[static_cast<std::size_t>(current_)].tracks.empty()) return true;
     const Handle<Animator> self(this);
     const std::uint64_t entry = entries_;
     const auto state = static_cast<std::size_t>(current_);

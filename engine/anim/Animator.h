@@ -73,7 +73,7 @@ private:
     // disabled the animator or switched its state).
     bool advance(float dt);
     bool fireEvents(float from, float to, bool includeEnd);
-    bool applyTracks();
+    bool applyTracks(); // for a clip with tracks
     bool stillRunning(const Handle<Animator>& self, std::uint64_t entry) const;
 
     std::vector<AnimationClip> states_;

@@ -95,11 +95,11 @@ bool TurnedPictures::draw(SDL_Texture* texture, const SDL_FRect& dst, double deg
     Turned& turned = it->second;
     turned.lastUsed = frame_;
     // A turn drawn once (an arrow in flight) is not worth a copy; one drawn again is.
-    if (firstTime) return false;
-    if (!turned.madeOnce) {
+    if (firstTime || turned.state == Turned::State::Failed) return false;
+    if (turned.state == Turned::State::Seen) {
         if (bytes_ >= byteLimit_) return false;
         make(key, turned, texture, dst, center);
-        if (!turned.madeOnce) return false;
+        if (turned.state != Turned::State::Made) return false;
     }
     if (!turned.copy) return true; // nothing of it shows
 
@@ -116,10 +116,12 @@ bool TurnedPictures::draw(SDL_Texture* texture, const SDL_FRect& dst, double deg
 void TurnedPictures::make(const Key& key, Turned& turned, SDL_Texture* texture, const SDL_FRect& dst,
                           SDL_FPoint center) {
     // The picture is turned by SDL itself into a clear texture of its own, with no blending:
-    // SDL then leaves there exactly the turned pixels it would blend onto the output. Its
-    // rectangle is placed on whole pixels so the turn's centre lies in the middle.
-    // SDL places a turn relative to the drawn rectangle's corner truncated to whole pixels,
-    // so a turn made anywhere lands the same shifted by whole pixels, the output's edges too.
+    // SDL then leaves there exactly the turned pixels it would blend onto the output. SDL
+    // places a turn relative to the drawn rectangle's corner truncated to whole pixels, so the
+    // rectangle goes on whole pixels with the turn's centre in the middle, and the copy lands
+    // anywhere as it would have, shifted by whole pixels (the output's edges too).
+    // Whatever SDL cannot do here it will not do next time either: the turn is then left to it.
+    turned.state = Turned::State::Failed;
     const int half = static_cast<int>(std::ceil(reachFrom(dst.w, dst.h, center))) + kMargin;
     const int ox = half - static_cast<int>(center.x), oy = half - static_cast<int>(center.y);
     const int width = 2 * half, height = 2 * half;
@@ -161,15 +163,16 @@ void TurnedPictures::make(const Key& key, Turned& turned, SDL_Texture* texture, 
                 y0 = std::min(y0, y);
                 y1 = std::max(y1, y);
             }
-    turned.madeOnce = true;
-    ++made_;
-    if (x1 < 0) return;
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!copy) {
-        turned.madeOnce = false;
+    if (x1 < 0) {
+        turned.state = Turned::State::Made;
+        ++made_;
         return;
     }
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!copy) return;
+    turned.state = Turned::State::Made;
+    ++made_;
     const SDL_Rect area{0, 0, w, h};
     SDL_UpdateTexture(copy, &area, pixels.data() + y0 * width + x0, width * 4);
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);

@@ -65,10 +65,12 @@ private:
         std::size_t operator()(const Key& k) const;
     };
     struct Turned {
-        SDL_Texture* copy = nullptr; // null: seen, not made (or nothing of it shows)
-        bool madeOnce = false;       // tried: a copy of nothing stays null
-        SDL_Rect at{};               // where the copy lands, from the drawn rectangle's whole-pixel corner
-        std::uint64_t firstSeen = 0, lastUsed = 0;
+        // Seen once so far; made (the copy, null when nothing of the turn shows); or SDL could
+        // not make it, and draws the turn itself from then on.
+        enum class State { Seen, Made, Failed } state = State::Seen;
+        SDL_Texture* copy = nullptr;
+        SDL_Rect at{}; // where the copy lands, from the drawn rectangle's whole-pixel corner
+        std::uint64_t lastUsed = 0;
     };
 
     // Whether the output is one a kept copy lands on exactly.
