@@ -172,7 +172,7 @@ Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNam
     state["scene"] = engine.scene().buildIndex();
     state["score"] = game::DataManager::CurrentScore();
     state["arrows"] = game::DataManager::NumberOfArrows();
-    state["lives"] = game::GameManager::lifeCount;
+    state["lives"] = game::GameManager::lifeCount.value();
     state["revive"] = engine.store().getInt("ReviveGame");
     state["popup"] = game::StreamVideo::popupShown();
     // The more-games panel: whether it is up, and the packages of its grid's buttons in order.

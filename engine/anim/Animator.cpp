@@ -1,7 +1,9 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -11,7 +13,7 @@ void Animator::addState(AnimationClip clip) {
     // Events in time order, so one step that passes several fires them as they come.
     std::stable_sort(clip.events.begin(), clip.events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-    ++changes_;
+    changed();
     if (defaultState_.empty()) defaultState_ = clip.name;
     const int existing = stateIndex(clip.name);
     if (existing >= 0)
@@ -20,10 +22,13 @@ void Animator::addState(AnimationClip clip) {
         states_.push_back(std::move(clip));
 }
 
-void Animator::setDefaultState(std::string name) { defaultState_ = std::move(name); }
+void Animator::setDefaultState(std::string name) {
+    defaultState_ = std::move(name);
+    wakeIn(kAnimatorStage);
+}
 
 void Animator::addTransition(AnimatorTransition transition) {
-    ++changes_;
+    changed();
     transitions_.push_back(std::move(transition));
 }
 
@@ -34,22 +39,58 @@ void Animator::play(const std::string& name) {
         return;
     }
     enter(state);
+    wakeIn(kAnimatorStage);
 }
 
 void Animator::setTrigger(const std::string& name) {
-    ++changes_;
+    changed();
     parameters_[name] = {true, true};
 }
 
 void Animator::resetTrigger(const std::string& name) {
-    ++changes_;
+    changed();
     parameters_[name] = {false, true};
 }
 
 void Animator::setBool(const std::string& name, bool value) {
-    ++changes_;
+    changed();
     parameters_[name] = {value, false};
 }
+
+void Animator::changed() {
+    ++changes_;
+    wakeIn(kAnimatorStage);
+}
+
+bool Animator::canRest() const {
+    const AnimationClip& clip = states_[static_cast<std::size_t>(current_)];
+    if (!clip.events.empty() || !clip.tracks.empty()) return false;
+    const auto holds = [this](const Looked& l) { return l.entries == entries_ && l.changes == changes_; };
+    if (!holds(foundNone_[0])) return false;
+    if (playedThrough_) return holds(foundNone_[1]);
+    // Not yet round once: a transition waiting for the clip's end would be looked for then.
+    return std::none_of(transitions_.begin(), transitions_.end(),
+                        [&](const AnimatorTransition& t) { return t.atEnd && (t.from.empty() || t.from == clip.name); });
+}
+
+void Animator::catchUp() {
+    if (!owed_) return;
+    owed_ = false;
+    const AnimationClip& clip = states_[static_cast<std::size_t>(current_)];
+    const float length = std::max(0.0f, clip.length);
+    const float t = time_ + static_cast<float>(engine().animatedUntil() - restedAt_);
+    if (!(t >= length)) {
+        time_ = t;
+    } else if (clip.loop && length > 0) {
+        time_ = std::fmod(t, length);
+        playedThrough_ = true;
+    } else {
+        time_ = length;
+        playedThrough_ = true;
+    }
+}
+
+void Animator::onDisabled() { catchUp(); }
 
 bool Animator::getBool(const std::string& name) const {
     auto it = parameters_.find(name);
@@ -69,6 +110,7 @@ int Animator::stateIndex(const std::string& name) const {
 }
 
 void Animator::enter(int state) {
+    owed_ = false;
     current_ = state;
     time_ = 0;
     playedThrough_ = false;
@@ -170,10 +212,18 @@ void Animator::onAnimatorStep(float dt) {
         if (state < 0) return;
         enter(state);
     }
+    catchUp();
     takeTransition(false);
     if (!advance(dt)) return;
     if (!states_[static_cast<std::size_t>(current_)].tracks.empty() && !applyTracks()) return;
     if (playedThrough_) takeTransition(true);
+    // Nothing to call and no way out until a parameter or the state changes: sit still until
+    // then, and take the time missed when woken.
+    if (canRest()) {
+        restedAt_ = engine().time().time;
+        owed_ = true;
+        restIn(kAnimatorStage);
+    }
 }
 
 } // namespace eng

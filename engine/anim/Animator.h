@@ -48,11 +48,15 @@ public:
 
     // The state playing, or the default one before the first step; "" when there is none.
     const std::string& currentState() const;
-    // Seconds into the current state's clip (within the current round of a looping one).
+    // Seconds into the current state's clip (within the current round of a looping one). A
+    // state with nothing to call and no transition that can apply rests between changes; its
+    // time is worked out at the next step, in one sum, so it may differ from the step-by-step
+    // time in the last bits.
     float stateTime() const { return time_; }
 
     // One step as described at the top; a disabled animator gets none.
     void onAnimatorStep(float dt) override;
+    void onDisabled() override;
 
 private:
     struct Parameter {
@@ -62,6 +66,11 @@ private:
 
     int stateIndex(const std::string& name) const;
     void enter(int state);
+    // A parameter, state or transition changed: look again, and wake from a rest.
+    void changed();
+    bool canRest() const;
+    // The time missed while resting, up to the last animator stage of the engine.
+    void catchUp();
     // Inline: most steps a look that found none still holds, and that is all they ask.
     void takeTransition(bool atEnd) {
         const Looked& looked = foundNone_[atEnd ? 1 : 0];
@@ -92,6 +101,8 @@ private:
         std::uint64_t entries = ~0ull, changes = ~0ull;
     };
     Looked foundNone_[2];
+    bool owed_ = false;     // resting since restedAt_ (engine time); the clip's time not yet caught up
+    double restedAt_ = 0;
 };
 
 } // namespace eng

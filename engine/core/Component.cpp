@@ -19,6 +19,18 @@ void Component::setEnabled(bool enabled) {
     }
 }
 
+void Component::restIn(Stage stage) {
+    if (restingIn(stage) || !object_ || !isActiveAndEnabled()) return;
+    listing_.resting |= stage;
+    object_->engine().relistComponent(*this);
+}
+
+void Component::wakeIn(Stage stage) {
+    if (!restingIn(stage)) return;
+    listing_.resting &= static_cast<std::uint8_t>(~stage);
+    if (object_) object_->engine().relistComponent(*this);
+}
+
 SequenceRef Component::startSequence(Sequence sequence) {
     if (!object_ || !object_->activeInHierarchy()) return {};
     return engine().sequences().start(*this, std::move(sequence));

@@ -103,6 +103,14 @@ public:
     static constexpr int kStageCount = 5;
     // True once the component has shown it does nothing in that stage.
     bool idleIn(Stage stage) const { return (idleStages_ & stage) != 0; }
+    // A component with nothing to do in a stage until something happens rests there: the
+    // engine stops calling that step until wakeIn() (or until the component is disabled and
+    // enabled again, or leaves the hierarchy and comes back). A wake puts it back in its
+    // place in the stage's order; woken during that stage's walk, it still takes this
+    // frame's step if its place has not been passed.
+    void restIn(Stage stage);
+    void wakeIn(Stage stage);
+    bool restingIn(Stage stage) const { return (listing_.resting & stage) != 0; }
 
 private:
     friend class SceneObject;
@@ -117,6 +125,7 @@ private:
     struct StageListing {
         std::uint64_t serial = 0; // creation order, as the engine walks components; 0: not registered
         std::uint8_t stages = 0;  // the stages whose walk lists the component now
+        std::uint8_t resting = 0; // the stages it rests in (see restIn)
         StageListing() = default;
         StageListing(const StageListing&) {}
         StageListing& operator=(const StageListing&) { return *this; }

@@ -325,9 +325,11 @@ void Engine::relistComponent(Component& component) { relistComponent(component, 
 void Engine::relistComponent(Component& component, bool live) {
     auto& listing = component.listing_;
     if (listing.serial == 0) return;
+    // A rest ends when the component stops being live.
+    if (!live) listing.resting = 0;
     for (int s = 0; s < Component::kStageCount; ++s) {
         const auto bit = static_cast<std::uint8_t>(1u << s);
-        const bool wanted = live && !(component.idleStages_ & bit);
+        const bool wanted = live && !((component.idleStages_ | listing.resting) & bit);
         if (wanted == ((listing.stages & bit) != 0)) continue;
         auto& list = stageLists_[s];
         auto at = std::lower_bound(list.begin(), list.end(), listing.serial,
@@ -523,6 +525,7 @@ void Engine::runFrame(float dt) {
 
     // 7. Animators advance and fire their events.
     runStage(Component::kAnimatorStage, [dt](Component& c) { c.onAnimatorStep(dt); });
+    animatedUntil_ = time_.time;
 
     // 8. After all frame steps.
     runStage(Component::kAfterFrameStage, [](Component& c) {

@@ -144,6 +144,9 @@ public:
     // Grows whenever objects are made, removed or reparented, or components added: caches of
     // what hangs where compare it instead of searching the tree every frame.
     std::uint64_t structureVersion() const { return structureVersion_; }
+    // The engine time at the last animator stage: animators resting since an earlier one owe
+    // the time between.
+    double animatedUntil() const { return animatedUntil_; }
     void structureChanged() { ++structureVersion_; }
 
     // --- for the parts of the engine that hang off components
@@ -230,6 +233,7 @@ private:
     bool focused_ = true;
     int iterating_ = 0;
     std::uint64_t structureVersion_ = 1;
+    double animatedUntil_ = 0;
     bool componentsDirty_ = false;
 };
 

@@ -27,7 +27,12 @@ void Arrow::onFirstEnabled() {
 }
 
 void Arrow::onFrame() {
-    if (launched || !leftClampPoint || !rightClampPoint) return;
+    // Off the bow for good: nothing more to keep in the clamp box.
+    if (launched) {
+        restIn(kFrameStage);
+        return;
+    }
+    if (!leftClampPoint || !rightClampPoint) return;
     const eng::Vec3 a = leftClampPoint->position();
     const eng::Vec3 b = rightClampPoint->position();
     arrowPosition = object().position();

@@ -36,7 +36,13 @@ void ArrowHead::onFirstEnabled() {
 }
 
 void ArrowHead::onFrame() {
-    if (GameManager::lifeCount <= 0 && arrowTransform) engine().remove(*arrowTransform);
+    if (GameManager::lifeCount > 0) {
+        // Nothing to do until the lives change.
+        GameManager::lifeCount.wakeOnChange(*this, kFrameStage);
+        restIn(kFrameStage);
+        return;
+    }
+    if (arrowTransform) engine().remove(*arrowTransform);
 }
 
 void ArrowHead::onContact(const eng::Contact& contact) {
