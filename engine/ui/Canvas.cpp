@@ -31,11 +31,10 @@ void collectButtons(const SceneObject& o, bool isRoot, const Rect& screen, std::
     for (auto& child : o.children()) collectButtons(*child, false, screen, out);
 }
 
-// Tree order is drawing order, so the last hit is the one on top.
-void findTopmost(const SceneObject& o, Vec2 p, bool isRoot, Button*& top) {
-    if (!o.activeInHierarchy() || (!isRoot && o.getComponent<Canvas>())) return;
-    if (auto* b = o.getComponent<Button>(); b && b->isActiveAndEnabled() && b->interactable && b->contains(p)) top = b;
-    for (auto& child : o.children()) findTopmost(*child, p, false, top);
+void listButtons(const SceneObject& o, bool isRoot, std::vector<Handle<Button>>& out) {
+    if (!isRoot && o.getComponent<Canvas>()) return;
+    if (auto* b = o.getComponent<Button>()) out.emplace_back(b);
+    for (auto& child : o.children()) listButtons(*child, false, out);
 }
 
 } // namespace
@@ -56,9 +55,22 @@ Rect Canvas::screenRect() const {
     return {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
 }
 
+const std::vector<Handle<Button>>& Canvas::ownButtons() const {
+    const std::uint64_t version = engine().structureVersion();
+    if (ownButtons_.version != version) {
+        ownButtons_.buttons.clear();
+        listButtons(object(), true, ownButtons_.buttons);
+        ownButtons_.version = version;
+    }
+    return ownButtons_.buttons;
+}
+
 Button* Canvas::buttonAt(Vec2 p) const {
+    // Tree order is drawing order, so the last hit is the one on top. A shown button's
+    // parents are all active, the canvas among them.
     Button* top = nullptr;
-    findTopmost(object(), p, true, top);
+    for (const auto& h : ownButtons())
+        if (Button* b = h.get(); b && b->isActiveAndEnabled() && b->interactable && b->contains(p)) top = b;
     return top;
 }
 

@@ -79,6 +79,19 @@ private:
     // answer until the objects change, a press ends, or a few frames have passed.
     Button* hoveredButton(Vec2 pointer);
 
+    // Every button of the canvas's own tree (nested canvases keep theirs), in tree order,
+    // shown or not: the tree is walked again only when the scene's structure has changed.
+    // A copied canvas starts without the list.
+    const std::vector<Handle<Button>>& ownButtons() const;
+    struct ButtonList {
+        std::vector<Handle<Button>> buttons;
+        std::uint64_t version = 0; // the structure version it was made at; 0: not made
+        ButtonList() = default;
+        ButtonList(const ButtonList&) {}
+        ButtonList& operator=(const ButtonList&) { return *this; }
+    };
+    mutable ButtonList ownButtons_;
+
     Handle<Button> pressed_;
     Handle<Button> looking_[3]; // the buttons given a look last: pressed, hovered, focused
     Handle<Button> focused_;
