@@ -88,6 +88,8 @@ public:
     virtual void onFocus(bool) {}
     virtual void onDisabled() {}
     virtual void onRemoved() {}
+    // A pose watch this component set (SceneObject::watchPose) has fired.
+    virtual void onWatchedPoseChanged() {}
     // Engine stages: UI controls read this frame's input right after it is folded in;
     // animators advance after the sequences step.
     virtual void onInputStep() { idleStages_ |= kInputStage; }

@@ -60,8 +60,55 @@ void SceneObject::setSceneRecursive(Scene* scene) {
     for (auto& c : children_) c->setSceneRecursive(scene);
 }
 
+void SceneObject::watchPose(Component& watcher, const SceneObject* frame) {
+    watches_.push_back({Handle<Component>(&watcher), frame});
+    countWatch(frame, 1);
+}
+
+void SceneObject::unwatchPose(const Component& watcher) {
+    for (auto it = watches_.begin(); it != watches_.end(); ++it) {
+        if (it->watcher.get() != &watcher) continue;
+        const SceneObject* frame = it->frame;
+        watches_.erase(it);
+        countWatch(frame, -1);
+        return;
+    }
+}
+
+void SceneObject::countWatch(const SceneObject* frame, int by) {
+    bool reaching = true;
+    for (SceneObject* o = this; o; o = o->parent_) {
+        if (o == frame) reaching = false;
+        o->watchesBelow_ += static_cast<std::uint32_t>(by);
+        if (reaching) o->watchesReaching_ += static_cast<std::uint32_t>(by);
+    }
+}
+
+void SceneObject::tellWatches(bool all) {
+    // Gathered first, then called: a watcher may move things, and the counts must be right
+    // before it does.
+    std::vector<Handle<Component>> told;
+    auto gather = [&](auto& self, SceneObject& o) -> void {
+        if (!o.watches_.empty()) {
+            auto watches = std::move(o.watches_);
+            o.watches_.clear();
+            for (Watch& w : watches) {
+                o.countWatch(w.frame, -1);
+                told.push_back(std::move(w.watcher));
+            }
+        }
+        for (auto& child : o.children_)
+            if (all ? child->watchesBelow_ > 0 : child->watchesReaching_ > 0) self(self, *child);
+    };
+    gather(gather, *this);
+    for (auto& h : told)
+        if (Component* c = h.get()) c->onWatchedPoseChanged();
+}
+
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     if (newParent == parent_ || newParent == this || (newParent && newParent->isDescendantOf(*this))) return;
+    // The watches below count on the parents they have now.
+    if (watchesBelow_ > 0) tellWatches(true);
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();

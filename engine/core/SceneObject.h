@@ -98,6 +98,14 @@ public:
         return {place, scale};
     }
 
+    // Pose watches, for components that rest while nothing moves them (physics bodies and
+    // colliders). The watcher's onWatchedPoseChanged() is called once at the next move, turn
+    // or scale change of this object or of a parent below `frame` (nullptr: of any parent),
+    // at any scale change above too, and when the object is given a new parent; then the watch
+    // is gone. A watcher that no longer wants it takes it back with unwatchPose.
+    void watchPose(Component& watcher, const SceneObject* frame);
+    void unwatchPose(const Component& watcher);
+
     template <class T, class... Args>
     T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
@@ -147,7 +155,12 @@ private:
     void poseChanged(std::uint8_t own, std::uint8_t beneath) {
         ++poseVersion_;
         forgetWorldPose(own, beneath);
+        if (watchesReaching_ > 0 || (watchesBelow_ > 0 && (own & WorldPose::kScale))) tellWatches((own & WorldPose::kScale) != 0);
     }
+    // Calls and ends the watches a change here reaches: those whose frame is above (all of
+    // them below, for a scale change or a new parent).
+    void tellWatches(bool all);
+    void countWatch(const SceneObject* frame, int by);
     // Drops those remembered parts of the world pose of this object and of everything under it.
     void forgetWorldPose(std::uint8_t own = WorldPose::kAll, std::uint8_t beneath = WorldPose::kAll);
     void setSceneRecursive(Scene* scene);
@@ -162,6 +175,13 @@ private:
     std::uint64_t scaleVersion_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
+    struct Watch {
+        Handle<Component> watcher;
+        const SceneObject* frame;
+    };
+    std::vector<Watch> watches_;
+    // Watches here and below: all of them, and those whose frame is above this object.
+    std::uint32_t watchesBelow_ = 0, watchesReaching_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     struct Found {
         const std::type_info* kind;

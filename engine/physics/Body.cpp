@@ -29,6 +29,7 @@ void Body::setType(BodyType newType) {
         if (!b2()) return;
         b2()->SetType(toB2(newType));
         applyMass();
+        engine().physics().wakeBody(*this);
     });
 }
 
@@ -41,7 +42,9 @@ Vec2 Body::velocity() const {
 void Body::setVelocity(Vec2 v) {
     if (!b2() || !PhysicsWorld::acceptable(object(), v, "velocity")) return;
     engine().physics().whenUnlocked(*this, [this, v] {
-        if (b2()) b2()->SetLinearVelocity({v.x, v.y});
+        if (!b2()) return;
+        b2()->SetLinearVelocity({v.x, v.y});
+        engine().physics().wakeBody(*this);
     });
 }
 
@@ -50,14 +53,18 @@ float Body::angularVelocity() const { return b2() ? b2()->GetAngularVelocity() *
 void Body::addForce(Vec2 force) {
     if (!b2() || !PhysicsWorld::acceptable(object(), force, "force")) return;
     engine().physics().whenUnlocked(*this, [this, force] {
-        if (b2()) b2()->ApplyForceToCenter({force.x, force.y}, true);
+        if (!b2()) return;
+        b2()->ApplyForceToCenter({force.x, force.y}, true);
+        engine().physics().wakeBody(*this);
     });
 }
 
 void Body::addImpulse(Vec2 impulse) {
     if (!b2() || !PhysicsWorld::acceptable(object(), impulse, "impulse")) return;
     engine().physics().whenUnlocked(*this, [this, impulse] {
-        if (b2()) b2()->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+        if (!b2()) return;
+        b2()->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+        engine().physics().wakeBody(*this);
     });
 }
 
@@ -76,8 +83,15 @@ void Body::applyMass() {
     b->SetMassData(&data);
 }
 
+void Body::wakeOnChange(Component& component, Component::Stage stage) {
+    link_->waiting.emplace_back(Handle<Component>(&component), stage);
+}
+
+void Body::onWatchedPoseChanged() { engine().physics().wakeBody(*this); }
+
 void Body::onEnabled() {
     PhysicsWorld& physics = engine().physics();
+    physics.wakeBody(*this);
     if (b2()) {
         b2()->SetEnabled(true);
         link_->track.known = false;
@@ -118,6 +132,7 @@ void Body::refreshColliders(const SceneObject& from) {
 }
 
 void Body::onDisabled() {
+    engine().physics().wakeBody(*this);
     if (b2()) b2()->SetEnabled(false);
 }
 

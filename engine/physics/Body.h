@@ -6,6 +6,10 @@
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsWorld.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 class b2Body;
 
 namespace eng {
@@ -33,9 +37,16 @@ public:
     void addForce(Vec2 force);
     void addImpulse(Vec2 impulse);
 
+    // Whether the physics steps pass the body over for now: asleep or static, and not moved
+    // since (see PhysicsWorld::wakeBody). Its velocity is zero until it wakes.
+    bool resting() const { return link_->resting; }
+    // Wakes `component` in `stage` when the body stops resting, or is disabled or removed.
+    void wakeOnChange(Component& component, Component::Stage stage);
+
     void onEnabled() override;
     void onDisabled() override;
     void onRemoved() override;
+    void onWatchedPoseChanged() override;
 
 private:
     friend class Collider;
@@ -45,6 +56,9 @@ private:
         b2Body* body = nullptr;
         PhysicsWorld::PoseTrack track;
         bool registered = false;
+        std::uint64_t serial = 0; // the order it came in, which the steps keep
+        bool resting = false;
+        std::vector<std::pair<Handle<Component>, Component::Stage>> waiting; // woken with the body
     };
 
     b2Body* b2() const { return link_->body; }

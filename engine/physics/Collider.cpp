@@ -62,7 +62,23 @@ void Collider::onEnabled() {
     refresh();
 }
 
+void Collider::onWatchedPoseChanged() { engine().physics().wakeCollider(*this); }
+
+bool Collider::restWatch() {
+    const Link& l = link_.value;
+    if (!l.built || !isActiveAndEnabled()) return false;
+    if (l.ownBody) {
+        object().watchPose(*this, nullptr);
+        return true;
+    }
+    const Body* body = l.body.get();
+    if (!body || !body->b2()) return false;
+    object().watchPose(*this, &body->object());
+    return true;
+}
+
 void Collider::onDisabled() {
+    engine().physics().wakeCollider(*this);
     detach();
     if (link_->registered) {
         engine().physics().removeCollider(*this);
@@ -72,18 +88,18 @@ void Collider::onDisabled() {
 
 void Collider::onRemoved() { onDisabled(); }
 
-void Collider::refresh() {
-    if (!isActiveAndEnabled()) return;
+bool Collider::refresh() {
+    if (!isActiveAndEnabled()) return false;
     // Most steps nothing about it changed: the tree is as it was when it was last checked,
     // and so are the poses that place it. One walk up tells.
     Link& l = link_.value;
     const std::uint64_t structure = engine().structureVersion();
     if (l.built && l.checkedStructure == structure) {
         if (l.ownBody) {
-            if (l.track.known && l.track.structure == structure && l.track.stamp == object().poseStamp()) return;
+            if (l.track.known && l.track.structure == structure && l.track.stamp == object().poseStamp()) return true;
         } else if (const Body* body = l.body.get(); body && body->b2()) {
             const auto [place, scale] = object().placeInAndScaleOf(body->object());
-            if (place == l.checkedPlace && scale == l.checkedScale) return;
+            if (place == l.checkedPlace && scale == l.checkedScale) return true;
         }
     }
     if (link_->parentBodyVersion != engine().structureVersion()) {
@@ -94,7 +110,7 @@ void Collider::refresh() {
     if (target && !target->b2()) {
         // Its body is not made yet; it picks this collider up when it is.
         detach();
-        return;
+        return false;
     }
     const bool sameBody = link_->built && link_->body.get() == target;
     const SceneObject& frame = target ? target->object() : object();
@@ -102,7 +118,7 @@ void Collider::refresh() {
     if (sameBody && link_->checkedStructure == engine().structureVersion() && link_->checkedPlace == place &&
         link_->checkedScale == scale) {
         if (link_->ownBody) PhysicsWorld::followObject(*link_->ownBody, object(), link_->track);
-        return;
+        return false;
     }
     const LocalToBody toBody = localToBody(object(), frame);
     link_->checkedPlace = place;
@@ -110,7 +126,7 @@ void Collider::refresh() {
     link_->checkedStructure = engine().structureVersion();
     if (sameBody && link_->toBody == toBody) {
         if (link_->ownBody) PhysicsWorld::followObject(*link_->ownBody, object(), link_->track);
-        return;
+        return false;
     }
 
     detach();
@@ -118,7 +134,7 @@ void Collider::refresh() {
     link_->body = target;
     link_->toBody = toBody;
     const std::unique_ptr<b2Shape> shape = makeShape(toBody);
-    if (!shape) return;
+    if (!shape) return false;
 
     b2World& world = engine().physics().world();
     b2Body* host = target ? target->b2() : nullptr;
@@ -140,6 +156,7 @@ void Collider::refresh() {
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     link_->fixture = host->CreateFixture(&def);
     if (target) target->applyMass();
+    return false;
 }
 
 void Collider::detach() {

@@ -42,6 +42,7 @@ public:
     void onEnabled() override;
     void onDisabled() override;
     void onRemoved() override;
+    void onWatchedPoseChanged() override;
 
 protected:
     // The shape in the body's frame, or nullptr (after logging why) when it cannot be made.
@@ -68,11 +69,15 @@ private:
         // The body found in the parents, looked up again only when the scene's structure changed.
         Handle<Body> parentBody;
         std::uint64_t parentBodyVersion = 0;
+        std::uint64_t serial = 0; // the order it came in, which the steps keep
+        bool resting = false;
     };
 
     // Hangs the collider on the right body, remaking its fixture when the body or the
-    // collider's pose relative to it changed.
-    void refresh();
+    // collider's pose relative to it changed. True when it found everything as it was.
+    bool refresh();
+    // Watches what would change the collider, to rest until it does; false when it cannot rest.
+    bool restWatch();
     void detach();
     // The body is going away and takes the fixture with it.
     void forgetFixture();

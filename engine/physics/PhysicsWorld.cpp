@@ -34,7 +34,10 @@ struct QueuedContact {
 // Box2D reports touches from inside the step, where nothing may be changed: keep them for later.
 class ContactQueue : public b2ContactListener {
 public:
+    explicit ContactQueue(PhysicsWorld& physics) : physics_(physics) {}
+
     void BeginContact(b2Contact* contact) override {
+        wakeBodies(*contact);
         Collider* a = colliderOf(contact->GetFixtureA());
         Collider* b = colliderOf(contact->GetFixtureB());
         if (!a || !b) return;
@@ -45,9 +48,21 @@ public:
             q.points.emplace_back(manifold.points[i].x, manifold.points[i].y);
         queue.push_back(std::move(q));
     }
+    void EndContact(b2Contact* contact) override { wakeBodies(*contact); }
 
     std::vector<QueuedContact> queue;
+
+private:
+    // Box2D wakes the bodies of a touch that begins or ends: ours must not sleep through it.
+    void wakeBodies(b2Contact& contact) {
+        for (b2Fixture* f : {contact.GetFixtureA(), contact.GetFixtureB()})
+            if (auto* body = reinterpret_cast<Body*>(f->GetBody()->GetUserData().pointer)) physics_.wakeBody(*body);
+    }
+
+    PhysicsWorld& physics_;
 };
+
+
 
 struct Deferred {
     HandleId owner;
@@ -84,12 +99,19 @@ void deliverSide(Collider& own, Collider& other, const QueuedContact& q, Vec2 no
 } // namespace
 
 struct PhysicsWorld::Impl {
-    Impl() : world(b2Vec2(0, -9.81f)) { world.SetContactListener(&contacts); }
+    explicit Impl(PhysicsWorld& physics) : world(b2Vec2(0, -9.81f)), contacts(physics) {
+        world.SetContactListener(&contacts);
+    }
 
     b2World world;
     ContactQueue contacts;
-    std::vector<Body*> bodies;
-    std::vector<Collider*> colliders;
+    // Every registered body and collider, and those not resting, each in the order they came.
+    std::vector<Body*> bodies, awakeBodies;
+    std::vector<Collider*> colliders, checkedColliders;
+    std::uint64_t nextSerial = 1;
+    // The structure version the resting colliders were found at rest in.
+    std::uint64_t restStructure = 0;
+    bool collidersResting = false;
     std::vector<Deferred> deferred;
     std::vector<StepStart> moving;
     // The positions the last step moved objects from and to.
@@ -99,7 +121,15 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const SceneObject*, Moved> moved;
 };
 
-PhysicsWorld::PhysicsWorld(Engine&) : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
+
+// Puts `item` into `list` (ordered by serial) at its place.
+template <class T>
+void PhysicsWorld::insertBySerial(std::vector<T*>& list, T& item) {
+    const auto at = std::lower_bound(list.begin(), list.end(), item.link_->serial,
+                                     [](const T* t, std::uint64_t serial) { return t->link_->serial < serial; });
+    if (at == list.end() || *at != &item) list.insert(at, &item);
+}
 PhysicsWorld::~PhysicsWorld() = default;
 
 bool PhysicsWorld::locked() const { return impl_->world.IsLocked(); }
@@ -163,10 +193,80 @@ void PhysicsWorld::followObject(b2Body& body, const SceneObject& object, PoseTra
     track = now;
 }
 
-void PhysicsWorld::addBody(Body& body) { impl_->bodies.push_back(&body); }
-void PhysicsWorld::removeBody(Body& body) { std::erase(impl_->bodies, &body); }
-void PhysicsWorld::addCollider(Collider& collider) { impl_->colliders.push_back(&collider); }
-void PhysicsWorld::removeCollider(Collider& collider) { std::erase(impl_->colliders, &collider); }
+void PhysicsWorld::addBody(Body& body) {
+    body.link_->serial = impl_->nextSerial++;
+    body.link_->resting = false;
+    impl_->bodies.push_back(&body);
+    impl_->awakeBodies.push_back(&body);
+}
+
+void PhysicsWorld::removeBody(Body& body) {
+    wakeBody(body);
+    std::erase(impl_->bodies, &body);
+    std::erase(impl_->awakeBodies, &body);
+}
+
+void PhysicsWorld::addCollider(Collider& collider) {
+    collider.link_->serial = impl_->nextSerial++;
+    collider.link_->resting = false;
+    impl_->colliders.push_back(&collider);
+    impl_->checkedColliders.push_back(&collider);
+}
+
+void PhysicsWorld::removeCollider(Collider& collider) {
+    wakeCollider(collider);
+    std::erase(impl_->colliders, &collider);
+    std::erase(impl_->checkedColliders, &collider);
+}
+
+void PhysicsWorld::wakeBody(Body& body) {
+    auto& link = body.link_.value;
+    if (!link.resting) return;
+    link.resting = false;
+    body.object().unwatchPose(body);
+    insertBySerial(impl_->awakeBodies, body);
+    auto waiting = std::move(link.waiting);
+    link.waiting.clear();
+    for (auto& [component, stage] : waiting)
+        if (Component* c = component.get()) c->wakeIn(stage);
+}
+
+void PhysicsWorld::wakeCollider(Collider& collider) {
+    auto& link = collider.link_.value;
+    if (!link.resting) return;
+    link.resting = false;
+    collider.object().unwatchPose(collider);
+    insertBySerial(impl_->checkedColliders, collider);
+}
+
+namespace {
+
+// Whether Box2D may wake the body without telling: through a touch it already has.
+bool touching(const b2Body& b) {
+    for (const b2ContactEdge* e = b.GetContactList(); e; e = e->next)
+        if (e->contact->IsTouching()) return true;
+    return false;
+}
+
+} // namespace
+
+void PhysicsWorld::restBodies() {
+    Impl& m = *impl_;
+    std::size_t kept = 0;
+    for (Body* body : m.awakeBodies) {
+        const b2Body* b = body->b2();
+        auto& link = body->link_.value;
+        const bool still = b && b->IsEnabled() && body->isActiveAndEnabled() &&
+                           (b->GetType() == b2_staticBody || (!b->IsAwake() && !touching(*b)));
+        if (still && link.track.known && link.track.current(body->object())) {
+            link.resting = true;
+            body->object().watchPose(*body, nullptr);
+        } else {
+            m.awakeBodies[kept++] = body;
+        }
+    }
+    m.awakeBodies.resize(kept);
+}
 
 void PhysicsWorld::whenUnlocked(const Identity& owner, std::function<void()> fn) {
     if (locked())
@@ -187,14 +287,31 @@ void PhysicsWorld::runDeferred() {
 void PhysicsWorld::step(float dt) {
     Impl& m = *impl_;
     runDeferred();
-    for (Body* body : m.bodies)
+    for (Body* body : m.awakeBodies)
         if (b2Body* b = body->b2(); b && b->IsEnabled()) followObject(*b, body->object(), body->link_->track);
-    for (std::size_t i = 0; i < m.colliders.size(); ++i)
-        m.colliders[i]->refresh();
+    // What hangs where may have changed for any collider: the resting ones look again.
+    if (m.collidersResting && m.restStructure != engine_.structureVersion()) {
+        m.collidersResting = false;
+        for (Collider* c : m.colliders) wakeCollider(*c);
+    }
+    {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m.checkedColliders.size(); ++i) {
+            Collider* c = m.checkedColliders[i];
+            if (c->refresh() && c->restWatch()) {
+                c->link_->resting = true;
+                m.collidersResting = true;
+                m.restStructure = engine_.structureVersion();
+            } else {
+                m.checkedColliders[kept++] = c;
+            }
+        }
+        m.checkedColliders.resize(kept);
+    }
 
     m.moving.clear();
     m.moved.clear();
-    for (Body* body : m.bodies)
+    for (Body* body : m.awakeBodies)
         if (b2Body* b = body->b2(); b && b->IsEnabled() && b->IsAwake() && b->GetType() != b2_staticBody)
             m.moving.push_back({body, b->GetPosition(), b->GetAngle()});
 
@@ -222,6 +339,7 @@ void PhysicsWorld::step(float dt) {
             track = readPose(object);
         }
     }
+    restBodies();
 }
 
 Vec2 PhysicsWorld::drawnOffset(const SceneObject& object, float alpha) const {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class b2Body;
 class b2World;
@@ -85,11 +86,24 @@ public:
     void removeBody(Body& body);
     void addCollider(Collider& collider);
     void removeCollider(Collider& collider);
+    // Bodies and colliders at rest are passed over by the steps until something may have
+    // changed them: a body asleep (or static) whose object has not moved rests until its
+    // object or a parent moves, the game changes it, or a touch begins or ends on it; a
+    // collider found as it was rests until it or a parent moves (up to its body), a scale
+    // changes, or the scene's structure changes.
+    void wakeBody(Body& body);
+    void wakeCollider(Collider& collider);
     // Runs fn now, or after the world step when asked from inside it; dropped if owner is gone by then.
     void whenUnlocked(const Identity& owner, std::function<void()> fn);
 
 private:
     void runDeferred();
+    // After a step: the bodies that have come to rest leave the steps' walks.
+    void restBodies();
+    template <class T>
+    static void insertBySerial(std::vector<T*>& list, T& item);
+
+    Engine& engine_;
 
     std::unique_ptr<Impl> impl_;
 };

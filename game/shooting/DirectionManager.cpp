@@ -27,6 +27,12 @@ void DirectionManager::onFrame() {
     eng::Body* body = arrowRigdBody.get();
     if (!body) return;
     velocity = body->velocity();
+    if (body->resting()) {
+        // Still until its body wakes (its velocity is zero till then).
+        body->wakeOnChange(*this, kFrameStage);
+        restIn(kFrameStage);
+        return;
+    }
     if ((velocity.x == 0 && velocity.y == 0) || body->isKinematic()) return;
     angle = std::atan2(velocity.x, -velocity.y) * eng::kRadToDeg + 180;
     object().setRotation(eng::Quat::aroundZ(angle));
