@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -73,22 +74,23 @@ bool Animator::canRest() const {
                         [&](const AnimatorTransition& t) { return t.atEnd && (t.from.empty() || t.from == clip.name); });
 }
 
-void Animator::catchUp() {
-    if (!owed_) return;
-    owed_ = false;
+std::pair<float, bool> Animator::caughtUp() const {
+    if (!owed_) return {time_, playedThrough_};
     const AnimationClip& clip = states_[static_cast<std::size_t>(current_)];
     const float length = std::max(0.0f, clip.length);
     const float t = time_ + static_cast<float>(engine().animatedUntil() - restedAt_);
-    if (!(t >= length)) {
-        time_ = t;
-    } else if (clip.loop && length > 0) {
-        time_ = std::fmod(t, length);
-        playedThrough_ = true;
-    } else {
-        time_ = length;
-        playedThrough_ = true;
-    }
+    if (!(t >= length)) return {t, playedThrough_};
+    if (clip.loop && length > 0) return {std::fmod(t, length), true};
+    return {length, true};
 }
+
+void Animator::catchUp() {
+    if (!owed_) return;
+    std::tie(time_, playedThrough_) = caughtUp();
+    owed_ = false;
+}
+
+float Animator::stateTime() const { return caughtUp().first; }
 
 void Animator::onDisabled() { catchUp(); }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
@@ -50,9 +51,9 @@ public:
     const std::string& currentState() const;
     // Seconds into the current state's clip (within the current round of a looping one). A
     // state with nothing to call and no transition that can apply rests between changes; its
-    // time is worked out at the next step, in one sum, so it may differ from the step-by-step
-    // time in the last bits.
-    float stateTime() const { return time_; }
+    // time is then worked out in one sum, so it may differ from the step-by-step time in the
+    // last bits.
+    float stateTime() const;
 
     // One step as described at the top; a disabled animator gets none.
     void onAnimatorStep(float dt) override;
@@ -71,6 +72,8 @@ private:
     bool canRest() const;
     // The time missed while resting, up to the last animator stage of the engine.
     void catchUp();
+    // The clip's time and whether it has played through, with that time taken.
+    std::pair<float, bool> caughtUp() const;
     // Inline: most steps a look that found none still holds, and that is all they ask.
     void takeTransition(bool atEnd) {
         const Looked& looked = foundNone_[atEnd ? 1 : 0];

@@ -118,4 +118,37 @@ TEST(Animator, DisabledAnimatorHoldsUntilEnabledAndPlayChoosesTheFirstState) {
     EXPECT_NEAR(lastT, 0.5f, 1e-4f);
 }
 
+// A looping state with nothing to call and only a trigger out rests after its first step. It
+// still takes a change at the next step, its time comes out as if it had stepped all along,
+// and the frames it spends disabled are not counted.
+TEST(Animator, AnIdleStateRestsYetKeepsItsTimeAndTakesItsTrigger) {
+    eng::Engine engine;
+    auto& a = engine.createObject("arrow").addComponent<eng::Animator>();
+    a.addState({"Idle", 1, true, {}, {}});
+    a.addState({"Hide", 0.6f, false, {}, {}});
+    a.addTransition({"", "Hide", "Hide", true, false});
+    runFrames(engine, 1);
+    EXPECT_TRUE(a.restingIn(eng::Component::kAnimatorStage));
+
+    runFrames(engine, 99); // 100 frames: 1.667 s, 0.667 s into the second round
+    a.setBool("Unrelated", true);
+    EXPECT_FALSE(a.restingIn(eng::Component::kAnimatorStage));
+    runFrames(engine, 1);
+    EXPECT_EQ(a.currentState(), "Idle");
+    EXPECT_NEAR(a.stateTime(), 101 * kFrame - 1, 1e-4f);
+    EXPECT_TRUE(a.restingIn(eng::Component::kAnimatorStage));
+
+    runFrames(engine, 19); // 120 frames: 0 s into the third round
+    a.setEnabled(false);
+    runFrames(engine, 30);
+    a.setEnabled(true);
+    runFrames(engine, 15);
+    EXPECT_NEAR(a.stateTime(), 15 * kFrame, 1e-4f);
+
+    a.setTrigger("Hide");
+    runFrames(engine, 1);
+    EXPECT_EQ(a.currentState(), "Hide");
+    EXPECT_NEAR(a.stateTime(), kFrame, 1e-5f);
+}
+
 } // namespace

@@ -179,5 +179,42 @@ TEST_F(FrameOrder, ObjectsSwitchedDuringAWalkStepWhereTheWalkHasNotPassedInCreat
     EXPECT_EQ(only(take(), frameSteps), (StepLog{"A.frame", "B.frame", "C.frame", "D.frame"}));
 }
 
+// A component resting in a stage is passed over there, and only there, until woken; a wake
+// during the walk steps it this frame only where the walk has not passed it, and a rest ends
+// when the component is disabled.
+TEST_F(FrameOrder, ARestingStepWaitsForItsWakeAndKeepsItsPlace) {
+    eng::SceneObject& a = recorded("A");
+    eng::SceneObject& b = recorded("B");
+    eng::SceneObject& c = recorded("C");
+    eng::SceneObject& d = recorded("D");
+    for (eng::SceneObject* o : {&a, &c, &d})
+        recorderOf(*o).on("frame", [](Recorder& r) {
+            if (r.frameCount() == 2) r.restIn(eng::Component::kFrameStage);
+        });
+    recorderOf(b).on("frame", [&](Recorder& r) {
+        if (r.frameCount() != 4) return;
+        recorderOf(a).wakeIn(eng::Component::kFrameStage);
+        recorderOf(c).wakeIn(eng::Component::kFrameStage);
+    });
+    const std::vector<std::string_view> frameSteps{"frame"};
+    runFrames(1);
+    take();
+    runFrames(1);
+    EXPECT_EQ(only(take(), frameSteps), (StepLog{"A.frame", "B.frame", "C.frame", "D.frame"}));
+    runFrames(1);
+    const StepLog third = take();
+    EXPECT_EQ(only(third, frameSteps), (StepLog{"B.frame"}));
+    EXPECT_EQ(only(third, {"after"}), (StepLog{"A.after", "B.after", "C.after", "D.after"}));
+    EXPECT_TRUE(recorderOf(a).restingIn(eng::Component::kFrameStage));
+    EXPECT_FALSE(recorderOf(a).restingIn(eng::Component::kAfterFrameStage));
+    runFrames(1);
+    EXPECT_EQ(only(take(), frameSteps), (StepLog{"B.frame", "C.frame"}));
+    EXPECT_FALSE(recorderOf(a).restingIn(eng::Component::kFrameStage));
+    recorderOf(d).setEnabled(false);
+    recorderOf(d).setEnabled(true);
+    runFrames(1);
+    EXPECT_EQ(only(take(), frameSteps), (StepLog{"A.frame", "B.frame", "C.frame", "D.frame"}));
+}
+
 } // namespace
 } // namespace coretest
