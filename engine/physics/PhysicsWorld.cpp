@@ -241,10 +241,11 @@ void PhysicsWorld::wakeCollider(Collider& collider) {
 
 namespace {
 
-// Whether Box2D may wake the body without telling: through a touch it already has.
-bool touching(const b2Body& b) {
+// Whether Box2D may wake the body without telling: through a touch it already has with a
+// body that moves (a static one wakes nothing).
+bool touchingAMover(const b2Body& b) {
     for (const b2ContactEdge* e = b.GetContactList(); e; e = e->next)
-        if (e->contact->IsTouching()) return true;
+        if (e->contact->IsTouching() && e->other->GetType() != b2_staticBody) return true;
     return false;
 }
 
@@ -257,7 +258,7 @@ void PhysicsWorld::restBodies() {
         const b2Body* b = body->b2();
         auto& link = body->link_.value;
         const bool still = b && b->IsEnabled() && body->isActiveAndEnabled() &&
-                           (b->GetType() == b2_staticBody || (!b->IsAwake() && !touching(*b)));
+                           (b->GetType() == b2_staticBody || (!b->IsAwake() && !touchingAMover(*b)));
         if (still && link.track.known && link.track.current(body->object())) {
             link.resting = true;
             body->object().watchPose(*body, nullptr);

@@ -502,4 +502,142 @@ TEST_F(PhysicsTest, AMovingBodyIsDrawnBetweenItsLastTwoSteps) {
     EXPECT_EQ(engine.physics().drawnOffset(arrow, 0.5f).x, 0) << "moved by the game since the step";
 }
 
+// ---------------------------------------------------------------- bodies and colliders at rest
+
+// The world position of a collider's fixture centre: its body's transform applied to the shape.
+Vec2 fixtureCentre(eng::Engine& engine, const eng::Collider& collider) {
+    for (b2Body* b = engine.physics().world().GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            if (f->GetUserData().pointer != reinterpret_cast<std::uintptr_t>(&collider)) continue;
+            b2AABB box;
+            f->GetShape()->ComputeAABB(&box, b->GetTransform(), 0);
+            const b2Vec2 c = box.GetCenter();
+            return {c.x, c.y};
+        }
+    return {NAN, NAN};
+}
+
+struct WakeCase {
+    const char* name;
+    // Acts on a ball asleep at (0, 0) in a world without gravity, under a holder at the origin.
+    std::function<void(PhysicsTest& world, SceneObject& holder, SceneObject& ball)> act;
+    Vec2 ballAfterASecond;
+};
+
+class RestTest : public PhysicsTest, public ::testing::WithParamInterface<WakeCase> {
+public:
+    void act(SceneObject& holder, SceneObject& ballObject) { GetParam().act(*this, holder, ballObject); }
+    using PhysicsTest::ball;
+    using PhysicsTest::root;
+    using PhysicsTest::steps;
+};
+
+// A body asleep rests out of the steps; whatever may move it brings it back, and its object
+// and its body agree again.
+TEST_P(RestTest, ARestingBodyWakesForWhatMayMoveIt) {
+    engine.physics().setGravity({0, 0});
+    SceneObject& holder = root("Holder", {0, 0, 0});
+    SceneObject& b = ball("Ball", {0, 0, 0});
+    b.setParent(&holder);
+    holder.setActive(true);
+    b.setActive(true);
+    auto& body = *b.getComponent<Body>();
+    body.setVelocity({0, 1e-4f});
+    steps(40);
+    ASSERT_TRUE(body.resting()) << "asleep after half a second of stillness";
+    const Vec2 start = b.position().xy();
+
+    act(holder, b);
+    steps(50);
+    EXPECT_NEAR(b.position().x - start.x, GetParam().ballAfterASecond.x, 0.02f);
+    EXPECT_NEAR(b.position().y - start.y, GetParam().ballAfterASecond.y, 0.02f);
+    const b2Vec2 p = b2Of(body)->GetPosition();
+    EXPECT_NEAR(p.x, b.position().x, 1e-4f) << "the body where its object is";
+    EXPECT_NEAR(p.y, b.position().y, 1e-4f);
+    const Vec2 tip = fixtureCentre(engine, *b.getComponent<CircleCollider>());
+    EXPECT_NEAR(tip.x, b.position().x, 1e-4f) << "and its shape with it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, RestTest,
+    ::testing::Values(
+        WakeCase{"MovedByTheGame", [](PhysicsTest&, SceneObject&, SceneObject& o) { o.setPosition({2, 1, 0}); }, {2, 1}},
+        WakeCase{"ItsParentMoved", [](PhysicsTest&, SceneObject& h, SceneObject&) { h.setPosition({-1, 3, 0}); }, {-1, 3}},
+        WakeCase{"GivenAVelocity", [](PhysicsTest&, SceneObject&, SceneObject& o) { o.getComponent<Body>()->setVelocity({1, 0}); }, {1, 0}},
+        WakeCase{"GivenAnImpulse", [](PhysicsTest&, SceneObject&, SceneObject& o) { o.getComponent<Body>()->addImpulse({0, -1}); }, {0, -1}},
+        WakeCase{"StruckByAnother",
+                 [](PhysicsTest& t, SceneObject&, SceneObject&) {
+                     auto& w = static_cast<RestTest&>(t);
+                     SceneObject& other = w.ball("Other", {-1, 0, 0});
+                     other.setActive(true);
+                     other.getComponent<Body>()->setVelocity({10, 0});
+                 },
+                 {4.75f, 0}}, // struck after 0.05 s; the two go on at half the speed
+        WakeCase{"LeftAlone", [](PhysicsTest&, SceneObject&, SceneObject&) {}, {0, 0}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Bodies asleep on one another never leave the steps: Box2D wakes them through their touch
+// alone. (A body asleep on static ones only does.)
+TEST_F(PhysicsTest, ABodyAsleepOnAnotherMovesWhenThatOneIsPushed) {
+    floor();
+    SceneObject& lower = root("Lower", {0, 1, 0});
+    lower.addComponent<Body>();
+    lower.addComponent<BoxCollider>().size = {1, 1};
+    SceneObject& upper = root("Upper", {0, 2, 0});
+    upper.addComponent<Body>();
+    upper.addComponent<BoxCollider>().size = {1, 1};
+    SceneObject& alone = root("Alone", {5, 1, 0});
+    alone.addComponent<Body>();
+    alone.addComponent<BoxCollider>().size = {1, 1};
+    lower.setActive(true);
+    upper.setActive(true);
+    alone.setActive(true);
+    steps(150);
+    EXPECT_TRUE(alone.getComponent<Body>()->resting()) << "on the static floor only";
+    for (SceneObject* o : {&lower, &upper}) {
+        ASSERT_FALSE(b2Of(*o->getComponent<Body>())->IsAwake()) << o->name();
+        EXPECT_FALSE(o->getComponent<Body>()->resting()) << o->name() << " touches another that moves";
+    }
+
+    const float upperFrom = upper.position().x;
+    lower.getComponent<Body>()->addImpulse({3, 0});
+    steps(25);
+    EXPECT_GT(upper.position().x - upperFrom, 0.05f) << "carried along by friction";
+    EXPECT_NEAR(b2Of(*upper.getComponent<Body>())->GetPosition().x, upper.position().x, 1e-4f);
+}
+
+// Colliders found as they were rest too, and follow every change that moves or reshapes them.
+TEST_F(PhysicsTest, ARestingColliderFollowsItsMovesScaleAndNewBody) {
+    engine.physics().setGravity({0, 0});
+    SceneObject& board = root("Board", {4, 0, 0});
+    SceneObject& ring = child("Ring", board, {0, 1, 0});
+    auto& ringShape = ring.addComponent<BoxCollider>();
+    ringShape.size = {0.2f, 0.5f};
+    SceneObject& arrow = ball("Arrow", {0, 0, 0});
+    SceneObject& tip = child("Tip", arrow, {0.5f, 0, 0});
+    auto& tipShape = tip.addComponent<CircleCollider>();
+    tipShape.radius = 0.1f;
+    board.setActive(true);
+    arrow.setActive(true);
+    steps(5);
+
+    board.setPosition({4, -2, 0}); // a static collider under a moved parent
+    steps(1);
+    EXPECT_NEAR(fixtureCentre(engine, ringShape).y, -1, 1e-4f);
+    steps(5);
+    tip.setLocalPosition({0.8f, 0, 0}); // a collider moved on its body
+    steps(1);
+    EXPECT_NEAR(fixtureCentre(engine, tipShape).x, 0.8f, 1e-4f);
+    steps(5);
+    arrow.setLocalScale({2, 2, 1}); // its body's object scaled
+    steps(1);
+    EXPECT_NEAR(fixtureCentre(engine, tipShape).x, 1.6f, 1e-4f);
+    steps(5);
+    auto& boardBody = board.addComponent<Body>(); // a body made above a static collider
+    boardBody.type = BodyType::Kinematic;
+    steps(1);
+    EXPECT_EQ(ringShape.attachedBody(), &boardBody);
+    EXPECT_NEAR(fixtureCentre(engine, ringShape).y, -1, 1e-4f);
+}
+
 } // namespace

@@ -84,6 +84,30 @@ TEST(Button, ClickNeedsPressAndReleaseOnTheTopmostLiveButton) {
     }
 }
 
+// The canvas keeps its buttons between changes to the scene: one made, moved under a nested
+// canvas or removed since the last look is seen at the next.
+TEST(Button, TheButtonUnderAPointFollowsChangesToTheTree) {
+    const Vec2 both{1030, 540};
+    TwoButtons ui;
+    const eng::Canvas& canvas = *ui.engine.find("UICanvas")->getComponent<eng::Canvas>();
+    EXPECT_EQ(canvas.buttonAt(both), ui.over);
+
+    int topClicks = 0;
+    eng::Button& top = ui.addButton(*ui.engine.find("UICanvas"), {100, 0}, topClicks);
+    EXPECT_EQ(canvas.buttonAt(both), &top);
+
+    auto& nested = ui.engine.createObject("Popup", ui.engine.find("UICanvas"));
+    nested.addComponent<eng::Canvas>();
+    top.object().setParent(&nested);
+    EXPECT_EQ(canvas.buttonAt(both), ui.over);
+    top.object().setParent(ui.engine.find("UICanvas"));
+    EXPECT_EQ(canvas.buttonAt(both), &top);
+
+    ui.engine.remove(top.object());
+    ui.engine.runFrame(1 / 60.f);
+    EXPECT_EQ(canvas.buttonAt(both), ui.over);
+}
+
 TEST(Button, PressAndReleaseInOneFrameClicksOnce) {
     TwoButtons ui;
     ui.engine.queueInput({InputEvent::Kind::MouseDown, {900, 540}});
