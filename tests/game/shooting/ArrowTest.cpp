@@ -70,6 +70,38 @@ TEST_F(GameFixture, FlyingArrowTurnsAlongItsVelocity) {
     }
 }
 
+// An arrow come to rest rests its flight check and its tip, and both still answer: a new
+// velocity turns it along its path, and lives run out take it off.
+TEST_F(GameFixture, AnArrowAtRestStillTurnsWhenItMovesAndGoesWhenTheLivesRunOut) {
+    pullAndRelease(pullPoint(10, 0.8f));
+    eng::Handle<eng::SceneObject> arrow(&bow().arrowComponent->object());
+    auto* body = arrow->getComponent<eng::Body>();
+    auto* direction = arrow->getComponent<game::DirectionManager>();
+    auto* tip = arrow->findChild("Tip")->getComponent<game::ArrowHead>();
+    engine.physics().setGravity({0, 0});
+    const auto settle = [&] {
+        arrow->setPosition({-3, -2, 0});
+        body->setVelocity({0, 1e-4f});
+        frames(60);
+        ASSERT_TRUE(body->resting());
+        EXPECT_TRUE(direction->restingIn(eng::Component::kFrameStage));
+        EXPECT_TRUE(tip->restingIn(eng::Component::kFrameStage));
+    };
+    settle();
+    body->setVelocity({0, 5});
+    frames(1);
+    EXPECT_NEAR(direction->angle, 360, 0.01);
+    EXPECT_NEAR(arrow->up().y, 1, 1e-3);
+
+    settle();
+    game::GameManager::lifeCount = 2;
+    frames(1);
+    EXPECT_TRUE(arrow) << "lives left: it stays";
+    game::GameManager::lifeCount = 0;
+    frames(1);
+    EXPECT_FALSE(arrow);
+}
+
 TEST_F(GameFixture, ArrowLeavingTheScreenCostsALifeAndBringsTheNextArrow) {
     // A weak pull straight ahead drops off the bottom of the screen.
     pullAndRelease(pullPoint(0, 0.15f));
