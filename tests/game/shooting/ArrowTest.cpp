@@ -88,10 +88,10 @@ TEST_F(GameFixture, AnArrowAtRestStillTurnsWhenItMovesAndGoesWhenTheLivesRunOut)
         EXPECT_TRUE(tip->restingIn(eng::Component::kFrameStage));
     };
     settle();
-    body->setVelocity({0, 5});
+    body->setVelocity({5, 0}); // across the upward drift it came to rest in
     frames(1);
-    EXPECT_NEAR(direction->angle, 360, 0.01);
-    EXPECT_NEAR(arrow->up().y, 1, 1e-3);
+    EXPECT_NEAR(direction->angle, 270, 0.01);
+    EXPECT_NEAR(arrow->up().x, 1, 1e-3);
 
     settle();
     game::GameManager::lifeCount = 2;
