@@ -64,8 +64,8 @@ struct GameWorld {
 };
 
 // Makes `count` arrows shot from the bow and set down in a column left of the target, each
-// drifting at 0.1 mm/s without gravity: their bodies soon sleep, as resting arrows' do, and
-// every arrow's components still take their steps (the 10-arrow case is 10 arrows at rest).
+// drifting at 0.1 mm/s without gravity: their bodies soon sleep, as resting arrows' do (the
+// 10-arrow case is 10 arrows at rest). Floor: BM_BareBox2DWorld, the same bodies asleep.
 std::vector<eng::Body*> arrowsInPlay(GameWorld& w, int count) {
     std::vector<eng::Body*> bodies;
     w.engine.physics().setGravity({0, 0});
