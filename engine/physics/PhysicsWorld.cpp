@@ -62,8 +62,6 @@ private:
     PhysicsWorld& physics_;
 };
 
-
-
 struct Deferred {
     HandleId owner;
     std::function<void()> fn;
@@ -105,8 +103,9 @@ struct PhysicsWorld::Impl {
 
     b2World world;
     ContactQueue contacts;
-    // Every registered body and collider, and those not resting, each in the order they came.
-    std::vector<Body*> bodies, awakeBodies;
+    // The bodies not resting; every registered collider, and those not resting. Each list
+    // keeps the order they came in.
+    std::vector<Body*> awakeBodies;
     std::vector<Collider*> colliders, checkedColliders;
     std::uint64_t nextSerial = 1;
     // The structure version the resting colliders were found at rest in.
@@ -122,14 +121,6 @@ struct PhysicsWorld::Impl {
 };
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
-
-// Puts `item` into `list` (ordered by serial) at its place.
-template <class T>
-void PhysicsWorld::insertBySerial(std::vector<T*>& list, T& item) {
-    const auto at = std::lower_bound(list.begin(), list.end(), item.link_->serial,
-                                     [](const T* t, std::uint64_t serial) { return t->link_->serial < serial; });
-    if (at == list.end() || *at != &item) list.insert(at, &item);
-}
 PhysicsWorld::~PhysicsWorld() = default;
 
 bool PhysicsWorld::locked() const { return impl_->world.IsLocked(); }
@@ -193,16 +184,22 @@ void PhysicsWorld::followObject(b2Body& body, const SceneObject& object, PoseTra
     track = now;
 }
 
+// Puts `item` into `list` (ordered by serial) at its place.
+template <class T>
+void PhysicsWorld::insertBySerial(std::vector<T*>& list, T& item) {
+    const auto at = std::lower_bound(list.begin(), list.end(), item.link_->serial,
+                                     [](const T* t, std::uint64_t serial) { return t->link_->serial < serial; });
+    if (at == list.end() || *at != &item) list.insert(at, &item);
+}
+
 void PhysicsWorld::addBody(Body& body) {
     body.link_->serial = impl_->nextSerial++;
     body.link_->resting = false;
-    impl_->bodies.push_back(&body);
     impl_->awakeBodies.push_back(&body);
 }
 
 void PhysicsWorld::removeBody(Body& body) {
     wakeBody(body);
-    std::erase(impl_->bodies, &body);
     std::erase(impl_->awakeBodies, &body);
 }
 
