@@ -11,6 +11,23 @@
 
 namespace eng {
 
+// Components resting until something happens, each in the stage it rests in: wakeAll() wakes
+// every one still there and empties the list.
+class WakeList {
+public:
+    void add(Component& component, Component::Stage stage) { waiting_.emplace_back(Handle<Component>(&component), stage); }
+    void wakeAll() {
+        if (waiting_.empty()) return;
+        auto waiting = std::move(waiting_);
+        waiting_.clear();
+        for (auto& [component, stage] : waiting)
+            if (Component* c = component.get()) c->wakeIn(stage);
+    }
+
+private:
+    std::vector<std::pair<Handle<Component>, Component::Stage>> waiting_;
+};
+
 template <class T>
 class Watched {
 public:
@@ -23,7 +40,7 @@ public:
 
     Watched& operator=(T value) {
         value_ = value;
-        wakeWaiting();
+        waiting_.wakeAll();
         return *this;
     }
     Watched& operator+=(T d) { return *this = value_ + d; }
@@ -32,21 +49,11 @@ public:
     Watched& operator--() { return *this -= T{1}; }
 
     // Wakes `component` in `stage` at the next assignment. Components gone by then are passed over.
-    void wakeOnChange(Component& component, Component::Stage stage) {
-        waiting_.emplace_back(Handle<Component>(&component), stage);
-    }
+    void wakeOnChange(Component& component, Component::Stage stage) { waiting_.add(component, stage); }
 
 private:
-    void wakeWaiting() {
-        if (waiting_.empty()) return;
-        auto waiting = std::move(waiting_);
-        waiting_.clear();
-        for (auto& [component, stage] : waiting)
-            if (Component* c = component.get()) c->wakeIn(stage);
-    }
-
     T value_;
-    std::vector<std::pair<Handle<Component>, Component::Stage>> waiting_;
+    WakeList waiting_;
 };
 
 } // namespace eng

@@ -84,7 +84,7 @@ void Body::applyMass() {
 }
 
 void Body::wakeOnChange(Component& component, Component::Stage stage) {
-    link_->waiting.emplace_back(Handle<Component>(&component), stage);
+    link_->waiting.add(component, stage);
 }
 
 void Body::onWatchedPoseChanged() { engine().physics().wakeBody(*this); }

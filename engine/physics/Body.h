@@ -4,11 +4,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Watched.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 class b2Body;
 
@@ -58,7 +57,7 @@ private:
         bool registered = false;
         std::uint64_t serial = 0; // the order it came in, which the steps keep
         bool resting = false;
-        std::vector<std::pair<Handle<Component>, Component::Stage>> waiting; // woken with the body
+        WakeList waiting; // woken with the body
     };
 
     b2Body* b2() const { return link_->body; }

@@ -216,25 +216,20 @@ void PhysicsWorld::removeCollider(Collider& collider) {
     std::erase(impl_->checkedColliders, &collider);
 }
 
-void PhysicsWorld::wakeBody(Body& body) {
-    auto& link = body.link_.value;
-    if (!link.resting) return;
-    link.resting = false;
-    body.object().unwatchPose(body);
-    insertBySerial(impl_->awakeBodies, body);
-    auto waiting = std::move(link.waiting);
-    link.waiting.clear();
-    for (auto& [component, stage] : waiting)
-        if (Component* c = component.get()) c->wakeIn(stage);
+template <class T>
+bool PhysicsWorld::endRest(T& item, std::vector<T*>& walked) {
+    if (!item.link_->resting) return false;
+    item.link_->resting = false;
+    item.object().unwatchPose(item);
+    insertBySerial(walked, item);
+    return true;
 }
 
-void PhysicsWorld::wakeCollider(Collider& collider) {
-    auto& link = collider.link_.value;
-    if (!link.resting) return;
-    link.resting = false;
-    collider.object().unwatchPose(collider);
-    insertBySerial(impl_->checkedColliders, collider);
+void PhysicsWorld::wakeBody(Body& body) {
+    if (endRest(body, impl_->awakeBodies)) body.link_->waiting.wakeAll();
 }
+
+void PhysicsWorld::wakeCollider(Collider& collider) { endRest(collider, impl_->checkedColliders); }
 
 namespace {
 

@@ -102,6 +102,9 @@ private:
     void restBodies();
     template <class T>
     static void insertBySerial(std::vector<T*>& list, T& item);
+    // Takes a resting body or collider back into the steps' walk; false when it was not resting.
+    template <class T>
+    static bool endRest(T& item, std::vector<T*>& walked);
 
     Engine& engine_;
 
