@@ -284,6 +284,7 @@ private:
                 char peak[64];
                 std::snprintf(peak, sizeof peak, " (peak memory %.1f MB)", eng::peakResidentMegabytes());
                 eng::Log::info(std::string("first frame on screen") + peak);
+                engine_.screen().firstFrameShown = true;
                 // Sound is no part of the first frame: its libraries and device come now.
                 sound_.startLoading(assets_);
                 // Gamepads too (looking for them walks the system's devices): pads already
@@ -372,6 +373,8 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     engine.settings().try_emplace("ads.self_acting", "0");
     // Push messages come from the desktop's UnifiedPush distributor; headless runs script them.
     engine.settings().try_emplace("push.backend", "desktop");
+    // What the first frame does not need waits until it is on screen.
+    engine.screen().firstFrameShown = false;
     game.setPlatform(eng::makeDesktopPlatform(engine.settings()));
     game.setNet(eng::makeLazyNetBackend(engine.settings()));
     // App events go to the local file (headless runs keep the scripted layer, which writes none).

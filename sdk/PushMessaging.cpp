@@ -79,13 +79,14 @@ public:
         askedInFrame_ = engine().time().frameCount;
         if (checking_) return;
         checking_ = true;
-        if (!backend_) backend_ = makeBackend();
-        backend_->startCheck();
+        startPending_ = true;
+        startOnceShown();
     }
 
     void scriptArrival(push::Arrival a) { scripted_.push_back(std::move(a)); }
 
     void onFrame() override {
+        startOnceShown();
         std::vector<push::Arrival> arrivals = std::move(held_);
         held_.clear();
         if (backend_)
@@ -109,6 +110,15 @@ public:
     PushEvent<PushMessage> messageReceived;
 
 private:
+    // The backend (the desktop's: its module and the bus) is no part of a window's first frame:
+    // a check asked before that frame is on screen starts in the first frame after it.
+    void startOnceShown() {
+        if (!startPending_ || !engine().screen().firstFrameShown) return;
+        startPending_ = false;
+        if (!backend_) backend_ = makeBackend();
+        backend_->startCheck();
+    }
+
     std::shared_ptr<push::Backend> makeBackend() {
         const auto& settings = engine().settings();
         if (eng::settingOr(settings, "push.enabled", 1.0) == 0)
@@ -154,6 +164,7 @@ private:
     std::vector<push::Arrival> scripted_;
     std::uint64_t askedInFrame_ = 0;
     bool checking_ = false;
+    bool startPending_ = false; // asked, and waiting for the first frame to be on screen
 };
 
 // The headless check: its outcome is set by the run; the layer hands it over in the next frame.

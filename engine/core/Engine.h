@@ -41,6 +41,9 @@ struct Screen {
     int height = 720;
     bool touchPlatform = false; // the game reads touches, as on a phone
     bool keepAwake = false;     // the display should not dim or sleep while the game runs
+    // False while a window has yet to put its first frame on screen: start-up work that frame
+    // does not need (the desktop's bus, say) waits until it is true. Runs without one start true.
+    bool firstFrameShown = true;
 };
 
 enum class AppEvent { Pause, Resume, Focus, Blur };

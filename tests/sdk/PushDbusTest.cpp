@@ -178,8 +178,10 @@ protected:
     void TearDown() override { engine.reset(); }
 
     // Starts the desktop layer on `address` and its check; handlers collect what arrives.
-    void startCheck(const std::string& address) {
+    // `shown`: whether the run's first frame is on screen yet.
+    void startCheck(const std::string& address, bool shown = true) {
         engine.emplace();
+        engine->screen().firstFrameShown = shown;
         engine->settings() = {{"push.backend", "desktop"}, {"push.bus_address", address}, {"push.service_name", kService}};
         sdk::PushMessaging::TokenReceived().attach(
             [this](sdk::PushSender, const sdk::TokenReceivedEventArgs& e) { tokens.push_back(e.Token); });
@@ -257,6 +259,24 @@ TEST_F(PushDbusTest, WithADistributorTheConnectorRegistersAndHearsEndpointAndMes
         EXPECT_EQ(messages[i].From, expected[i].From) << i;
         EXPECT_EQ(messages[i].Data, expected[i].Data) << i;
     }
+}
+
+TEST_F(PushDbusTest, ACheckAskedBeforeTheFirstFrameIsOnScreenReachesTheBusOnlyOnceItIs) {
+    FakeDistributor distributor(bus.address());
+    ASSERT_TRUE(distributor.ready());
+    startCheck(bus.address(), false);
+    for (int i = 0; i < 40; ++i) {
+        engine->runFrame(kFrame);
+        distributor.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(distributor.registrations, 0);
+    EXPECT_FALSE(status);
+
+    engine->screen().firstFrameShown = true;
+    ASSERT_TRUE(runUntil([&] { return status.has_value(); }, &distributor));
+    EXPECT_EQ(*status, sdk::DependencyStatus::Available);
+    EXPECT_EQ(distributor.registrations, 1);
 }
 
 TEST_F(PushDbusTest, OversizeIllTypedAndForeignCallsAreRefused) {
