@@ -29,10 +29,10 @@
 #include "engine/net/Net.h"
 #include "engine/os/AssetRoot.h"
 #include "engine/os/Platform.h"
+#include "engine/render/FontChoice.h"
 #include "engine/render/PictureCache.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/store/DataDirectory.h"
-#include "engine/render/TextRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
@@ -181,9 +181,10 @@ std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
 class WindowLoop {
 public:
     WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer,
-               eng::LazyAudioBackend& sound, std::filesystem::path assets, eng::PictureCache& pictures)
+               eng::LazyAudioBackend& sound, std::filesystem::path assets, eng::PictureCache& pictures,
+               eng::FontChoice& font)
         : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer), sound_(sound),
-          assets_(std::move(assets)), pictures_(pictures),
+          assets_(std::move(assets)), pictures_(pictures), font_(font),
           lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
           shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
         // The game's rumbles reach the pads, and are still told to whoever records the run.
@@ -291,12 +292,17 @@ private:
                 // plugged in arrive as events, as later ones do.
                 if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
                     eng::Log::info(std::string("no gamepads: ") + SDL_GetError());
+                // And whether the font kept from the last start is still fontconfig's choice.
+                font_.recheck();
             }
             presented_ = true;
         }
         sound_.attachLoaded();
         // Pictures made for the cache are written one a frame, none before the first is shown.
-        if (presented_) pictures_.writeOne();
+        if (presented_) {
+            pictures_.writeOne();
+            font_.keepAnswer();
+        }
         followKeepAwake();
         if (engine_.quitRequested() || (lengthSet_ && game_.framesRun() >= game_.lastFrame())) quit_ = true;
     }
@@ -340,6 +346,7 @@ private:
     eng::LazyAudioBackend& sound_;
     const std::filesystem::path assets_;
     eng::PictureCache& pictures_;
+    eng::FontChoice& font_;
     const bool lengthSet_;
     const std::optional<std::uint64_t> shotFrame_;
     Steady::duration interval_;
@@ -359,8 +366,10 @@ private:
 int runSdlWindow(const Options& options, const Script& script, std::ostream* trace,
                  const SceneRegistration& registerScenes) {
     StopSignals signals;
-    // Asking fontconfig takes a while; it answers while SDL opens the window.
-    eng::TextRenderer::startFontLookup();
+    // The font of the last start, or fontconfig's answer, which takes a while: it comes while
+    // SDL opens the window.
+    const auto cacheFolder = eng::defaultCacheDirectory("archery");
+    eng::FontChoice font(cacheFolder ? *cacheFolder / "font" : std::filesystem::path());
     SdlVideo video(options.touch);
     const auto window = openWindow(options);
     watchDisplay(window.get());
@@ -387,9 +396,8 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     if (!assets.empty()) eng::Log::info("assets from " + assets.string());
     setWindowIcon(window.get(), assets);
     // The pictures of the last start's window size, kept for the first frame of this one.
-    const auto cacheFolder = eng::defaultCacheDirectory("archery");
     eng::PictureCache pictures(cacheFolder ? *cacheFolder / "pictures" : std::filesystem::path());
-    const auto renderer = std::make_unique<eng::SdlRenderer>(sdlRenderer.get(), assets);
+    const auto renderer = std::make_unique<eng::SdlRenderer>(sdlRenderer.get(), assets, font.font());
     renderer->usePictureCache(&pictures);
     engine.setRenderer(renderer.get());
     auto sound = std::make_unique<eng::LazyAudioBackend>();
@@ -397,7 +405,7 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     engine.setAudio(std::move(sound));
     engine.setVideo(eng::makeLazyFfmpegVideoBackend(engine, assets));
 
-    WindowLoop(options, game, window.get(), sdlRenderer.get(), lateSound, assets, pictures).run();
+    WindowLoop(options, game, window.get(), sdlRenderer.get(), lateSound, assets, pictures, font).run();
 
     engine.setRenderer(nullptr);
     if (displayLost) eng::Log::error("the display was lost: the game ends with its state saved");

@@ -64,8 +64,8 @@ SDL_FRect fitInside(const SDL_FRect& box, float aspect) {
 
 } // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot)
-    : renderer_(renderer), turned_(renderer), sprites_(renderer, assetRoot / "sprites"), text_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path fontFile)
+    : renderer_(renderer), turned_(renderer), sprites_(renderer, assetRoot / "sprites"), text_(renderer, std::move(fontFile)) {
     sprites_.onDrop([this](SDL_Texture* texture) { turned_.forget(texture); });
     white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
     if (white_) {

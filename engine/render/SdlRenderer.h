@@ -35,8 +35,9 @@ struct VideoFrame;
 
 class SdlRenderer : public Renderer {
 public:
-    // Sprites are read from assetRoot/sprites/<name>.svg.
-    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot);
+    // Sprites are read from assetRoot/sprites/<name>.svg; text is drawn in fontFile (empty:
+    // the one fontconfig finds).
+    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path fontFile = {});
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;

@@ -49,9 +49,7 @@ TextRenderer::Texture::~Texture() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-namespace {
-
-std::filesystem::path lookUpFont() {
+std::filesystem::path TextRenderer::askFontconfig() {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return {};
     std::filesystem::path file;
@@ -65,6 +63,8 @@ std::filesystem::path lookUpFont() {
     return file;
 }
 
+namespace {
+
 std::mutex fontLookupMutex;
 std::shared_future<std::filesystem::path> fontLookup;
 
@@ -72,7 +72,7 @@ std::shared_future<std::filesystem::path> fontLookup;
 
 void TextRenderer::startFontLookup() {
     const std::lock_guard lock(fontLookupMutex);
-    if (!fontLookup.valid()) fontLookup = std::async(std::launch::async, lookUpFont).share();
+    if (!fontLookup.valid()) fontLookup = std::async(std::launch::async, askFontconfig).share();
 }
 
 std::filesystem::path TextRenderer::findFont() {

@@ -46,6 +46,8 @@ public:
 
     // The file fontconfig picks for "DejaVu Sans:bold", else for "sans-serif"; empty if none.
     static std::filesystem::path findFont();
+    // The same, asked of fontconfig afresh on the caller's thread.
+    static std::filesystem::path askFontconfig();
     // Starts finding the font on a thread of its own, so that a start-up can go on meanwhile;
     // findFont() then waits for it. The answer is kept for the run.
     static void startFontLookup();

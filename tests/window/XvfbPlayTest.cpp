@@ -30,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/FontChoice.h"
 #include "tests/window/WindowFixture.h"
 
 namespace testing_window {
@@ -267,6 +268,10 @@ TEST_F(XvfbPlayTest, AScreenshotComesFromTheWindow) {
     EXPECT_EQ(picture->w, 1280);
     EXPECT_EQ(picture->h, 720);
     SDL_FreeSurface(picture);
+    // The font it drew with is kept for the next start.
+    const std::string font = readFile(dir.path() / "cache" / "archery" / "font");
+    ASSERT_FALSE(font.empty());
+    EXPECT_TRUE(eng::FontChoice::looksLikeFont(font.substr(0, font.find('\n')))) << font;
     // Kept for a look after the run.
     const fs::path kept = fs::temp_directory_path() / "archery-xvfb-play.png";
     fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
