@@ -181,10 +181,10 @@ std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
 class WindowLoop {
 public:
     WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer,
-               eng::LazyAudioBackend& sound, std::filesystem::path assets, eng::PictureCache& pictures,
-               eng::FontChoice& font)
-        : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer), sound_(sound),
-          assets_(std::move(assets)), pictures_(pictures), font_(font),
+               const eng::SdlRenderer& drawing, eng::LazyAudioBackend& sound, std::filesystem::path assets,
+               eng::PictureCache& pictures, eng::FontChoice& font)
+        : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
+          drawing_(drawing), sound_(sound), assets_(std::move(assets)), pictures_(pictures), font_(font),
           lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
           shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
         // The game's rumbles reach the pads, and are still told to whoever records the run.
@@ -281,9 +281,11 @@ private:
             SDL_RenderPresent(renderer_);
             // Start-up ends here for a player; launch tools and benchmarks wait for this line.
             if (!presented_) {
-                // With the memory it took to get here: what comes after is no part of it.
-                char peak[64];
-                std::snprintf(peak, sizeof peak, " (peak memory %.1f MB)", eng::peakResidentMegabytes());
+                // With the memory it took to get here (what comes after is no part of it), and
+                // how much of it the pictures on screen hold.
+                char peak[96];
+                std::snprintf(peak, sizeof peak, " (peak memory %.1f MB, pictures %.2f MB)", eng::peakResidentMegabytes(),
+                              static_cast<double>(drawing_.pictureBytes()) / (1024.0 * 1024.0));
                 eng::Log::info(std::string("first frame on screen") + peak);
                 engine_.screen().firstFrameShown = true;
                 // Sound is no part of the first frame: its libraries and device come now.
@@ -343,6 +345,7 @@ private:
     eng::Engine& engine_;
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    const eng::SdlRenderer& drawing_;
     eng::LazyAudioBackend& sound_;
     const std::filesystem::path assets_;
     eng::PictureCache& pictures_;
@@ -405,7 +408,7 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     engine.setAudio(std::move(sound));
     engine.setVideo(eng::makeLazyFfmpegVideoBackend(engine, assets));
 
-    WindowLoop(options, game, window.get(), sdlRenderer.get(), lateSound, assets, pictures, font).run();
+    WindowLoop(options, game, window.get(), sdlRenderer.get(), *renderer, lateSound, assets, pictures, font).run();
 
     engine.setRenderer(nullptr);
     if (displayLost) eng::Log::error("the display was lost: the game ends with its state saved");

@@ -6,7 +6,10 @@
 // (peak_after: read from outside as the line arrives, when what follows the first frame may
 // have begun). The game's picture cache lives in a
 // folder of the benchmark's own, filled by the first launch (medians are of warm starts).
-// Floor: BM_FloorColdStart, the bare SDL2 program floor_start.cpp, with each renderer.
+// Floor: BM_FloorColdStart, the bare SDL2 program floor_start.cpp, with each renderer; and
+// BM_FloorWithTheGamesPicturesColdStart, the same holding as many bytes of pictures as the
+// game's first frame does (it says how many on its first-frame line), so that what is left
+// between the two is the game's own cost, not what it shows.
 //
 // Needs a display: run it under `xvfb-run -a`. Each case runs with the default renderer (GL
 // where there is one) and with SDL's software renderer presenting without GL.
@@ -42,6 +45,7 @@ struct Launch {
     double ms = 0;          // spawn to the first frame on screen
     double peakMb = 0;      // high-water resident memory at the first frame, as the program reports it
     double peakAfterMb = 0; // the same read from outside once the report has come
+    double picturesMb = 0;  // what the game says its pictures on screen hold (0 when it does not)
     std::string error;
 };
 
@@ -58,13 +62,14 @@ double highWaterMb(pid_t pid) {
     return 0;
 }
 
-// The "(peak memory X MB)" on the marker's line; 0 when there is none.
-double reportedPeakMb(const std::string& seen, const std::string& marker) {
+// The number after `label` on the marker's line ("(peak memory X MB", "pictures X MB"); 0
+// when there is none.
+double reportedMb(const std::string& seen, const std::string& marker, const std::string& label) {
     const std::size_t at = seen.find(marker);
     if (at == std::string::npos) return 0;
     const std::string line = seen.substr(at, seen.find('\n', at) - at);
-    const std::size_t p = line.find("(peak memory ");
-    return p == std::string::npos ? 0 : std::atof(line.c_str() + p + 13);
+    const std::size_t p = line.find(label);
+    return p == std::string::npos ? 0 : std::atof(line.c_str() + p + label.size());
 }
 
 // Starts `args` with SDL_RENDER_DRIVER set as asked, reads its stdout and stderr until `marker`
@@ -72,7 +77,7 @@ double reportedPeakMb(const std::string& seen, const std::string& marker) {
 Launch launch(const std::vector<std::string>& args, const std::string& marker, bool software) {
     Launch result;
     int out[2];
-    if (::pipe(out) != 0) return {false, 0, 0, 0, "pipe"};
+    if (::pipe(out) != 0) return {false, 0, 0, 0, 0, "pipe"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -106,7 +111,7 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
     ::close(out[1]);
     if (spawned != 0) {
         ::close(out[0]);
-        return {false, 0, 0, 0, "cannot start " + args[0]};
+        return {false, 0, 0, 0, 0, "cannot start " + args[0]};
     }
 
     std::string seen;
@@ -124,7 +129,8 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
     // The high-water mark as the program read its own when its frame was on screen (it says
     // so on the marker's line); the one read from outside a moment later holds the start of
     // what comes after the first frame too (the game's sound and gamepads).
-    result.peakMb = reportedPeakMb(seen, marker);
+    result.peakMb = reportedMb(seen, marker, "(peak memory ");
+    result.picturesMb = reportedMb(seen, marker, "pictures ");
     result.peakAfterMb = highWaterMb(pid);
 
     ::kill(pid, SIGTERM);
@@ -139,6 +145,10 @@ Launch launch(const std::vector<std::string>& args, const std::string& marker, b
 
 using benchstats::median;
 
+// What the game's pictures on screen held at its first frame, by renderer (0: software), as
+// its launches said; 0 until it has been launched.
+double gamePicturesMb[2] = {0, 0};
+
 void runLaunches(benchmark::State& state, const std::vector<std::string>& args, const std::string& marker,
                  const fs::path& dataDir = {}) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -146,7 +156,7 @@ void runLaunches(benchmark::State& state, const std::vector<std::string>& args, 
         return;
     }
     const bool software = state.range(0) != 0;
-    std::vector<double> times, peaks, peaksAfter;
+    std::vector<double> times, peaks, peaksAfter, pictures;
     for (auto _ : state) {
         // A first launch: no settings file yet.
         if (!dataDir.empty()) fs::remove_all(dataDir);
@@ -159,6 +169,7 @@ void runLaunches(benchmark::State& state, const std::vector<std::string>& args, 
         times.push_back(l.ms);
         peaks.push_back(l.peakMb);
         peaksAfter.push_back(l.peakAfterMb);
+        pictures.push_back(l.picturesMb);
     }
     if (!dataDir.empty()) fs::remove_all(dataDir);
     state.SetLabel(software ? "software renderer" : "default renderer");
@@ -166,6 +177,10 @@ void runLaunches(benchmark::State& state, const std::vector<std::string>& args, 
     state.counters["peak_MB_median"] = median(peaks);
     state.counters["peak_MB_max"] = peaks.empty() ? 0 : *std::max_element(peaks.begin(), peaks.end());
     state.counters["peak_after_MB_median"] = median(peaksAfter);
+    if (!pictures.empty() && median(pictures) > 0) {
+        gamePicturesMb[software ? 1 : 0] = median(pictures);
+        state.counters["pictures_MB_median"] = median(pictures);
+    }
 }
 
 void BM_GameColdStart(benchmark::State& state) {
@@ -183,8 +198,29 @@ void BM_FloorColdStart(benchmark::State& state) {
     runLaunches(state, {FLOOR_BINARY, FLOOR_PICTURE, font.string()}, "presented");
 }
 
+void BM_FloorWithTheGamesPicturesColdStart(benchmark::State& state) {
+    const fs::path font = eng::TextRenderer::findFont();
+    double& picturesMb = gamePicturesMb[state.range(0) != 0 ? 1 : 0];
+    if (picturesMb == 0) {
+        // Run alone: one launch of the game says how much its first frame shows.
+        const fs::path data = fs::temp_directory_path() / ("archery-start-bench-" + std::to_string(::getpid()));
+        picturesMb = launch({ARCHERY_BINARY, "--verbose", "--data-dir", data.string()}, "first frame on screen",
+                            state.range(0) != 0)
+                         .picturesMb;
+        fs::remove_all(data);
+    }
+    if (font.empty() || picturesMb == 0) {
+        state.SkipWithError(font.empty() ? "no font found" : "the game did not say what its pictures hold");
+        return;
+    }
+    const auto bytes = static_cast<long long>(picturesMb * 1024 * 1024);
+    runLaunches(state, {FLOOR_BINARY, FLOOR_PICTURE, font.string(), std::to_string(bytes)}, "presented");
+    state.counters["pictures_MB"] = picturesMb;
+}
+
 BENCHMARK(BM_FloorColdStart)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameColdStart)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorWithTheGamesPicturesColdStart)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

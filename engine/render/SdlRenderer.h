@@ -65,6 +65,8 @@ public:
     void usePictureCache(PictureCache* cache) { sprites_.useCache(cache); }
     // Of those, the pictures taken from the cache.
     std::size_t picturesFromCache() const { return sprites_.fromCache(); }
+    // The bytes of pixels the sprites' textures hold now.
+    std::size_t pictureBytes() const { return sprites_.pixelBytes(); }
 
 private:
     const PhysicsWorld* physics_ = nullptr; // of the engine being drawn

@@ -276,6 +276,18 @@ std::pair<int, int> SpriteTextures::limited(int width, int height) const {
     return {width, height};
 }
 
+std::size_t SpriteTextures::pixelBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [name, p] : pictures_)
+        for (const Made& m : p.sizes) {
+            Uint32 format = 0;
+            int w = 0, h = 0;
+            if (m.texture && SDL_QueryTexture(m.texture, &format, nullptr, &w, &h) == 0)
+                bytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * SDL_BYTESPERPIXEL(format);
+        }
+    return bytes;
+}
+
 void SpriteTextures::prefetch(const std::string& name, int width, int height) {
     Picture& p = picture(name);
     if (p.missing) return;

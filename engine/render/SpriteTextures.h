@@ -52,6 +52,8 @@ public:
 
     // How many times an SVG has been rasterised.
     std::size_t rasterisations() const { return rasterisations_; }
+    // The bytes of pixels the textures held now take.
+    std::size_t pixelBytes() const;
     // Pictures kept from an earlier start are taken from `cache` (not owned; null: none), and
     // the ones made are handed to it. How many were taken from it so far.
     void useCache(PictureCache* cache) { cache_ = cache; }

@@ -288,7 +288,7 @@ TEST(SpriteTextureCache, ASteadySizeIsRasterisedOnce) {
     EXPECT_EQ(w.renderer->svgRasterisations(), 1u);
 }
 
-TEST(SpriteTextureCache, APictureLongUnusedIsFreedAndMadeAgain) {
+TEST(SpriteTextureCache, APictureLongUnusedIsFreedAndMadeAgainAndHoldsNothingMeanwhile) {
     const struct {
         int hiddenFrames;
         std::size_t rasterisations;
@@ -299,8 +299,12 @@ TEST(SpriteTextureCache, APictureLongUnusedIsFreedAndMadeAgain) {
         w.camera();
         auto& d = w.sprite("red", {}, 1, 1);
         w.frame();
+        const auto side = static_cast<std::size_t>(w.pixelsPerUnit());
+        const std::size_t held = side * side * 4;
+        EXPECT_EQ(w.renderer->pictureBytes(), held);
         d.object().setActive(false);
         for (int i = 0; i < c.hiddenFrames; ++i) w.frame();
+        EXPECT_EQ(w.renderer->pictureBytes(), c.rasterisations == 1 ? held : 0u) << "a freed picture holds nothing";
         d.object().setActive(true);
         w.frame();
         EXPECT_EQ(w.renderer->svgRasterisations(), c.rasterisations);
