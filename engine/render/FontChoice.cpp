@@ -79,7 +79,8 @@ bool FontChoice::keepAnswer() {
     std::error_code ec;
     std::filesystem::create_directories(keptIn_.parent_path(), ec);
     std::string error;
-    if (!replaceFile(keptIn_, answer_.string() + "\n", error))
+    // A cache: no waiting for the disk on the game's thread.
+    if (!replaceFile(keptIn_, answer_.string() + "\n", error, false))
         Log::warning("the font's name is not kept for the next start: " + error);
     return true;
 }

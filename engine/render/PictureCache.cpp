@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/store/CacheFile.h"
+
 namespace eng {
 
 namespace {
@@ -106,19 +108,9 @@ bool PictureCache::writeOne() {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     makeRoom(w.bytes.size());
-    // A cache needs no sync: a file cut short by a crash fails its checksum and is made again.
-    const std::filesystem::path temporary = w.file.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(w.bytes.data(), static_cast<std::streamsize>(w.bytes.size()));
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return true;
-        }
-    }
-    std::filesystem::rename(temporary, w.file, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
+    // A cache needs no sync: a file lost to a crash is made again.
+    std::string error;
+    replaceFile(w.file, w.bytes, error, false);
     return true;
 }
 

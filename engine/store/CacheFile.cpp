@@ -39,7 +39,7 @@ bool syncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error, bool synced) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::string name = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     std::vector<char> pattern(name.begin(), name.end());
@@ -50,7 +50,7 @@ bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std:
         return false;
     }
     const std::filesystem::path temporary(pattern.data());
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = writeAll(fd, bytes) && (!synced || ::fsync(fd) == 0);
     if (!written) error = failure("cannot write", temporary);
     if (::close(fd) != 0 && written) {
         written = false;
@@ -66,7 +66,7 @@ bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std:
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    syncFolder(folder);
+    if (synced) syncFolder(folder);
     return true;
 }
 
