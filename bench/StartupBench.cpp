@@ -183,10 +183,19 @@ void runLaunches(benchmark::State& state, const std::vector<std::string>& args, 
     }
 }
 
+// The game's data folder, made anew for each launch, and its command line: --verbose, so that
+// the window prints its info lines, kGameMarker among them.
+constexpr const char* kGameMarker = "first frame on screen";
+fs::path gameDataFolder() {
+    return fs::temp_directory_path() / ("archery-start-bench-" + std::to_string(::getpid()));
+}
+std::vector<std::string> gameCommand(const fs::path& data) {
+    return {ARCHERY_BINARY, "--verbose", "--data-dir", data.string()};
+}
+
 void BM_GameColdStart(benchmark::State& state) {
-    const fs::path data = fs::temp_directory_path() / ("archery-start-bench-" + std::to_string(::getpid()));
-    // --verbose: the window prints its info lines, "first frame on screen" among them.
-    runLaunches(state, {ARCHERY_BINARY, "--verbose", "--data-dir", data.string()}, "first frame on screen", data);
+    const fs::path data = gameDataFolder();
+    runLaunches(state, gameCommand(data), kGameMarker, data);
 }
 
 void BM_FloorColdStart(benchmark::State& state) {
@@ -203,10 +212,8 @@ void BM_FloorWithTheGamesPicturesColdStart(benchmark::State& state) {
     double& picturesMb = gamePicturesMb[state.range(0) != 0 ? 1 : 0];
     if (picturesMb == 0) {
         // Run alone: one launch of the game says how much its first frame shows.
-        const fs::path data = fs::temp_directory_path() / ("archery-start-bench-" + std::to_string(::getpid()));
-        picturesMb = launch({ARCHERY_BINARY, "--verbose", "--data-dir", data.string()}, "first frame on screen",
-                            state.range(0) != 0)
-                         .picturesMb;
+        const fs::path data = gameDataFolder();
+        picturesMb = launch(gameCommand(data), kGameMarker, state.range(0) != 0).picturesMb;
         fs::remove_all(data);
     }
     if (font.empty() || picturesMb == 0) {
