@@ -3,8 +3,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <future>
-#include <mutex>
 
 #include "engine/core/Log.h"
 #include "engine/ui/UiText.h"
@@ -63,21 +61,9 @@ std::filesystem::path TextRenderer::askFontconfig() {
     return file;
 }
 
-namespace {
-
-std::mutex fontLookupMutex;
-std::shared_future<std::filesystem::path> fontLookup;
-
-} // namespace
-
-void TextRenderer::startFontLookup() {
-    const std::lock_guard lock(fontLookupMutex);
-    if (!fontLookup.valid()) fontLookup = std::async(std::launch::async, askFontconfig).share();
-}
-
 std::filesystem::path TextRenderer::findFont() {
-    startFontLookup();
-    return fontLookup.get();
+    static const std::filesystem::path found = askFontconfig();
+    return found;
 }
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, std::filesystem::path fontFile)

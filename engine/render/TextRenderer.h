@@ -45,12 +45,10 @@ public:
     std::size_t textRenders() const { return renders_; }
 
     // The file fontconfig picks for "DejaVu Sans:bold", else for "sans-serif"; empty if none.
+    // Asked once; the answer is kept for the run.
     static std::filesystem::path findFont();
     // The same, asked of fontconfig afresh on the caller's thread.
     static std::filesystem::path askFontconfig();
-    // Starts finding the font on a thread of its own, so that a start-up can go on meanwhile;
-    // findFont() then waits for it. The answer is kept for the run.
-    static void startFontLookup();
 
 private:
     struct Texture {
