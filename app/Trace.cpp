@@ -1,12 +1,12 @@
 #include "app/Trace.h"
+#include "game/Context.h"
 
 #include <cmath>
 
 #include "engine/render/Camera.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/UiRect.h"
-#include "game/play/DataManager.h"
-#include "game/play/GameManager.h"
+#include "game/Names.h"
 #include "game/promotion/StreamVideo.h"
 
 namespace app {
@@ -170,13 +170,13 @@ std::optional<eng::Vec2> screenPoint(const eng::Engine& engine, const eng::Scene
 Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNames) {
     Json state;
     state["scene"] = engine.scene().buildIndex();
-    state["score"] = game::DataManager::CurrentScore();
-    state["arrows"] = game::DataManager::NumberOfArrows();
-    state["lives"] = game::GameManager::lifeCount.value();
-    state["revive"] = engine.store().getInt("ReviveGame");
-    state["popup"] = game::StreamVideo::popupShown();
+    state["score"] = game::context(engine).currentScore();
+    state["arrows"] = game::context(engine).numberOfArrows();
+    state["lives"] = game::context(engine).lifeCount.value();
+    state["revive"] = engine.store().getInt(game::key::kReviveGame);
+    state["popup"] = game::StreamVideo::popupShown(engine);
     // The more-games panel: whether it is up, and the packages of its grid's buttons in order.
-    const eng::SceneObject* moreGames = engine.find("MoreGamesPanel");
+    const eng::SceneObject* moreGames = engine.find(game::name::kMoreGamesPanel);
     Json grid = Json::array();
     if (const eng::SceneObject* content = moreGames ? findIn(moreGames->children(), "MoreGamesContent") : nullptr)
         for (const auto& button : content->children())

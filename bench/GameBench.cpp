@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "game/Context.h"
 #include <box2d/box2d.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -37,7 +38,7 @@ constexpr float kStep = 0.02f;
 
 // Drags the bow's string back along `angle` by `pull` and lets go; runs until the launch.
 void shoot(eng::Engine& e, float angleDeg, float pull) {
-    auto* bow = game::BowController::bowCtlrInstance.get();
+    auto* bow = game::context(e).bowController.get();
     if (!bow || !bow->currentArrow) return;
     const eng::Vec3 grip = bow->object().position();
     const eng::Vec3 rope = bow->ropeTransform->position();
@@ -58,7 +59,7 @@ struct GameWorld {
     GameWorld() {
         eng::Log::setStderrEnabled(false);
         scenes::registerScenes(engine);
-        engine.loadScene(scenes::kGameSceneIndex);
+        engine.loadScene(game::kGameScene);
         engine.runFrame(kStep);
     }
 };
@@ -69,8 +70,8 @@ struct GameWorld {
 std::vector<eng::Body*> arrowsInPlay(GameWorld& w, int count) {
     std::vector<eng::Body*> bodies;
     w.engine.physics().setGravity({0, 0});
-    game::DataManager::NumberOfArrows(1000);
-    auto* bow = game::BowController::bowCtlrInstance.get();
+    game::context(w.engine).setNumberOfArrows(1000);
+    auto* bow = game::context(w.engine).bowController.get();
     for (int i = 0; i < count; ++i) {
         if (!bow->currentArrow) bow->CreateArrow();
         shoot(w.engine, 5, 0.8f);
@@ -92,7 +93,7 @@ void BM_GameFrame(benchmark::State& state) {
         state.SkipWithError("could not launch the arrows");
         return;
     }
-    game::GameManager::lifeCount = 3;
+    game::context(w.engine).lifeCount = 3;
     for (auto _ : state) w.engine.runFrame(kStep);
     state.SetLabel(std::to_string(arrows) + " arrows at rest, target, HUD");
 }
@@ -151,7 +152,7 @@ struct Launch {
 
 // The pose and velocity a full pull at 45 degrees gives an arrow, as the game launches it.
 Launch fullPullLaunch(GameWorld& w, eng::Body*& body) {
-    auto* bow = game::BowController::bowCtlrInstance.get();
+    auto* bow = game::context(w.engine).bowController.get();
     shoot(w.engine, 45, 0.8f);
     body = bow->arrowComponent ? bow->arrowComponent->object().getComponent<eng::Body>() : nullptr;
     if (!body) return {};
@@ -160,7 +161,7 @@ Launch fullPullLaunch(GameWorld& w, eng::Body*& body) {
 
 void BM_GameFrameFlying(benchmark::State& state) {
     GameWorld w;
-    game::GameManager::lifeCount = 3;
+    game::context(w.engine).lifeCount = 3;
     eng::Body* body = nullptr;
     const Launch launch = fullPullLaunch(w, body);
     if (!body || launch.velocity.length() < 1) {
@@ -237,7 +238,7 @@ void BM_WholeGame(benchmark::State& state) {
         GameWorld w;
         const float angles[] = {2, 6, 10, 4, 8, 0, 12, 3, 7, 5, 9, 1};
         int shot = 0;
-        auto* bow = game::BowController::bowCtlrInstance.get();
+        auto* bow = game::context(w.engine).bowController.get();
         while (bow && bow->object().activeInHierarchy() && shot < 40) {
             shoot(w.engine, angles[shot % 12], 0.8f);
             ++shot;

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "game/Context.h"
 #include "Stats.h"
 
 #include <sys/wait.h>
@@ -423,10 +424,10 @@ void BM_MoreGamesGrid(benchmark::State& state) {
         engine.store().setInt("JsonVersionOnDevice", CachedPromotion::kVersion);
         if (canvas) engine.setRenderer(canvas->renderer.get());
         scenes::registerScenes(engine);
-        engine.loadScene(scenes::kStartPageIndex);
+        engine.loadScene(game::kStartPageScene);
         for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
         auto* controller = engine.findComponent<game::More_Games>();
-        auto* ads = game::CrossPromotionAds::instance.get();
+        auto* ads = game::context(engine).crossPromotionAds.get();
         if (!controller || !controller->MoreGamesPanel || !ads) {
             state.SkipWithError("no more-games panel on the start page");
             return;

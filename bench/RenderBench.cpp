@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "game/Context.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -88,12 +89,12 @@ void BM_GameFrameSoftware(benchmark::State& state) {
         engine.screen().height = h;
         engine.setRenderer(&timed);
         scenes::registerScenes(engine);
-        engine.loadScene(scenes::kGameSceneIndex);
+        engine.loadScene(game::kGameScene);
         for (auto _ : state) {
             times.clear();
             drawing.clear();
             for (int f = 0; f < kFrames; ++f) {
-                auto* bow = game::BowController::bowCtlrInstance.get();
+                auto* bow = game::context(engine).bowController.get();
                 if (bow && bow->currentArrow && f % 90 == 10) {
                     const eng::Vec3 rope = bow->ropeTransform->position();
                     queueMouse(engine, eng::InputEvent::Kind::MouseDown, rope);

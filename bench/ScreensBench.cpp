@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "game/Context.h"
 #include "Stats.h"
 
 #include <SDL.h>
@@ -58,10 +59,10 @@ void BM_SceneLoadStartPageToGame(benchmark::State& state) {
         eng::Engine engine;
         if (canvas) engine.setRenderer(canvas->renderer.get());
         scenes::registerScenes(engine);
-        engine.loadScene(scenes::kStartPageIndex);
+        engine.loadScene(game::kStartPageScene);
         engine.runFrame(kFrame);
         engine.runFrame(kFrame);
-        engine.loadScene(scenes::kGameSceneIndex);
+        engine.loadScene(game::kGameScene);
         const auto start = Clock::now();
         engine.runFrame(kFrame);
         const double ms = msSince(start);
@@ -88,9 +89,9 @@ void BM_FrameWithPopupVideo(benchmark::State& state) {
         if (playing) engine.setVideo(std::make_unique<eng::FfmpegVideoBackend>(eng::findAssetRoot()));
         engine.setRenderer(canvas.renderer.get());
         scenes::registerScenes(engine);
-        engine.loadScene(scenes::kGameSceneIndex);
+        engine.loadScene(game::kGameScene);
         engine.runFrame(kFrame);
-        auto* popup = game::StreamVideo::instance.get();
+        auto* popup = game::context(engine).streamVideo.get();
         if (!popup) {
             state.SkipWithError("no popup in the game scene");
             break;

@@ -1,4 +1,5 @@
 #include "scenes/GamePanels.h"
+#include "game/Context.h"
 
 #include <string>
 
@@ -136,8 +137,8 @@ void buildPromoButton(eng::Engine& e, SceneObject& scorePanel, SceneObject& box)
     rect(promoIcon, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
     gameOver.promoAdButton = &promo;
     gameOver.PromoAdImage = &eng::ui::image(promoIcon, a.iconPlay);
-    promo.addListener([] {
-        const auto* video = game::StreamVideo::instance.get();
+    promo.addListener([&e] {
+        const auto* video = game::context(e).streamVideo.get();
         if (auto* store = video ? video->VideoPromoButton.get() : nullptr) store->click();
     });
 }

@@ -5,10 +5,10 @@
 namespace scenes {
 
 void registerScenes(eng::Engine& engine) {
-    engine.registerScene(kStartPageIndex, "StartPage", buildStartPage);
-    engine.registerScene(kGameSceneIndex, "Game", buildGameScene);
-    engine.registerScene(kHowToPlayIndex, "HowToPlay", buildHowToPlay);
-    engine.registerScene(kScoreSceneIndex, "Score", buildScoreScene);
+    engine.registerScene(game::kStartPageScene, game::scene::kStartPage, buildStartPage);
+    engine.registerScene(game::kGameScene, game::scene::kGame, buildGameScene);
+    engine.registerScene(game::kHowToPlayScene, game::scene::kHowToPlay, buildHowToPlay);
+    engine.registerScene(game::kScoreScene, game::scene::kScore, buildScoreScene);
 }
 
 } // namespace scenes

@@ -1,16 +1,14 @@
-// The scenes of the build: their indices, their builders and their registration.
+// The scenes of the build: their builders and their registration (their indices and names are
+// the game's own: game/Names.h).
 #pragma once
+
+#include "game/Names.h"
 
 namespace eng {
 class Engine;
 }
 
 namespace scenes {
-
-constexpr int kStartPageIndex = 0;
-constexpr int kGameSceneIndex = 1;
-constexpr int kHowToPlayIndex = 2;
-constexpr int kScoreSceneIndex = 3;
 
 // Registers every scene of the build with the engine.
 void registerScenes(eng::Engine& engine);

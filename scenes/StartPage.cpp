@@ -139,7 +139,7 @@ void buildStartup(eng::Engine& e, SceneObject& loading) {
     SceneObject& startup = e.createObject("GameStartup");
     auto& s = startup.addComponent<game::GameStartup>();
     s.LoadingCanvas = &loading;
-    s.GameUnitId = game::adAppId();
+    s.GameUnitId = game::adAppId(e.settings());
     e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
     buildLastingServices(e);
 }

@@ -13,17 +13,16 @@ constexpr const char* kDefaultQuitHelper = "io.github.archery.QuitHelper";
 
 // The quit helper: one object whose AN_Exit ends the run between frames, the store flushed
 // as on any clean end.
-std::shared_ptr<const AndroidJavaObject::Methods> quitHelper() {
-    static const auto methods = std::make_shared<const AndroidJavaObject::Methods>(AndroidJavaObject::Methods{
-        {"AN_Exit", [] { eng::Engine::current().requestQuit(); }},
+std::shared_ptr<const AndroidJavaObject::Methods> quitHelper(eng::Engine& engine) {
+    return std::make_shared<const AndroidJavaObject::Methods>(AndroidJavaObject::Methods{
+        {"AN_Exit", [&engine] { engine.requestQuit(); }},
     });
-    return methods;
 }
 
 } // namespace
 
-std::string quitHelperClass() {
-    return eng::settingOr(eng::Engine::current().settings(), "quit.helper_class", std::string(kDefaultQuitHelper));
+std::string quitHelperClass(const eng::Engine& engine) {
+    return eng::settingOr(engine.settings(), "quit.helper_class", std::string(kDefaultQuitHelper));
 }
 
 void AndroidJavaObject::Call(const std::string& method) const {
@@ -39,10 +38,11 @@ void AndroidJavaObject::Call(const std::string& method) const {
     it->second();
 }
 
-AndroidJavaClass::AndroidJavaClass(std::string className) : name_(std::move(className)) {}
+AndroidJavaClass::AndroidJavaClass(eng::Engine& engine, std::string className)
+    : engine_(engine), name_(std::move(className)) {}
 
 AndroidJavaObject AndroidJavaClass::CallStatic(const std::string& method) const {
-    if (name_ == quitHelperClass() && method == "Instance") return AndroidJavaObject(quitHelper());
+    if (name_ == quitHelperClass(engine_) && method == "Instance") return AndroidJavaObject(quitHelper(engine_));
     eng::Log::warning("no platform class '" + name_ + "' with a static '" + method + "'");
     return {};
 }

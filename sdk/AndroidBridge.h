@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+namespace eng {
+class Engine;
+}
+
 namespace sdk {
 
 // An object of a platform class; calling an unknown method logs a warning and does nothing.
@@ -24,18 +28,20 @@ private:
     std::shared_ptr<const Methods> methods_;
 };
 
+// A platform class as the app running in `engine` sees it.
 class AndroidJavaClass {
 public:
-    explicit AndroidJavaClass(std::string className);
+    AndroidJavaClass(eng::Engine& engine, std::string className);
     // A static method returning an object; an unknown class or method logs a warning and
     // gives an object that does nothing.
     AndroidJavaObject CallStatic(const std::string& method) const;
 
 private:
+    eng::Engine& engine_;
     std::string name_;
 };
 
-// The quit helper's class name (build setting "quit.helper_class").
-std::string quitHelperClass();
+// The quit helper's class name (build setting "quit.helper_class" of engine).
+std::string quitHelperClass(const eng::Engine& engine);
 
 } // namespace sdk

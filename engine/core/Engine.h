@@ -11,6 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/BuildSettings.h"
@@ -58,6 +62,30 @@ public:
     // The newest engine still alive (static helpers of the game reach it through this).
     static Engine& current();
 
+    // State that a layer above the engine keeps for this engine alone (the game's context, an
+    // SDK's link to its driver): one object of each type, made on first ask with this engine
+    // and dropped with the engine, after its scenes. Two engines never share one.
+    class Extension {
+    public:
+        virtual ~Extension() = default;
+    };
+    template <class T>
+    T& extension() {
+        static_assert(std::is_base_of_v<Extension, T>, "an engine extension derives from Engine::Extension");
+        if (T* found = findExtension<T>()) return *found;
+        auto made = std::make_unique<T>(*this);
+        T& ref = *made;
+        extensions_.emplace_back(std::type_index(typeid(T)), std::move(made));
+        return ref;
+    }
+    // The extension of type T if one was made, else null.
+    template <class T>
+    T* findExtension() const {
+        for (const auto& [type, ext] : extensions_)
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(ext.get());
+        return nullptr;
+    }
+
     // --- services (owned by the engine; defaults: in-memory store, silent audio, null video, no
     // network, no drawing)
     SettingsStore& store() { return *store_; }
@@ -75,6 +103,7 @@ public:
     void setDataDirectory(std::filesystem::path dir) { dataDirectory_ = std::move(dir); }
     // The run's build settings (--set KEY=VALUE over the defaults at each point of use).
     BuildSettings& settings() { return settings_; }
+    const BuildSettings& settings() const { return settings_; }
     // The device: reachability, addresses, device facts, toasts (default: headless).
     Platform& platform() { return *platform_; }
     void setPlatform(std::unique_ptr<Platform> platform);
@@ -190,6 +219,8 @@ private:
         SceneBuilder builder;
     };
 
+    // Declared first, so they outlive everything a component might call while being removed.
+    std::vector<std::pair<std::type_index, std::unique_ptr<Extension>>> extensions_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<AudioBackend> audio_;
     std::unique_ptr<VideoBackend> video_;

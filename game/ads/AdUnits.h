@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/BuildSettings.h"
+
 namespace game {
 
 // An ad a component owns. A copy of the component (a template's clone) starts without one:
@@ -20,8 +22,8 @@ struct OwnedAd {
 };
 
 // "ads.app_id", "ads.interstitial_unit", "ads.rewarded_unit".
-std::string adAppId();
-std::string interstitialUnitId();
-std::string rewardedUnitId();
+std::string adAppId(const eng::BuildSettings& settings);
+std::string interstitialUnitId(const eng::BuildSettings& settings);
+std::string rewardedUnitId(const eng::BuildSettings& settings);
 
 } // namespace game

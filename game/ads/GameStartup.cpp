@@ -1,13 +1,15 @@
 #include "game/ads/GameStartup.h"
 
 #include "engine/core/Engine.h"
+#include "game/Context.h"
 #include "sdk/AdNetwork.h"
 
 namespace game {
 
 void GameStartup::onCreate() {
-    if (!instance) {
-        instance = this;
+    Context& game = context(engine());
+    if (!game.gameStartup) {
+        game.gameStartup = this;
         engine().keepAcrossScenes(object());
         sdk::MobileAds::Initialize(GameUnitId);
     }

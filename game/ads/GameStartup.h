@@ -11,8 +11,6 @@ namespace game {
 
 class GameStartup : public eng::ComponentOf<GameStartup> {
 public:
-    static inline eng::Handle<GameStartup> instance;
-
     eng::Handle<eng::SceneObject> LoadingCanvas;
     std::string GameUnitId; // the app's identifier at the ad network (build setting "ads.app_id")
 

@@ -8,7 +8,8 @@
 #include "engine/os/Platform.h"
 #include "engine/store/SettingsStore.h"
 #include "game/ads/AdUnits.h"
-#include "game/play/DataManager.h"
+#include "game/Context.h"
+#include "game/Names.h"
 #include "game/play/GameManager.h"
 #include "game/screens/Ads.h"
 #include "sdk/Toast.h"
@@ -24,14 +25,15 @@ constexpr double kMaxRetrySeconds = 60;
 } // namespace
 
 void RewardVideoAds::onFirstEnabled() {
-    if (!instance) instance = this;
+    Context& game = context(engine());
+    if (!game.rewardVideoAds) game.rewardVideoAds = this;
     if (engine().platform().internetReachable()) RequestRewardedVideo();
 }
 
 void RewardVideoAds::RequestRewardedVideo() {
     adRewarded = false;
     ++requests_;
-    rewardedAd.ad = std::make_unique<sdk::RewardedAd>(rewardedUnitId());
+    rewardedAd.ad = std::make_unique<sdk::RewardedAd>(rewardedUnitId(engine().settings()));
     // The handlers reach this component through a handle: the network may report after the
     // game scene, and this component with it, is gone.
     rewardedAd->OnAdLoaded = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdLoaded);
@@ -44,12 +46,12 @@ void RewardVideoAds::RequestRewardedVideo() {
 }
 
 void RewardVideoAds::HandleRewardedAdLoaded() {
-    eng::Log::info("HandlerewardedAdLoaded event received");
+    eng::Log::info(logText::kRewardedLoaded);
     retryDelay_ = kFirstRetrySeconds;
 }
 
 void RewardVideoAds::HandleRewardedAdFailedToLoad(const sdk::AdFailedToLoadEventArgs& args) {
-    eng::Log::info("HandlerewardedAdFailedToLoad event received with message: " + args.Message);
+    eng::Log::info(logText::kRewardedFailed + args.Message);
     // Tried again after a growing delay: offline, an immediate retry would be a request storm.
     startSequence(RetryLoad(retryDelay_));
     retryDelay_ = std::min(retryDelay_ * 2, kMaxRetrySeconds);
@@ -62,19 +64,18 @@ eng::Sequence RewardVideoAds::RetryLoad(double delay) {
     if (requests_ == requestsBefore) RequestRewardedVideo();
 }
 
-void RewardVideoAds::HandleRewardedAdOpening() { eng::Log::info("HandlerewardedAdOpened event received"); }
+void RewardVideoAds::HandleRewardedAdOpening() { eng::Log::info(logText::kRewardedOpened); }
 
 void RewardVideoAds::HandleUserEarnedReward(const sdk::Reward&) {
     adRewarded = true;
     startSequence(ContinueGame());
-    eng::Log::info("HandlerewardedAdRewarded event received for " +
-                   std::to_string(engine().store().getInt("ReviveGame")));
+    eng::Log::info(logText::kRewardedRewarded + std::to_string(engine().store().getInt(key::kReviveGame)));
 }
 
 void RewardVideoAds::HandleRewardedAdClosed() {
     const bool rewarded = adRewarded;
     RequestRewardedVideo();
-    eng::Log::info("HandlerewardedAdClosed event received");
+    eng::Log::info(logText::kRewardedClosed);
     if (!rewarded) startSequence(WaitForAdComplete());
     watchVideoPressed = false;
 }
@@ -82,58 +83,60 @@ void RewardVideoAds::HandleRewardedAdClosed() {
 void RewardVideoAds::ShowRewardedVideo() {
     if (rewardedAd && rewardedAd->IsLoaded()) {
         rewardedAd->Show();
-        eng::Log::info("Video loaded method...");
+        eng::Log::info(logText::kVideoShown);
         return;
     }
     if (engine().platform().internetReachable()) {
         watchVideoPressed = true;
         RequestRewardedVideo();
-        eng::Log::info("Video is not loaded...");
-        showToastOnUiThread("Video is not avilable,Try again!");
-        eng::Log::info("Continue not loaded...");
+        eng::Log::info(logText::kVideoNotLoaded);
+        showToastOnUiThread(toast::kVideoNotAvailable);
+        eng::Log::info(logText::kContinueNotLoaded);
         return;
     }
-    eng::Log::info("no internet");
-    showToastOnUiThread("Check your internet connection & try again!");
+    eng::Log::info(logText::kNoInternet);
+    showToastOnUiThread(toast::kCheckInternet);
 }
 
 void RewardVideoAds::makeToast(const std::string& msg) { showToastOnUiThread(msg); }
 
 void RewardVideoAds::showToastOnUiThread(const std::string& text) {
     toastString = text;
-    eng::Log::info("Running on UI thread");
+    eng::Log::info(logText::kToastOnUiThread);
     sdk::showToast(toastString);
 }
 
 eng::Sequence RewardVideoAds::ContinueGame() {
     co_await eng::EndOfFrame{};
-    if (engine().store().getInt("ReviveGame") == 1 && GameManager::lifeCount == 0) {
-        eng::Log::info("Video for Revive");
-        DataManager::NumberOfArrows(DataManager::NumberOfArrows() + 2);
-        GameManager::lifeCount += 1;
-        engine().store().setInt("ReviveGame", 0);
-        if (auto* gm = GameManager::instance.get()) gm->ResumeGame();
+    Context& game = context(engine());
+    if (engine().store().getInt(key::kReviveGame) == 1 && game.lifeCount == 0) {
+        eng::Log::info(logText::kRevived);
+        game.setNumberOfArrows(game.numberOfArrows() + 2);
+        game.lifeCount += 1;
+        engine().store().setInt(key::kReviveGame, 0);
+        if (auto* gm = game.gameManager.get()) gm->ResumeGame();
     }
 }
 
 eng::Sequence RewardVideoAds::WaitForAdComplete() {
-    eng::Log::info("Inside WaitForAdComplete");
+    eng::Log::info(logText::kWaitForAdComplete);
     co_await eng::EndOfFrame{};
-    if (GameManager::instance) {
-        eng::Log::info("()()()()()()()()()()");
-        if (GameManager::lifeCount == 0 && engine().store().getInt("ReviveGame") == 1) {
-            eng::Log::info("checking gameover is not null");
-            if (auto* ads = Ads::instance.get()) ads->EndtheGame();
+    Context& game = context(engine());
+    if (game.gameManager) {
+        eng::Log::info(logText::kWaitManagerFound);
+        if (game.lifeCount == 0 && engine().store().getInt(key::kReviveGame) == 1) {
+            eng::Log::info(logText::kWaitEndsGame);
+            if (auto* ads = game.ads.get()) ads->EndtheGame();
         }
     }
-    eng::Log::info("******************************");
+    eng::Log::info(logText::kWaitDone);
     RequestRewardedVideo();
 }
 
 void RewardVideoAds::onPause(bool paused) {
     if (paused) {
         AddShow2 = false;
-        eng::Log::info("App in Background2");
+        eng::Log::info(logText::kInBackground);
     } else {
         AddShow2 = true;
     }

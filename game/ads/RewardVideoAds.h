@@ -16,7 +16,6 @@ namespace game {
 class RewardVideoAds : public eng::ComponentOf<RewardVideoAds> {
 public:
     std::string toastString;
-    static inline eng::Handle<RewardVideoAds> instance;
     bool watchVideoPressed = false;
     bool SurePressed = false;
     bool AddShow2 = true;

@@ -6,7 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
-#include "game/play/DataManager.h"
+#include "game/Context.h"
+#include "game/Names.h"
 #include "game/promotion/CrossPromotionAds.h"
 #include "game/promotion/StreamVideo.h"
 #include "game/shooting/ArrowHead.h"
@@ -29,30 +30,32 @@ void showSprite(const eng::Handle<eng::UiImage>& image, const eng::SpriteRef& sp
 void panelIn(const eng::Handle<eng::Animator>& animator, const eng::Handle<eng::SceneObject>& panel) {
     if (auto* a = animator.get()) {
         a->setEnabled(true);
-        a->play("ScorePanelIn");
+        a->play(anim::kPanelIn);
     }
     setActive(panel, true);
 }
 
 void panelOut(const eng::Handle<eng::Animator>& animator, const eng::Handle<eng::SceneObject>& panel) {
-    if (auto* a = animator.get()) a->play("ScorePanelOut");
+    if (auto* a = animator.get()) a->play(anim::kPanelOut);
     setActive(panel, false);
 }
 
 } // namespace
 
 void GameManager::onCreate() {
-    if (!instance) instance = this;
+    Context& game = context(engine());
+    if (!game.gameManager) game.gameManager = this;
 }
 
 void GameManager::onFirstEnabled() {
+    Context& game = context(engine());
     engine().screen().keepAwake = true;
-    lifeCount = totalLifesCount;
+    game.lifeCount = totalLifesCount;
     RequestInterstitial();
-    if (!instance) instance = this;
-    l1 = engine().find("Life1");
-    l2 = engine().find("Life2");
-    l3 = engine().find("Life3");
+    if (!game.gameManager) game.gameManager = this;
+    l1 = engine().find(name::kLife1);
+    l2 = engine().find(name::kLife2);
+    l3 = engine().find(name::kLife3);
     life1 = l1 ? l1->getComponent<eng::UiImage>() : nullptr;
     life2 = l2 ? l2->getComponent<eng::UiImage>() : nullptr;
     life3 = l3 ? l3->getComponent<eng::UiImage>() : nullptr;
@@ -68,37 +71,39 @@ void GameManager::onFrame() {
 }
 
 void GameManager::CheckArrowsNumber() {
-    if (!ArrowHead::ArrowCollided) {
-        --lifeCount;
-        eng::Log::info("Number of count+" + std::to_string(lifeCount));
+    Context& game = context(engine());
+    if (!game.arrowCollided) {
+        --game.lifeCount;
+        eng::Log::info(logText::kLifeLost + std::to_string(game.lifeCount));
         LifeImagesInactive();
     }
-    if (DataManager::NumberOfArrows() != 0 && lifeCount != 0) return;
+    if (game.numberOfArrows() != 0 && game.lifeCount != 0) return;
 
     try {
-        DataManager::SaveNewScore();
+        game.saveNewScore();
     } catch (const std::exception& e) {
         eng::Log::error(e.what());
     }
-    if (auto* target = Target::targetInstance.get()) target->SetTargetPositon();
-    if (auto* bow = BowController::bowCtlrInstance.get()) bow->HideBow();
+    if (auto* target = game.target.get()) target->SetTargetPositon();
+    if (auto* bow = game.bowController.get()) bow->HideBow();
     for (auto* o : {&menuButton, &ArrowText, &ScoreText, &l1, &l2, &l3}) setActive(*o, false);
 
-    if (lifeCount == 0 && DataManager::NumberOfArrows() >= 1)
+    if (game.lifeCount == 0 && game.numberOfArrows() >= 1)
         reviveOptions();
-    else if (DataManager::NumberOfArrows() <= 0)
+    else if (game.numberOfArrows() <= 0)
         startSequence(AnimScorePanel());
 }
 
 void GameManager::reviveOptions() {
     // The log text is the design's own; log readers look for it as it stands.
-    eng::Log::info("asdfghjkl");
-    if (auto* video = StreamVideo::instance.get()) video->ShowCrossPromotionVideoPopupUI();
+    eng::Log::info(logText::kReviveOffered);
+    if (auto* video = context(engine()).streamVideo.get()) video->ShowCrossPromotionVideoPopupUI();
 }
 
 void GameManager::ResumeGame() {
-    if (auto* target = Target::targetInstance.get()) target->SetTargetPositonNew();
-    if (auto* bow = BowController::bowCtlrInstance.get()) {
+    Context& game = context(engine());
+    if (auto* target = game.target.get()) target->SetTargetPositonNew();
+    if (auto* bow = game.bowController.get()) {
         bow->UnHideBow();
         // A game that ended on a shot stuck in the target has no arrow on the bow; without one
         // the revived game could never shoot again.
@@ -106,12 +111,12 @@ void GameManager::ResumeGame() {
     }
     for (auto* o : {&menuButton, &ArrowText, &ScoreText, &l1}) setActive(*o, true);
     showSprite(life1, activeSprite);
-    engine().store().setInt("ReviveGame", 0);
-    if (auto* video = StreamVideo::instance.get()) video->HideCrossPromotionVideoPopupUI(true);
+    engine().store().setInt(key::kReviveGame, 0);
+    if (auto* video = game.streamVideo.get()) video->HideCrossPromotionVideoPopupUI(true);
 }
 
 void GameManager::RequestInterstitial() {
-    interstitial.ad = std::make_unique<sdk::InterstitialAd>(interstitialUnitId());
+    interstitial.ad = std::make_unique<sdk::InterstitialAd>(interstitialUnitId(engine().settings()));
     interstitial->OnAdLoaded = eng::bindWeak(*this, &GameManager::HandleInterstitialLoaded);
     interstitial->OnAdFailedToLoad = eng::bindWeak(*this, &GameManager::HandleInterstitialFailedToLoad);
     interstitial->OnAdClosed = eng::bindWeak(*this, &GameManager::HandleInterstitialClosed);
@@ -119,31 +124,31 @@ void GameManager::RequestInterstitial() {
 }
 
 void GameManager::ShowInterstitial() {
-    eng::Log::info(" ANDROID ");
-    const auto* promotions = CrossPromotionAds::instance.get();
+    eng::Log::info(logText::kInterstitialShow);
+    const auto* promotions = context(engine()).crossPromotionAds.get();
     if (interstitial && interstitial->IsLoaded() && promotions && !promotions->isPaused && AddShow1)
         interstitial->Show();
 }
 
-void GameManager::HandleInterstitialLoaded() { eng::Log::info("HandleInterstitialLoaded event received."); }
+void GameManager::HandleInterstitialLoaded() { eng::Log::info(logText::kInterstitialLoaded); }
 
 void GameManager::HandleInterstitialFailedToLoad(const sdk::AdFailedToLoadEventArgs& args) {
-    eng::Log::info("HandleInterstitialFailedToLoad event received with message: " + args.Message);
+    eng::Log::info(logText::kInterstitialFailed + args.Message);
 }
 
-void GameManager::HandleInterstitialClosed() { eng::Log::info("Handle Interstitial Closed event received"); }
+void GameManager::HandleInterstitialClosed() { eng::Log::info(logText::kInterstitialClosed); }
 
 void GameManager::onPause(bool paused) {
     if (paused) {
         AddShow1 = false;
-        eng::Log::info("App in Background2");
+        eng::Log::info(logText::kInBackground);
     } else {
         AddShow1 = true;
     }
 }
 
 void GameManager::LifeImagesInactive() {
-    switch (lifeCount) {
+    switch (context(engine()).lifeCount) {
     case 2: showSprite(life3, InActiveLifeSprite); break;
     case 1: showSprite(life2, InActiveLifeSprite); break;
     case 0: showSprite(life1, InActiveLifeSprite); break;
@@ -152,7 +157,7 @@ void GameManager::LifeImagesInactive() {
 }
 
 void GameManager::LifeImagesActive() {
-    switch (lifeCount) {
+    switch (context(engine()).lifeCount) {
     case 3: showSprite(life3, activeSprite); break;
     case 2: showSprite(life2, activeSprite); break;
     case 1: showSprite(life1, activeSprite); break;
@@ -189,17 +194,16 @@ eng::Sequence GameManager::AnimRateUsPanelOut() {
 eng::Sequence GameManager::AnimMenuPanelOut() {
     setActive(scorePanel, false);
     setActive(BlackTransferentBG, false);
-    // A stored key: its name stays as the design gives it (stored files depend on it).
-    engine().store().setInt("CameFromGamePlayTarvix", 1);
+    engine().store().setInt(key::kCameFromGamePlay, 1);
     co_await eng::WaitSeconds{0.2};
-    engine().loadScene(0);
+    engine().loadScene(kStartPageScene);
 }
 
 eng::Sequence GameManager::AnimRetryPanelOut() {
     setActive(scorePanel, false);
     setActive(BlackTransferentBG, false);
     co_await eng::WaitSeconds{0.5};
-    engine().loadScene(1);
+    engine().loadScene(kGameScene);
 }
 
 } // namespace game

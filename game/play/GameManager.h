@@ -6,7 +6,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Watched.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/UiImage.h"
 #include "game/ads/AdUnits.h"
@@ -16,10 +15,6 @@ namespace game {
 
 class GameManager : public eng::ComponentOf<GameManager> {
 public:
-    static inline eng::Handle<GameManager> instance;
-    // Watched: an arrow's tip rests until the lives change (it removes its arrow when none are left).
-    static inline eng::Watched<int> lifeCount{3};
-
     eng::Handle<eng::SceneObject> menuButton;
     eng::Handle<eng::SceneObject> ArrowText;
     eng::Handle<eng::SceneObject> ScoreText;

@@ -14,6 +14,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "game/Context.h"
+#include "game/Names.h"
 
 namespace game {
 
@@ -75,8 +77,9 @@ void CrossPromotionAds::onCreate() {
     const fs::path resources = engine().dataDirectory() / "Resources";
     jsonPath = (resources / "crosspromotion.json").string();
     bundlePath = (resources / "crosspromotionbundle.zip").string();
-    if (instance) return;
-    instance = this;
+    Context& game = context(engine());
+    if (game.crossPromotionAds) return;
+    game.crossPromotionAds = this;
     engine().keepAcrossScenes(object());
 }
 
@@ -97,7 +100,7 @@ bool CrossPromotionAds::makeCacheFolder(const char* what) {
     std::error_code ec;
     fs::create_directories(fs::path(jsonPath).parent_path(), ec);
     if (!ec) return true;
-    eng::Log::error(std::string("IOException while ") + what + " Write: " + ec.message());
+    eng::Log::error(logText::kWriteFailed + std::string(what) + " Write: " + ec.message());
     return false;
 }
 
@@ -150,16 +153,16 @@ eng::Sequence CrossPromotionAds::GetJSONFile() {
     JsonVersion = *version;
     // Replaced whole: a failed write keeps the old catalogue, and no version is recorded.
     if (!eng::replaceFile(jsonPath, www.text(), why)) {
-        eng::Log::error("IOException while Json Write: " + why);
+        eng::Log::error(logText::kWriteFailed + std::string("Json Write: ") + why);
         co_return;
     }
     auto& store = engine().store();
-    if (JsonVersion > store.getInt("JsonVersionOnDevice")) {
+    if (JsonVersion > store.getInt(key::kJsonVersionOnDevice)) {
         ResetVideoCrossPromotion();
         std::error_code ec;
         fs::remove(bundlePath, ec);
         if (ec) {
-            eng::Log::error("IOException while Json Write: " + ec.message());
+            eng::Log::error(logText::kWriteFailed + std::string("Json Write: ") + ec.message());
             co_return;
         }
         startSequence(GetAssetBundle(JsonVersion));
@@ -193,13 +196,13 @@ eng::Sequence CrossPromotionAds::SaveAssetBundle(std::int32_t version) {
     if (!makeCacheFolder("AssetBundle")) co_return;
     std::string why;
     if (!eng::replaceFile(bundlePath, www.text(), why)) {
-        eng::Log::error("IOException while AssetBundle Write: " + why);
+        eng::Log::error(logText::kWriteFailed + std::string("AssetBundle Write: ") + why);
         co_return;
     }
-    engine().store().setInt("JsonVersionOnDevice", version);
+    engine().store().setInt(key::kJsonVersionOnDevice, version);
 }
 
-void CrossPromotionAds::ResetVideoCrossPromotion() { engine().store().setInt("NextGameIndex", 0); }
+void CrossPromotionAds::ResetVideoCrossPromotion() { engine().store().setInt(key::kNextGameIndex, 0); }
 
 void CrossPromotionAds::ShowGamesIfFilesExistAtPath() {
     if (!panelShown()) return;
@@ -216,12 +219,12 @@ void CrossPromotionAds::DestroyAll() {
         button.setActive(false);
         engine().remove(button);
     };
-    while (eng::SceneObject* button = engine().findWithTag("prototype")) drop(*button);
+    while (eng::SceneObject* button = engine().findWithTag(tag::kPrototype)) drop(*button);
     // The earlier build's buttons, also while the panel is being shown: its own enabling,
     // which builds the grid, runs before its children count as active.
     if (PrototypeContent)
         for (const auto& child : PrototypeContent->children())
-            if (child->activeSelf() && child->tag() == "prototype") drop(*child);
+            if (child->activeSelf() && child->tag() == tag::kPrototype) drop(*child);
 }
 
 void CrossPromotionAds::ShowCrossPromoGames() {
@@ -229,7 +232,7 @@ void CrossPromotionAds::ShowCrossPromoGames() {
     if (PrototypeLoading) PrototypeLoading->setActive(false);
     DestroyAll();
     if (!exists(jsonPath)) {
-        eng::Log::info("Show Game Error AsssetBundle Not Exist: ");
+        eng::Log::info(logText::kNoBundle);
         return;
     }
     if (!bundle && exists(bundlePath)) {
@@ -240,7 +243,7 @@ void CrossPromotionAds::ShowCrossPromoGames() {
     const auto games = cachedCatalogue();
     if (!games) return;
     const std::size_t count = catalogue::count(*games, "PackagesURL");
-    eng::Log::info("games count:  " + std::to_string(count));
+    eng::Log::info(logText::kGamesCount + std::to_string(count));
     for (std::size_t i = 0; i < count; ++i) {
         const auto package = catalogue::nameAt(*games, "PackagesURL", i);
         const auto icon = package ? iconName(*package) : std::nullopt;

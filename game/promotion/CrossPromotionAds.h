@@ -20,7 +20,6 @@ namespace game {
 
 class CrossPromotionAds : public eng::ComponentOf<CrossPromotionAds> {
 public:
-    static inline eng::Handle<CrossPromotionAds> instance;
     bool isPaused = false;
     std::string bundlePath; // <data directory>/Resources/crosspromotionbundle.zip
     std::string jsonPath;   // <data directory>/Resources/crosspromotion.json (the video popup reads it)

@@ -1,17 +1,12 @@
 #include "game/promotion/More_Games.h"
 
 #include "engine/core/Engine.h"
+#include "game/Names.h"
 #include "game/screens/CommonUtil.h"
 
 namespace game {
 
-namespace {
-
-constexpr int kStartPage = 0;
-
-} // namespace
-
-bool More_Games::onStartPage() const { return engine().scene().buildIndex() == kStartPage; }
+bool More_Games::onStartPage() const { return engine().scene().buildIndex() == kStartPageScene; }
 
 void More_Games::onFirstEnabled() {
     if (!onStartPage()) return;
@@ -39,21 +34,21 @@ void More_Games::MoreClose() {
 }
 
 void More_Games::PlayBubblePop() {
-    if (bubblePop) CommonUtil::PlayOneShotClipAt(bubblePop, {0, 0, 0}, 1.0f);
+    CommonUtil::PlayBubblePop(engine(), bubblePop);
 }
 
 eng::Sequence More_Games::MorePanelActive() {
     co_await eng::WaitSeconds{0.1};
     if (auto* a = moreanim.get()) {
         a->setEnabled(true);
-        a->play("ScorePanelIn");
+        a->play(anim::kPanelIn);
     }
     if (MenuPanel) MenuPanel->setActive(false);
     if (MoreGamesPanel) MoreGamesPanel->setActive(true);
 }
 
 eng::Sequence More_Games::MorePanelInactive() {
-    if (auto* a = moreanim.get()) a->play("ScorePanelOut");
+    if (auto* a = moreanim.get()) a->play(anim::kPanelOut);
     if (MoreGamesPanel) MoreGamesPanel->setActive(false);
     if (MenuPanel) MenuPanel->setActive(true);
     co_await eng::WaitSeconds{1};

@@ -1,11 +1,12 @@
 #include "game/promotion/ShowCrossPromoGames.h"
 
+#include "game/Context.h"
 #include "game/promotion/CrossPromotionAds.h"
 
 namespace game {
 
 void ShowCrossPromoGames::onEnabled() {
-    if (auto* manager = CrossPromotionAds::instance.get())
+    if (auto* manager = context(engine()).crossPromotionAds.get())
         manager->Show(&object(), PrototypeButton.get(), PrototypeContent.get(), PrototypeLoading.get());
 }
 

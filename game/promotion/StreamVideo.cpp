@@ -7,6 +7,8 @@
 #include "engine/net/Net.h"
 #include "engine/os/Platform.h"
 #include "engine/store/SettingsStore.h"
+#include "game/Context.h"
+#include "game/Names.h"
 #include "game/promotion/CrossPromotionAds.h"
 #include "game/promotion/PromotionCatalogue.h"
 #include "game/widgets/LoadingCircle.h"
@@ -44,14 +46,15 @@ void colour(const eng::Handle<eng::RawImage>& image, eng::Color c) {
 
 } // namespace
 
-bool StreamVideo::popupShown() {
-    const auto* video = instance.get();
+bool StreamVideo::popupShown(eng::Engine& engine) {
+    const auto* video = context(engine).streamVideo.get();
     const auto* popup = video ? video->WatchVideoPopupImage.get() : nullptr;
     return popup && popup->enabled();
 }
 
 void StreamVideo::onCreate() {
-    if (!instance) instance = this;
+    Context& game = context(engine());
+    if (!game.streamVideo) game.streamVideo = this;
     videoPlayer = object().getComponent<eng::VideoPlayer>();
     HideCrossPromotionVideoPopupUI(false);
 }
@@ -93,14 +96,14 @@ void StreamVideo::ShowCrossPromotionVideoPopupUI() {
 
 void StreamVideo::VideoAdWatchClosedWithoutReward() {
     auto& store = engine().store();
-    store.setInt("NextGameIndex", store.getInt("NextGameIndex") - 1);
+    store.setInt(key::kNextGameIndex, store.getInt(key::kNextGameIndex) - 1);
 }
 
 bool StreamVideo::GameInstalled(const std::string&) const { return false; }
 
 void StreamVideo::RequestCrossPromotionVideo() {
     if (!engine().platform().internetReachable()) return ShowDefault();
-    const auto* promotions = CrossPromotionAds::instance.get();
+    const auto* promotions = context(engine()).crossPromotionAds.get();
     if (!promotions) return;
     std::error_code ec;
     if (!std::filesystem::exists(promotions->jsonPath, ec)) return ShowDefault();
@@ -118,16 +121,16 @@ void StreamVideo::RequestCrossPromotionVideo() {
     // An index outside the entries (past the shortest list, or below 0 after a close without
     // reward at entry 0) starts the rotation again.
     auto& store = engine().store();
-    int index = store.getInt("NextGameIndex");
+    int index = store.getInt(key::kNextGameIndex);
     if (index < 0 || static_cast<std::size_t>(index) >= count) {
         index = 0;
-        store.setInt("NextGameIndex", 0);
+        store.setInt(key::kNextGameIndex, 0);
     }
     const auto at = static_cast<std::size_t>(index);
     const std::string package = *catalogue::nameAt(*games, "VideoPackageNAME", at);
     const std::string title = *catalogue::nameAt(*games, "VideoTITLE", at);
     const std::string address = *catalogue::nameAt(*games, "VideoURL", at);
-    store.setInt("NextGameIndex", index + 1);
+    store.setInt(key::kNextGameIndex, index + 1);
 
     if (auto* t = GameTitle.get()) t->setText(catalogue::drawable(title, catalogue::kTitleChars));
     if (auto* b = VideoPromoButton.get())
@@ -159,7 +162,7 @@ eng::Sequence StreamVideo::PrepareVideo(std::optional<std::string> url) {
     player->Prepare();
     const eng::Handle<eng::VideoPlayer> handle(player);
     co_await eng::WaitUntil{[handle] { return handle && handle->isPrepared(); }};
-    eng::Log::info("Done Preparing Video");
+    eng::Log::info(logText::kVideoPrepared);
     colour(rawImage, kOpaqueWhite);
     colour(LoadingIndicatorImage, kInvisibleWhite);
     setSpinning(LoadingIndicatorImage, false);

@@ -20,7 +20,6 @@ namespace game {
 
 class StreamVideo : public eng::ComponentOf<StreamVideo> {
 public:
-    static inline eng::Handle<StreamVideo> instance;
     eng::Handle<eng::RawImage> rawImage;
     eng::VideoClipRef DefaultVideoToPlay;
     eng::Handle<eng::Button> VideoPromoButton;
@@ -35,11 +34,10 @@ public:
     eng::Handle<eng::UiImage> MaskImage;
     eng::Handle<eng::UiImage> LoadingIndicatorImage;
 
-    // Whether a live popup is on screen (its WatchVideoPopupImage enabled).
-    static bool popupShown();
+    // Whether the live popup of engine's game is on screen (its WatchVideoPopupImage enabled).
+    static bool popupShown(eng::Engine& engine);
 
     void ShowCrossPromotionVideoPopupUI();
-    void PlayCrossPromotionVideo() { ShowCrossPromotionVideoPopupUI(); }
     void HideCrossPromotionVideoPopupUI(bool isGameOverHappened);
     void VideoAdWatchClosedWithoutReward();
     bool GameInstalled(const std::string& bundleID) const;

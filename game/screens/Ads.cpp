@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "game/Context.h"
+#include "game/Names.h"
 #include "game/ads/RewardVideoAds.h"
 #include "game/play/GameManager.h"
 #include "game/promotion/StreamVideo.h"
@@ -18,34 +20,32 @@ bool activeInScene(const eng::Handle<eng::SceneObject>& o) { return o && o->acti
 
 void Ads::onFirstEnabled() {
     engine().screen().keepAwake = true;
-    if (!instance)
-        instance = this;
-    else if (instance.get() != this)
-        eng::Log::info("---> Multiple instances of ads");
+    Context& game = context(engine());
+    if (!game.ads)
+        game.ads = this;
+    else if (game.ads.get() != this)
+        eng::Log::info(logText::kMultipleAds);
 }
 
 void Ads::EndtheGame() {
-    engine().store().setInt("ReviveGame", 0);
-    eng::Log::info("---> Ending game called");
-    if (auto* video = StreamVideo::instance.get()) {
-        eng::Log::info("---> EStream video instance not null");
+    Context& game = context(engine());
+    engine().store().setInt(key::kReviveGame, 0);
+    eng::Log::info(logText::kEndingGame);
+    if (auto* video = game.streamVideo.get()) {
+        eng::Log::info(logText::kStreamVideoFound);
         video->HideCrossPromotionVideoPopupUI(true);
     } else {
-        eng::Log::info("---> EStream video instance is null");
+        eng::Log::info(logText::kStreamVideoMissing);
     }
-    if (auto* gm = GameManager::instance.get()) {
+    if (auto* gm = game.gameManager.get()) {
         gm->ShowInterstitial();
         if (auto* panel = gm->scorePanel.get()) panel->setActive(true);
     }
 }
 
 void Ads::ContinueGamePlay() {
-    engine().store().setInt("ReviveGame", 1);
-    if (auto* rewarded = RewardVideoAds::instance.get()) rewarded->ShowRewardedVideo();
-}
-
-void Ads::ShowReviveOptions() {
-    if (auto* video = StreamVideo::instance.get()) video->ShowCrossPromotionVideoPopupUI();
+    engine().store().setInt(key::kReviveGame, 1);
+    if (auto* rewarded = context(engine()).rewardVideoAds.get()) rewarded->ShowRewardedVideo();
 }
 
 void Ads::ExitScoreMenu() {
@@ -60,12 +60,12 @@ void Ads::ExitScoreRetry() {
 
 eng::Sequence Ads::Exit_scoreMenu() {
     co_await eng::WaitSeconds{0.5};
-    if (auto* gm = GameManager::instance.get()) gm->closeScorePanel();
+    if (auto* gm = context(engine()).gameManager.get()) gm->closeScorePanel();
 }
 
 eng::Sequence Ads::Exit_scoreRetry() {
     co_await eng::WaitSeconds{0.5};
-    if (auto* gm = GameManager::instance.get()) gm->closeScorePanel();
+    if (auto* gm = context(engine()).gameManager.get()) gm->closeScorePanel();
 }
 
 void Ads::ShowRateUs() {
@@ -73,20 +73,20 @@ void Ads::ShowRateUs() {
 }
 
 void Ads::PlayBubblePop() {
-    if (bubblePop) CommonUtil::PlayOneShotClipAt(bubblePop, {0, 0, 0}, 1.0f);
+    CommonUtil::PlayBubblePop(engine(), bubblePop);
 }
 
 void Ads::onFrame() {
     if (!engine().input().backUp()) return;
     if (activeInScene(gameOverPanel)) {
-        engine().loadScene(0);
+        engine().loadScene(kStartPageScene);
     } else if (activeInScene(rateUsPanel)) {
         rateUsPanel->setActive(false);
-    } else if (StreamVideo::popupShown()) {
-        eng::Log::info("1............");
+    } else if (StreamVideo::popupShown(engine())) {
+        eng::Log::info(logText::kBackEndsGame);
         EndtheGame();
     } else {
-        engine().loadScene(0);
+        engine().loadScene(kStartPageScene);
     }
 }
 

@@ -11,7 +11,6 @@ namespace game {
 
 class Ads : public eng::ComponentOf<Ads> {
 public:
-    static inline eng::Handle<Ads> instance;
     eng::SoundClipRef bubblePop;
     eng::Handle<eng::SceneObject> gameOverPanel;
     eng::Handle<eng::SceneObject> rateUsPanel;
@@ -19,7 +18,6 @@ public:
 
     void EndtheGame();
     void ContinueGamePlay();
-    void ShowReviveOptions();
     void ExitScoreMenu();
     void ExitScoreRetry();
     void ShowRateUs();

@@ -3,13 +3,20 @@
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
 #include "engine/store/SettingsStore.h"
+#include "game/Names.h"
 
 namespace game {
 
-void CommonUtil::PlayOneShotClipAt(const eng::SoundClipRef& clip, eng::Vec3 postion, float volume) {
+bool CommonUtil::effectsOn(const eng::SettingsStore& store) { return store.getInt(key::kVolume) == volume::kOn; }
+
+bool CommonUtil::musicOn(const eng::SettingsStore& store) {
+    const int value = store.getInt(key::kVolume);
+    return value == volume::kOn || value == volume::kUnset;
+}
+
+void CommonUtil::PlayOneShotClipAt(eng::Engine& engine, const eng::SoundClipRef& clip, eng::Vec3 postion, float volume) {
     if (volume == 0 || !clip) return;
-    eng::Engine& engine = eng::Engine::current();
-    if (engine.store().getInt("Volume") != 1) return;
+    if (!effectsOn(engine.store())) return;
     eng::SceneObject& holder = engine.createObject("one shot audio");
     holder.setPosition(postion);
     auto& source = holder.addComponent<eng::SoundSource>();
@@ -21,8 +28,8 @@ void CommonUtil::PlayOneShotClipAt(const eng::SoundClipRef& clip, eng::Vec3 post
     engine.remove(holder, clip->length);
 }
 
-void CommonUtil::PlayBubblePop(const eng::SoundClipRef& clip) {
-    if (clip) PlayOneShotClipAt(clip, {0, 0, 0}, 1.0f);
+void CommonUtil::PlayBubblePop(eng::Engine& engine, const eng::SoundClipRef& clip) {
+    if (clip) PlayOneShotClipAt(engine, clip, {0, 0, 0}, 1.0f);
 }
 
 } // namespace game

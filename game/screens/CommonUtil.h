@@ -1,18 +1,30 @@
-// One-shot sounds: every short sound of the game goes through PlayOneShotClipAt, which
-// plays nothing unless the sound switch ("Volume" = 1) is on.
+// One-shot sounds and the sound switch's rule. Every short sound of the game goes through
+// PlayOneShotClipAt, which plays nothing unless the switch ("Volume") says sound on.
 #pragma once
 
 #include "engine/audio/SoundClip.h"
 #include "engine/core/Math.h"
 
+namespace eng {
+class Engine;
+class SettingsStore;
+} // namespace eng
+
 namespace game {
 
 class CommonUtil {
 public:
-    // Plays clip in a temporary "one shot audio" object that removes itself when it has played.
-    static void PlayOneShotClipAt(const eng::SoundClipRef& clip, eng::Vec3 postion, float volume);
+    // The sound switch's one rule, from the stored "Volume" (game/Names.h, volume::): short
+    // sounds play only once the player's switch says on; the menu music plays too while the
+    // switch was never set, and stops only when muted.
+    static bool effectsOn(const eng::SettingsStore& store);
+    static bool musicOn(const eng::SettingsStore& store);
+
+    // Plays clip in a temporary "one shot audio" object of engine that removes itself when it
+    // has played.
+    static void PlayOneShotClipAt(eng::Engine& engine, const eng::SoundClipRef& clip, eng::Vec3 postion, float volume);
     // The button click shared by the menu components: plays clip when set.
-    static void PlayBubblePop(const eng::SoundClipRef& clip);
+    static void PlayBubblePop(eng::Engine& engine, const eng::SoundClipRef& clip);
 };
 
 } // namespace game

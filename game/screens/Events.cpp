@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/store/SettingsStore.h"
+#include "game/Names.h"
 #include "game/screens/CommonUtil.h"
 
 namespace game {
@@ -9,22 +10,20 @@ namespace game {
 namespace {
 
 constexpr double kClickSeconds = 0.5;
-constexpr int kMenuScene = 0, kGameScene = 1, kHowToPlayScene = 2;
 
 } // namespace
 
 void Events::onFirstEnabled() { engine().screen().keepAwake = true; }
 
 void Events::onFrame() {
-    const int volume = engine().store().getInt("Volume");
-    if (auto* music = MenuBackgroundSound.get()) music->setVolume(volume == 1 || volume == 0 ? 1.0f : 0.0f);
+    if (auto* music = MenuBackgroundSound.get()) music->setVolume(CommonUtil::musicOn(engine().store()) ? 1.0f : 0.0f);
 }
 
 void Events::LoadGame() { startSequence(Load_Game()); }
 void Events::LoadHowToPlay() { startSequence(Load_How_ToPlay()); }
 void Events::LoadMenu() { startSequence(Load_Menu()); }
-void Events::LoadScore() { engine().loadScene("Score"); }
-void Events::PlayBubblePop() { CommonUtil::PlayBubblePop(bubblePop); }
+void Events::LoadScore() { engine().loadScene(scene::kScore); }
+void Events::PlayBubblePop() { CommonUtil::PlayBubblePop(engine(), bubblePop); }
 
 eng::Sequence Events::Load_Game() {
     PlayBubblePop();
@@ -39,11 +38,10 @@ eng::Sequence Events::Load_How_ToPlay() {
 }
 
 eng::Sequence Events::Load_Menu() {
-    // A stored key: its name stays as the design gives it (stored files depend on it).
-    engine().store().setInt("CameFromGamePlayTarvix", 1);
+    engine().store().setInt(key::kCameFromGamePlay, 1);
     PlayBubblePop();
     co_await eng::WaitSeconds{kClickSeconds};
-    engine().loadScene(kMenuScene);
+    engine().loadScene(kStartPageScene);
 }
 
 } // namespace game

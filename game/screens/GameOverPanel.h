@@ -12,9 +12,8 @@ class GameOverPanel : public eng::ComponentOf<GameOverPanel> {
 public:
     eng::Handle<eng::Button> promoAdButton;
     eng::Handle<eng::UiImage> PromoAdImage;
-    static inline eng::Handle<GameOverPanel> instance;
 
-    void onCreate() override { instance = this; }
+    void onCreate() override;
 };
 
 } // namespace game

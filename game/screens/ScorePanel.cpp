@@ -4,14 +4,14 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "game/play/DataManager.h"
+#include "game/Context.h"
 
 namespace game {
 
 void ScorePanel::onEnabled() {
     if (!previousScoreText || !bestScoreText) return;
     try {
-        const DataManager::PlayerData data = DataManager::LoadPlayerData();
+        const PlayerData data = context(engine()).loadPlayerData();
         previousScoreText->setText("Current Score : " + std::to_string(data.previousScore));
         bestScoreText->setText("High Score : " + std::to_string(data.bestScore));
     } catch (const std::exception& e) {

@@ -11,7 +11,7 @@ bool SettingSwitch::isOn(const eng::SettingsStore& store, const std::string& key
 }
 
 void SettingSwitch::Toggle() {
-    CommonUtil::PlayBubblePop(bubblePop);
+    CommonUtil::PlayBubblePop(engine(), bubblePop);
     auto& store = engine().store();
     store.setInt(key, isOn(store, key) ? 0 : 1);
     refresh();

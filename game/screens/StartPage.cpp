@@ -2,21 +2,21 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/Names.h"
 
 namespace game {
 
 void StartPage::onFrame() {
     if (!engine().input().backDown()) return;
-    // The log texts are the design's own; log readers look for them as they stand.
-    eng::Log::info("escape....");
+    eng::Log::info(logText::kBackKey);
     auto* panel = ExitPanel.get();
     if (!panel) return;
     if (!panel->activeSelf()) {
-        eng::Log::info("hided main panel...");
+        eng::Log::info(logText::kExitPanelShown);
         panel->setActive(true);
     } else {
         panel->setActive(false);
-        eng::Log::info("Showing main panel...");
+        eng::Log::info(logText::kExitPanelHidden);
     }
 }
 

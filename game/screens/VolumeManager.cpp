@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/store/SettingsStore.h"
+#include "game/Names.h"
 #include "game/screens/CommonUtil.h"
 
 namespace game {
@@ -12,11 +13,11 @@ constexpr double kSwitchDelay = 0.5;
 
 void VolumeManager::onFirstEnabled() {
     auto& store = engine().store();
-    if (!store.hasKey("Volume")) store.setInt("Volume", 1);
-    const int value = store.getInt("Volume");
-    if (value == 1)
+    if (!store.hasKey(key::kVolume)) store.setInt(key::kVolume, volume::kOn);
+    const int value = store.getInt(key::kVolume);
+    if (value == volume::kOn)
         show(true);
-    else if (value == 2)
+    else if (value == volume::kMuted)
         show(false);
 }
 
@@ -25,16 +26,16 @@ void VolumeManager::show(bool soundOn) {
     if (auto* off = MuteVolumeGO.get()) off->setActive(!soundOn);
 }
 
-void VolumeManager::PlayBubblePop() { CommonUtil::PlayBubblePop(bubblePop); }
+void VolumeManager::PlayBubblePop() { CommonUtil::PlayBubblePop(engine(), bubblePop); }
 
 void VolumeManager::MuteVolume() {
     startSequence(Mute());
-    engine().store().setInt("Volume", 2);
+    engine().store().setInt(key::kVolume, volume::kMuted);
 }
 
 void VolumeManager::Volume() {
     startSequence(volume_());
-    engine().store().setInt("Volume", 1);
+    engine().store().setInt(key::kVolume, volume::kOn);
 }
 
 eng::Sequence VolumeManager::Mute() {

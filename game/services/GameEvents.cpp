@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/Context.h"
+#include "game/Names.h"
 #include "sdk/AnalyticsCollection.h"
 
 namespace game {
@@ -16,11 +18,12 @@ bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) ==
 } // namespace
 
 void GameEvents::onCreate() {
-    if (instance) {
+    Context& game = context(engine());
+    if (game.gameEvents) {
         engine().remove(object());
         return;
     }
-    instance = this;
+    game.gameEvents = this;
     engine().keepAcrossScenes(object());
     sdk::PushMessaging::CheckAndFixDependenciesAsync(eng::bindWeak(*this, &GameEvents::PushChecked));
 }
@@ -49,11 +52,11 @@ std::string GameEvents::MaskToken(std::string_view token) {
 }
 
 void GameEvents::OnTokenReceived(sdk::PushSender, const sdk::TokenReceivedEventArgs& token) {
-    eng::Log::info("Received Registration Token: " + MaskToken(token.Token));
+    eng::Log::info(logText::kTokenReceived + MaskToken(token.Token));
 }
 
 void GameEvents::OnMessageReceived(sdk::PushSender, const sdk::PushMessage& e) {
-    eng::Log::info("Received a new message from: " + e.From);
+    eng::Log::info(logText::kMessageReceived + e.From);
     if (e.From.length() >= 1) eng::Log::info("from: " + e.From);
     if (e.Data.empty()) return;
     eng::Log::info("data:");

@@ -15,7 +15,6 @@ namespace game {
 
 class GameEvents : public eng::ComponentOf<GameEvents> {
 public:
-    static inline eng::Handle<GameEvents> instance;
 
     void onCreate() override;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/store/SettingsStore.h"
+#include "game/Context.h"
 #include "sdk/LocalNotifications.h"
 
 namespace game {
@@ -31,11 +32,12 @@ std::int64_t LocalNotification::seconds(State2 state) {
 }
 
 void LocalNotification::onFirstEnabled() {
-    if (instance && instance.get() != this) {
+    Context& game = context(engine());
+    if (game.localNotification && game.localNotification.get() != this) {
         engine().remove(object());
         return;
     }
-    instance = this;
+    game.localNotification = this;
     engine().keepAcrossScenes(object());
     startSequence(InitializingNotification());
 }

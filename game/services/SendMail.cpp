@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/os/Platform.h"
 #include "engine/store/SettingsStore.h"
+#include "game/Names.h"
 
 namespace game {
 
@@ -24,8 +25,8 @@ std::string_view piece(std::string_view text, char separator, int index) {
 
 } // namespace
 
-SendMail::SendMail() {
-    const eng::BuildSettings& settings = eng::Engine::current().settings();
+void SendMail::readSettings() {
+    const eng::BuildSettings& settings = engine().settings();
     PackageName = eng::settingOr(settings, "app.package", std::string("io.github.archery"));
     email = eng::settingOr(settings, "feedback.email", std::string("feedback@archery.example"));
 }
@@ -50,7 +51,8 @@ std::string SendMail::MyEscapeURL(std::string_view url) {
 }
 
 void SendMail::EmailUs() {
-    engine().store().setInt("RateUsLorvane", 1);
+    readSettings();
+    engine().store().setInt(key::kRateUs, 1);
     const eng::DeviceFacts facts = engine().platform().deviceFacts();
     const std::string subject = MyEscapeURL(eng::settingOr(engine().settings(), "app.title", std::string("Archery")));
     std::string body = "Please Enter your message here\n\n\n\n" + kRule + "\n\nGame Name: ";
@@ -68,7 +70,8 @@ void SendMail::EmailUs() {
 }
 
 void SendMail::GiveStar() {
-    engine().store().setInt("RateUsLorvane", 1);
+    readSettings();
+    engine().store().setInt(key::kRateUs, 1);
     engine().platform().openAddress("market://details?id=" + PackageName);
 }
 

@@ -12,9 +12,6 @@ namespace game {
 
 class SendMail : public eng::ComponentOf<SendMail> {
 public:
-    // Reads the package ("app.package") and the mailbox ("feedback.email") from the build
-    // settings of the current engine.
-    SendMail();
 
     // Stores 1 under "RateUsLorvane" and opens "mailto:" + mailbox + "?subject=" + the escaped
     // title ("app.title") + "&body=" + the escaped feedback text with the device's facts.
@@ -30,6 +27,10 @@ public:
     static std::string MyEscapeURL(std::string_view url);
 
 private:
+    // Reads the package ("app.package") and the mailbox ("feedback.email") from the build
+    // settings of its engine.
+    void readSettings();
+
     std::string PackageName;
     std::string email;
 };

@@ -1,28 +1,28 @@
 #include "game/shooting/Arrow.h"
 
 #include "engine/core/Engine.h"
-#include "game/play/DataManager.h"
-#include "game/play/GameManager.h"
-#include "game/shooting/ArrowHead.h"
+#include "game/Context.h"
+#include "game/Names.h"
 #include "game/shooting/BowController.h"
 #include "game/shooting/Target.h"
 
 namespace game {
 
 void Arrow::onFirstEnabled() {
-    if (!target) {
-        eng::SceneObject* t = engine().find("Target");
-        target = t ? t->getComponent<Target>() : nullptr;
+    Context& game = context(engine());
+    if (!game.target) {
+        eng::SceneObject* t = engine().find(name::kTarget);
+        game.target = t ? t->getComponent<Target>() : nullptr;
     }
     if (!bowControllerComponent) {
-        eng::SceneObject* bow = engine().find("Bow");
+        eng::SceneObject* bow = engine().find(name::kBow);
         bowControllerComponent = bow ? bow->getComponent<BowController>() : nullptr;
     }
     eng::SceneObject* bow = bowControllerComponent ? &bowControllerComponent->object() : nullptr;
-    eng::SceneObject* holder = bow ? bow->findChild("ArrowClampPoints") : nullptr;
+    eng::SceneObject* holder = bow ? bow->findChild(name::kArrowClampPoints) : nullptr;
     if (holder) {
-        if (!rightClampPoint) rightClampPoint = holder->findChild("RightClampPoint");
-        if (!leftClampPoint) leftClampPoint = holder->findChild("LeftClampPoint");
+        if (!rightClampPoint) rightClampPoint = holder->findChild(name::kRightClampPoint);
+        if (!leftClampPoint) leftClampPoint = holder->findChild(name::kLeftClampPoint);
     }
 }
 
@@ -53,23 +53,19 @@ Arrow::Motion Arrow::MotionForScore(int score) {
 }
 
 void Arrow::DestroyArrow() {
-    if (Target* t = target.get()) {
-        const Motion m = MotionForScore(DataManager::CurrentScore());
+    Context& game = context(engine());
+    if (Target* t = game.target.get()) {
+        const Motion m = MotionForScore(game.currentScore());
         if (m.random)
             t->SetRandomPosition();
         else if (m.pair > 0)
             t->startSequence(t->Move_Target(m.pair, m.seconds));
-        rideWithTarget_ = m.pair == 1 || m.pair == 2 || m.pair == 3 || m.pair == 5;
     }
-    if (GameManager::lifeCount >= 0) {
-        ArrowHead::arrowIsHit = 0;
+    if (game.lifeCount >= 0) {
+        game.arrowIsHit = 0;
         if (auto* bow = bowControllerComponent.get()) bow->CreateArrow();
     }
     engine().remove(object());
-}
-
-void Arrow::ChangeParentofArrow() {
-    if (rideWithTarget_ && rideTarget_) object().setParent(rideTarget_->parent(), true);
 }
 
 } // namespace game

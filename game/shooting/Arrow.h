@@ -14,8 +14,6 @@ class Target;
 
 class Arrow : public eng::ComponentOf<Arrow> {
 public:
-    static inline eng::Handle<Target> target;
-
     eng::Handle<BowController> bowControllerComponent;
     eng::Handle<eng::SceneObject> leftClampPoint;
     eng::Handle<eng::SceneObject> rightClampPoint;
@@ -33,15 +31,9 @@ public:
     static Motion MotionForScore(int score);
 
     void DestroyArrow();
-    // Moves the arrow under its target's parent when asked to ride along; no shot sets the flag.
-    void ChangeParentofArrow();
 
     void onFirstEnabled() override;
     void onFrame() override;
-
-private:
-    bool rideWithTarget_ = false;
-    eng::Handle<eng::SceneObject> rideTarget_;
 };
 
 } // namespace game

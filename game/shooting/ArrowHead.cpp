@@ -4,7 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/os/Platform.h"
 #include "engine/physics/Body.h"
-#include "game/play/DataManager.h"
+#include "game/Context.h"
+#include "game/Names.h"
 #include "game/play/GameManager.h"
 #include "game/screens/CommonUtil.h"
 
@@ -20,9 +21,9 @@ struct Ring {
 };
 
 constexpr Ring kRings[] = {
-    {"50Point-Collider", 50, 2, &ArrowHead::plus50Sprite}, {"40Point-Collider", 40, 0, &ArrowHead::plus40Sprite},
-    {"30Point-Collider", 30, 0, &ArrowHead::plus30Sprite}, {"20Point-Collider", 20, 0, &ArrowHead::plus20Sprite},
-    {"10Point-Collider", 10, 0, &ArrowHead::plus10Sprite},
+    {ring::k50, 50, 2, &ArrowHead::plus50Sprite}, {ring::k40, 40, 0, &ArrowHead::plus40Sprite},
+    {ring::k30, 30, 0, &ArrowHead::plus30Sprite}, {ring::k20, 20, 0, &ArrowHead::plus20Sprite},
+    {ring::k10, 10, 0, &ArrowHead::plus10Sprite},
 };
 
 constexpr float kEffectLifetime = 1.0f;
@@ -32,13 +33,14 @@ constexpr float kEffectLifetime = 1.0f;
 void ArrowHead::onFirstEnabled() {
     scoreSR = ScoreUpObject ? ScoreUpObject->getComponent<eng::SpriteDisplay>() : nullptr;
     if (!arrowTransform) arrowTransform = object().parent();
-    if (!plusArrowEffectObject) plusArrowEffectObject = engine().find("PlusArrowEffect");
+    if (!plusArrowEffectObject) plusArrowEffectObject = engine().find(name::kPlusArrowEffect);
 }
 
 void ArrowHead::onFrame() {
-    if (GameManager::lifeCount > 0) {
+    auto& lifeCount = context(engine()).lifeCount;
+    if (lifeCount > 0) {
         // Nothing to do until the lives change.
-        GameManager::lifeCount.wakeOnChange(*this, kFrameStage);
+        lifeCount.wakeOnChange(*this, kFrameStage);
         restIn(kFrameStage);
         return;
     }
@@ -46,22 +48,23 @@ void ArrowHead::onFrame() {
 }
 
 void ArrowHead::onContact(const eng::Contact& contact) {
-    if (contact.tag != "TargetCollider" || judged_) return;
+    if (contact.tag != tag::kTargetCollider || judged_) return;
+    Context& game = context(engine());
     judged_ = true;
     eng::SceneObject* arrow = arrowTransform.get();
     if (arrow && !contact.points.empty()) arrow->setPosition({contact.points[0].x, contact.points[0].y, 0});
     if (arrow) {
-        if (auto* head = arrow->findChild("ArrowHead")) head->setActive(false);
+        if (auto* head = arrow->findChild(name::kArrowHead)) head->setActive(false);
         if (auto* body = arrow->getComponent<eng::Body>()) body->setType(eng::BodyType::Static);
     }
     collisionName = contact.name;
-    arrowIsHit = 1;
+    game.arrowIsHit = 1;
 
     for (const Ring& ring : kRings) {
         if (collisionName != ring.name) continue;
-        ArrowCollided = true;
-        if (ring.arrows) DataManager::NumberOfArrows(DataManager::NumberOfArrows() + ring.arrows);
-        DataManager::CurrentScore(DataManager::CurrentScore() + ring.points);
+        game.arrowCollided = true;
+        if (ring.arrows) game.setNumberOfArrows(game.numberOfArrows() + ring.arrows);
+        game.setCurrentScore(game.currentScore() + ring.points);
         if (auto* display = scoreSR.get()) display->sprite = this->*ring.sprite;
         if (auto* tmpl = ScoreUpObject.get()) {
             const eng::Vec3 p = object().position();
@@ -78,11 +81,11 @@ void ArrowHead::onContact(const eng::Contact& contact) {
         break;
     }
 
-    if (arrowImpactSFX) CommonUtil::PlayOneShotClipAt(arrowImpactSFX, {0, 0, 0}, 1.0f);
+    if (arrowImpactSFX) CommonUtil::PlayOneShotClipAt(engine(), arrowImpactSFX, {0, 0, 0}, 1.0f);
     // A hit is felt in the hands of a player with a pad.
-    if (ArrowCollided && engine().input().lastDevice() == eng::Device::Pad) engine().platform().rumble(0.6f, 0.15f);
-    if (auto* animator = object().getComponentInParent<eng::Animator>()) animator->setTrigger("Hide");
-    if (auto* gm = GameManager::instance.get()) gm->CheckArrowsNumber();
+    if (game.arrowCollided && engine().input().lastDevice() == eng::Device::Pad) engine().platform().rumble(0.6f, 0.15f);
+    if (auto* animator = object().getComponentInParent<eng::Animator>()) animator->setTrigger(anim::kHide);
+    if (auto* gm = game.gameManager.get()) gm->CheckArrowsNumber();
 }
 
 } // namespace game

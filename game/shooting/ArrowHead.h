@@ -1,7 +1,6 @@
 // The tip of every arrow: when it strikes an object tagged "TargetCollider" it pins the
 // arrow, scores the ring that was hit (the centre ring also gives two arrows), shows the
 // score-up effect, plays the impact and hands the finished shot to the game flow.
-// Also holds the two static values that describe the shot in flight.
 #pragma once
 
 #include <string>
@@ -16,11 +15,6 @@ namespace game {
 
 class ArrowHead : public eng::ComponentOf<ArrowHead> {
 public:
-    // The shot now ending struck a scoring ring.
-    static inline bool ArrowCollided = false;
-    // 1 while an arrow is stuck in a "TargetCollider" object; the target's glides halt.
-    static inline int arrowIsHit = 0;
-
     std::string collisionName;
     eng::Handle<eng::SceneObject> arrowTransform;
     eng::SoundClipRef arrowImpactSFX;

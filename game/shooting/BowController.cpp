@@ -10,10 +10,10 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/store/SettingsStore.h"
-#include "game/play/DataManager.h"
+#include "game/Context.h"
+#include "game/Names.h"
 #include "game/screens/CommonUtil.h"
 #include "game/shooting/Arrow.h"
-#include "game/shooting/ArrowHead.h"
 #include "game/shooting/BowRope.h"
 
 namespace game {
@@ -21,12 +21,13 @@ namespace game {
 float BowController::AimAngle(float dx, float dy) { return std::atan2(dx, -dy) * eng::kRadToDeg + kAimOffset; }
 
 void BowController::onFirstEnabled() {
-    if (!bowCtlrInstance) bowCtlrInstance = this;
+    Context& game = context(engine());
+    if (!game.bowController) game.bowController = this;
     mobilePlatform = engine().screen().touchPlatform;
-    if (!ropeTransform) ropeTransform = object().findChild("Rope");
-    if (!clickLimitPoint) clickLimitPoint = engine().find("ClickLimitPoint");
+    if (!ropeTransform) ropeTransform = object().findChild(name::kRope);
+    if (!clickLimitPoint) clickLimitPoint = engine().find(name::kClickLimitPoint);
     if (!bowRopeComponent && ropeTransform) bowRopeComponent = ropeTransform->getComponent<BowRope>();
-    if (!arrowParent) arrowParent = engine().find("UICanvas");
+    if (!arrowParent) arrowParent = engine().find(name::kUiCanvas);
     CreateArrow();
 }
 
@@ -107,7 +108,7 @@ void BowController::releaseAt(eng::Vec3 world) {
     clickPosition = world;
     if (clickLimitPoint && clickPosition.x < clickLimitPoint->position().x) {
         lanuchTheArrow = true;
-        ArrowHead::ArrowCollided = false;
+        context(engine()).arrowCollided = false;
     }
 }
 
@@ -176,38 +177,38 @@ void BowController::onPhysicsStep() {
 void BowController::LaunchTheArrow() {
     eng::SceneObject* arrow = currentArrow.get();
     Arrow* arrowComp = arrowComponent.get();
-    if (!arrow || !arrowComp || DataManager::NumberOfArrows() == 0) return;
+    Context& game = context(engine());
+    if (!arrow || !arrowComp || game.numberOfArrows() == 0) return;
     const eng::Vec3 force = arrow->up() * arrowComp->power;
     arrowForce = {force.x, force.y};
     if (arrowForce.length() <= kMinLaunchForce) return;
 
-    DataManager::NumberOfArrows(DataManager::NumberOfArrows() - 1);
+    game.setNumberOfArrows(game.numberOfArrows() - 1);
     if (auto* rope = bowRopeComponent.get()) rope->arrowEndPoint.reset();
     arrow->setParent(arrowParent.get(), true);
-    if (auto* low = arrow->findChild("ArrowLowPoint"))
-        if (auto* trail = low->findChild("trail")) trail->setActive(true);
+    if (auto* low = arrow->findChild(name::kArrowLowPoint))
+        if (auto* trail = low->findChild(name::kTrail)) trail->setActive(true);
     auto* body = arrow->getComponent<eng::Body>();
     if (body) body->setType(eng::BodyType::Dynamic);
     arrowComp->launched = true;
     if (body) body->addForce(arrowForce);
     if (arrowSwooshSFX) {
-        CommonUtil::PlayOneShotClipAt(arrowSwooshSFX, {0, 0, 0}, 1.0f);
-        eng::Log::info("ound--------------------------------------------[" +
-                       std::to_string(engine().store().getInt("Volume")));
+        CommonUtil::PlayOneShotClipAt(engine(), arrowSwooshSFX, {0, 0, 0}, 1.0f);
+        eng::Log::info(logText::kSwooshVolume + std::to_string(engine().store().getInt(key::kVolume)));
     }
     currentArrow.reset();
 }
 
 void BowController::CreateArrow() {
-    if (DataManager::NumberOfArrows() == 0 || !bowArrowTemplate) return;
+    if (context(engine()).numberOfArrows() == 0 || !bowArrowTemplate) return;
     const eng::SceneObject& tmpl = *bowArrowTemplate;
     eng::SceneObject& arrow = engine().instantiate(tmpl, tmpl.position(), tmpl.rotation());
-    arrow.setName("Arrow");
+    arrow.setName(name::kArrow);
     currentArrow = &arrow;
     arrow.setParent(&object(), true);
     arrow.setLocalScale(tmpl.localScale());
     arrow.setActive(true);
-    if (auto* rope = bowRopeComponent.get()) rope->arrowEndPoint = arrow.findChild("ArrowLowPoint");
+    if (auto* rope = bowRopeComponent.get()) rope->arrowEndPoint = arrow.findChild(name::kArrowLowPoint);
     arrowComponent = arrow.getComponent<Arrow>();
     isArrowPull = false;
 }

@@ -17,8 +17,6 @@ class BowRope;
 
 class BowController : public eng::ComponentOf<BowController> {
 public:
-    static inline eng::Handle<BowController> bowCtlrInstance;
-
     static constexpr float kMinAngle = -20;
     static constexpr float kMaxAngle = 60;
     static constexpr float kAimOffset = 90;

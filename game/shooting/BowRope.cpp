@@ -1,5 +1,7 @@
 #include "game/shooting/BowRope.h"
 
+#include "game/Names.h"
+
 namespace game {
 
 void BowRope::onFirstEnabled() {
@@ -11,8 +13,8 @@ void BowRope::onFirstEnabled() {
     if (!rope1) rope1 = line("Rope1");
     if (!rope2) rope2 = line("Rope2");
     if (eng::SceneObject* bow = object().parent()) {
-        if (!bowTopPoint) bowTopPoint = bow->findChild("BowTopPoint");
-        if (!bowBottomPoint) bowBottomPoint = bow->findChild("BowBottomPoint");
+        if (!bowTopPoint) bowTopPoint = bow->findChild(name::kBowTopPoint);
+        if (!bowBottomPoint) bowBottomPoint = bow->findChild(name::kBowBottomPoint);
     }
     ropeMaterial->color = color;
     for (auto* l : {rope1.get(), rope2.get()}) {

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Body.h"
 #include "engine/render/Camera.h"
+#include "game/Context.h"
 #include "game/play/GameManager.h"
 #include "game/shooting/Arrow.h"
 #include "game/shooting/BowController.h"
@@ -48,7 +49,7 @@ void DirectionManager::CheckArrowBounds() {
     if (auto* arrow = object().getComponent<Arrow>())
         if (auto* bow = arrow->bowControllerComponent.get()) bow->CreateArrow();
     engine().remove(object());
-    if (auto* gm = GameManager::instance.get()) gm->CheckArrowsNumber();
+    if (auto* gm = context(engine()).gameManager.get()) gm->CheckArrowsNumber();
 }
 
 } // namespace game

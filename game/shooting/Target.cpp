@@ -6,29 +6,27 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/shooting/ArrowHead.h"
+#include "game/Context.h"
+#include "game/Names.h"
 
 namespace game {
 
 void Target::onFirstEnabled() {
-    if (!targetInstance) targetInstance = this;
+    Context& game = context(engine());
+    if (!game.target) game.target = this;
     auto mark = [this](const char* name) {
         eng::SceneObject* o = engine().find(name);
         return o ? o->position() : eng::Vec3{};
     };
-    pointA = mark("TopPos");
-    pointB = mark("BottomPos");
-    pointA1 = mark("TopPos1");
-    pointB1 = mark("BottomPos1");
-    pointA2 = mark("TopPos2");
-    pointB2 = mark("BottomPos2");
-    pointA3 = mark("TopPos3");
-    pointB3 = mark("BottomPos3");
-    pointA4 = mark("TopPos4");
-    pointB4 = mark("BottomPos4");
-    eng::SceneObject* area = engine().find("TargetArea");
-    if (!lp && area) lp = area->findChild("LP");
-    if (!tp && area) tp = area->findChild("TP");
+    eng::Vec3* tops[] = {&pointA, &pointA1, &pointA2, &pointA3, &pointA4};
+    eng::Vec3* bottoms[] = {&pointB, &pointB1, &pointB2, &pointB3, &pointB4};
+    for (int i = 0; i < 5; ++i) {
+        *tops[i] = mark(name::kTopMarks[i]);
+        *bottoms[i] = mark(name::kBottomMarks[i]);
+    }
+    eng::SceneObject* area = engine().find(name::kTargetArea);
+    if (!lp && area) lp = area->findChild(name::kTargetAreaLow);
+    if (!tp && area) tp = area->findChild(name::kTargetAreaHigh);
     SetRandomPosition();
 }
 
@@ -60,8 +58,9 @@ eng::Sequence Target::Move_Object(eng::Handle<eng::SceneObject> target, eng::Vec
     float i = 0;
     const float rate = 1.0f / time;
     for (;;) {
-        if (ArrowHead::arrowIsHit != 0) co_return;
-        eng::Log::info(" ArrowHead.arrowIsHit " + std::to_string(ArrowHead::arrowIsHit));
+        const int arrowIsHit = context(engine()).arrowIsHit;
+        if (arrowIsHit != 0) co_return;
+        eng::Log::info(logText::kArrowIsHit + std::to_string(arrowIsHit));
         i += engine().time().deltaTime * rate;
         if (eng::SceneObject* o = target.get()) {
             o->setPosition(startPos + (endPos - startPos) * std::min(i, 1.0f));

@@ -10,8 +10,6 @@ namespace game {
 
 class Target : public eng::ComponentOf<Target> {
 public:
-    static inline eng::Handle<Target> targetInstance;
-
     eng::Handle<eng::SceneObject> lp;
     eng::Handle<eng::SceneObject> tp;
     // These names are spelt as the game's design spells them, on purpose (see game/README.md).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "game/Context.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/play/DataManager.h"
@@ -31,10 +32,8 @@ protected:
 
     void SetUp() override {
         eng::Log::setStderrEnabled(false);
-        game::ArrowHead::ArrowCollided = false;
-        game::ArrowHead::arrowIsHit = 0;
         scenes::registerScenes(engine);
-        engine.loadScene(scenes::kGameSceneIndex);
+        engine.loadScene(game::kGameScene);
         frames(1);
     }
 
@@ -47,9 +46,9 @@ protected:
         if (!o) throw std::runtime_error("no active object " + name);
         return *o;
     }
-    game::BowController& bow() { return *game::BowController::bowCtlrInstance.get(); }
-    game::GameManager& manager() { return *game::GameManager::instance.get(); }
-    game::Target& target() { return *game::Target::targetInstance.get(); }
+    game::BowController& bow() { return *game::context(engine).bowController.get(); }
+    game::GameManager& manager() { return *game::context(engine).gameManager.get(); }
+    game::Target& target() { return *game::context(engine).target.get(); }
     eng::SceneObject* arrowOnBow() { return bow().currentArrow.get(); }
 
     eng::Vec2 toScreen(eng::Vec3 world) {

@@ -2,6 +2,7 @@
 // press the named button, dumps describe objects, build settings fill, signals and quits end
 // the run with a final state, and the run lasts as long as the script and --frames ask.
 #include "tests/app/RunnerFixture.h"
+#include "game/Context.h"
 
 #include <algorithm>
 #include <csignal>
@@ -149,10 +150,14 @@ INSTANTIATE_TEST_SUITE_P(MouseAndTouch, ClickTest, ::testing::Bool(),
                          [](const auto& param) { return param.param ? "Touch" : "Mouse"; });
 
 TEST_F(ProbeRunTest, DumpDescribesActiveInactiveAndAbsentObjectsAndTheStore) {
-    game::DataManager::currentScore = 12;
-    game::DataManager::numberOfArrows = 4;
-    game::GameManager::lifeCount = 2;
-    const RunResult r = probe("1 settings set Volume 1\n1 settings set Best 40\n1 dump Press Marker Hidden Nowhere\n");
+    const RunResult r = run("1 settings set Volume 1\n1 settings set Best 40\n1 dump Press Marker Hidden Nowhere\n",
+                            [](eng::Engine& e) {
+                                registerProbe(e);
+                                game::Context& game = game::context(e);
+                                game.setCurrentScore(12);
+                                game.setNumberOfArrows(4);
+                                game.lifeCount = 2;
+                            });
     const auto states = r.with("state");
     ASSERT_EQ(states.size(), 2u);
     ASSERT_EQ(r.raw.size(), r.lines.size());

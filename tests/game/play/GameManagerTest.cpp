@@ -1,6 +1,7 @@
 // The end of a shot as the game flow judges it: lives, the game's end with the revive offer
 // or the score panel, the records, the revive, and the panels' sequences.
 #include "tests/game/GameFixture.h"
+#include "game/Context.h"
 
 #include <cmath>
 #include <string_view>
@@ -27,15 +28,15 @@ class GameFlowDecision : public GameFixture, public ::testing::WithParamInterfac
 
 TEST_P(GameFlowDecision, JudgesTheShot) {
     const ShotEnd c = GetParam();
-    game::GameManager::lifeCount = c.livesBefore;
-    game::DataManager::CurrentScore(70);
-    game::DataManager::NumberOfArrows(c.arrowsAfter);
-    game::ArrowHead::ArrowCollided = c.ringHit;
+    game::context(engine).lifeCount = c.livesBefore;
+    game::context(engine).setCurrentScore(70);
+    game::context(engine).setNumberOfArrows(c.arrowsAfter);
+    game::context(engine).arrowCollided = c.ringHit;
 
     manager().CheckArrowsNumber();
     frames(1);
 
-    EXPECT_EQ(game::GameManager::lifeCount, c.livesAfter);
+    EXPECT_EQ(game::context(engine).lifeCount, c.livesAfter);
     // A game that ends saves its score and hides the target, the bow and the HUD at once.
     EXPECT_EQ(engine.store().getInt("previousScore"), c.gameOver ? 70 : 0);
     for (const char* hud : {"Target", "Bow", "MenuButton", "ArrowsText", "ScoreText", "Life1", "Life2", "Life3"})
@@ -73,11 +74,11 @@ TEST_F(GameFixture, LivesAreLostFromTheThirdImageTowardsTheFirst) {
 
 TEST_F(GameFixture, FiveLivesGreyNothingUntilTheThirdImage) {
     manager().totalLifesCount = 5;
-    engine.loadScene(scenes::kGameSceneIndex);
+    engine.loadScene(game::kGameScene);
     frames(1);
     // The reloaded scene's manager starts from its scene value, so set it on the new one.
     manager().totalLifesCount = 5;
-    game::GameManager::lifeCount = 5;
+    game::context(engine).lifeCount = 5;
     auto lost = [&](const char* life) {
         return named(life).getComponent<eng::UiImage>()->sprite == manager().InActiveLifeSprite;
     };
@@ -94,20 +95,20 @@ TEST_F(GameFixture, RecordsKeepTheBestAndAlwaysTheLast) {
     };
     for (Case c : {Case{100, 150, 150}, Case{100, 100, 100}, Case{100, 40, 100}}) {
         engine.store().setInt("bestScore", c.best);
-        game::DataManager::playerData = game::DataManager::LoadPlayerData();
-        game::DataManager::CurrentScore(c.score);
-        game::DataManager::SaveNewScore();
+        game::context(engine).playerData = game::context(engine).loadPlayerData();
+        game::context(engine).setCurrentScore(c.score);
+        game::context(engine).saveNewScore();
         EXPECT_EQ(engine.store().getInt("bestScore"), c.bestAfter);
         EXPECT_EQ(engine.store().getInt("previousScore"), c.score);
     }
 }
 
 TEST_F(GameFixture, GameEndWithoutRecordsLogsAndGoesOn) {
-    game::DataManager::playerData.reset();
-    game::DataManager::SavePlayerData();
+    game::context(engine).playerData.reset();
+    game::context(engine).savePlayerData();
     EXPECT_TRUE(log.contains("Null Data"));
-    game::DataManager::NumberOfArrows(0);
-    game::ArrowHead::ArrowCollided = true;
+    game::context(engine).setNumberOfArrows(0);
+    game::context(engine).arrowCollided = true;
     manager().CheckArrowsNumber();
     frames(1);
     EXPECT_FALSE(engine.store().hasKey("previousScore"));
@@ -119,28 +120,28 @@ TEST_F(GameFixture, RevivedGameHasOneLifeTwoMoreArrowsAndAnArrowOnTheBow) {
     for (int i = 0; i < 300 && !log.contains("HandlerewardedAdLoaded event received"); ++i) frames(1);
     // The last life is lost on a shot stuck in the target: no next arrow is made before the end.
     pullAndRelease(pullPoint(10, 0.8f));
-    game::GameManager::lifeCount = 1;
-    game::DataManager::CurrentScore(90);
+    game::context(engine).lifeCount = 1;
+    game::context(engine).setCurrentScore(90);
     eng::Contact c;
     c.tag = "TargetCollider";
     c.name = "TargetCollider";
     c.points = {{5, 0}};
     bow().arrowComponent->object().getComponentInChildren<game::ArrowHead>()->onContact(c);
     frames(2);
-    ASSERT_EQ(game::GameManager::lifeCount, 0);
+    ASSERT_EQ(game::context(engine).lifeCount, 0);
     EXPECT_EQ(engine.find("Arrow"), nullptr) << "the stuck arrow goes when no life is left";
 
-    ASSERT_EQ(game::DataManager::NumberOfArrows(), 9);
+    ASSERT_EQ(game::context(engine).numberOfArrows(), 9);
 
     // The player takes the offer and watches the rewarded video to its end (it loaded a second
     // after the scene began, and plays three).
     named("WatchNow").getComponent<eng::Button>()->click();
-    for (int i = 0; i < 600 && game::GameManager::lifeCount == 0; ++i) frames(1);
+    for (int i = 0; i < 600 && game::context(engine).lifeCount == 0; ++i) frames(1);
     frames(1);
 
-    ASSERT_EQ(game::GameManager::lifeCount, 1) << "the reward gives one life";
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 11) << "and two more arrows";
-    EXPECT_EQ(game::DataManager::CurrentScore(), 90);
+    ASSERT_EQ(game::context(engine).lifeCount, 1) << "the reward gives one life";
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 11) << "and two more arrows";
+    EXPECT_EQ(game::context(engine).currentScore(), 90);
     EXPECT_EQ(engine.store().getInt("ReviveGame"), 0);
     EXPECT_NE(engine.find("Life1"), nullptr);
     EXPECT_EQ(engine.find("Life2"), nullptr);
@@ -150,7 +151,7 @@ TEST_F(GameFixture, RevivedGameHasOneLifeTwoMoreArrowsAndAnArrowOnTheBow) {
     EXPECT_NE(arrowOnBow(), nullptr) << "a revived game must be able to shoot";
 
     // A miss after the revive offers it again.
-    game::ArrowHead::ArrowCollided = false;
+    game::context(engine).arrowCollided = false;
     manager().CheckArrowsNumber();
     EXPECT_EQ(log.count("asdfghjkl"), 2u);
 }
@@ -165,7 +166,7 @@ TEST_F(GameFixture, RetryAndMenuLeaveTheSceneAfterTheirWaitAtEitherFrameRate) {
     } cases[] = {{"Retry", 1 / 60.0f, 31}, {"Retry", 1 / 30.0f, 16}, {"Menu", 1 / 60.0f, 13}, {"Menu", 1 / 30.0f, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.control << " at " << std::lround(1 / c.dt) << " frames a second");
-        engine.loadScene(scenes::kGameSceneIndex);
+        engine.loadScene(game::kGameScene);
         frames(1, c.dt);
         eng::Handle<eng::SceneObject> oldBow(&named("Bow"));
         if (std::string_view(c.control) == "Retry")
@@ -188,7 +189,7 @@ TEST_F(GameFixture, TheScorePanelsControlsCloseItAfterHalfASecondAtEitherFrameRa
             manager().showGameOver();
             frames(1, dt);
             ASSERT_NE(engine.find("ScorePanel"), nullptr);
-            (game::Ads::instance.get()->*control)();
+            (game::context(engine).ads.get()->*control)();
             frames(framesToClose - 1, dt);
             EXPECT_NE(engine.find("ScorePanel"), nullptr);
             frames(1, dt);
@@ -199,12 +200,12 @@ TEST_F(GameFixture, TheScorePanelsControlsCloseItAfterHalfASecondAtEitherFrameRa
 TEST_F(GameFixture, RetryReloadsTheGameAndItsLinks) {
     manager().Retry();
     frames(31);
-    ASSERT_TRUE(game::GameManager::instance);
-    EXPECT_EQ(engine.scene().buildIndex(), scenes::kGameSceneIndex);
-    EXPECT_EQ(game::GameManager::instance->object().scene(), &engine.scene());
-    EXPECT_EQ(&game::BowController::bowCtlrInstance->object(), &named("Bow"));
-    EXPECT_EQ(&game::Target::targetInstance->object(), &named("Target"));
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+    ASSERT_TRUE(game::context(engine).gameManager);
+    EXPECT_EQ(engine.scene().buildIndex(), game::kGameScene);
+    EXPECT_EQ(game::context(engine).gameManager->object().scene(), &engine.scene());
+    EXPECT_EQ(&game::context(engine).bowController->object(), &named("Bow"));
+    EXPECT_EQ(&game::context(engine).target->object(), &named("Target"));
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 10);
     EXPECT_EQ(named("ArrowsText").getComponent<eng::UiText>()->text(), "Arrows : 10");
 }
 

@@ -1,6 +1,7 @@
 // Whole games played through the mouse with real physics: an aiming player who picks the
 // ring to hit, misses on purpose, loses the last life, is revived, and runs out of arrows.
 #include "tests/game/GameFixture.h"
+#include "game/Context.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/store/SettingsStore.h"
@@ -58,8 +59,8 @@ protected:
         pullAndRelease(pullPoint(0, 0.15f));
         untilShotEnds();
     }
-    int score() { return game::DataManager::CurrentScore(); }
-    int arrows() { return game::DataManager::NumberOfArrows(); }
+    int score() { return game::context(engine).currentScore(); }
+    int arrows() { return game::context(engine).numberOfArrows(); }
 };
 
 TEST_F(WholeGameTest, RingsScoreMissesCostLivesAndTheGameEndsBothWays) {
@@ -74,18 +75,18 @@ TEST_F(WholeGameTest, RingsScoreMissesCostLivesAndTheGameEndsBothWays) {
     }
     EXPECT_EQ(score(), 150);
     EXPECT_EQ(arrows(), 7);
-    EXPECT_EQ(game::GameManager::lifeCount, 3);
+    EXPECT_EQ(game::context(engine).lifeCount, 3);
     EXPECT_EQ(named("ScoreText").getComponent<eng::UiText>()->text(), "Score : 150");
 
     missOffScreen();
-    EXPECT_EQ(game::GameManager::lifeCount, 2);
+    EXPECT_EQ(game::context(engine).lifeCount, 2);
     shootAt(1.25f); // the rim: a "TargetCollider" part that is no ring
-    EXPECT_EQ(game::GameManager::lifeCount, 1);
+    EXPECT_EQ(game::context(engine).lifeCount, 1);
     EXPECT_EQ(score(), 150);
     missOffScreen();
 
     // Third miss with arrows left: records saved, the play field hidden, the revive offered.
-    EXPECT_EQ(game::GameManager::lifeCount, 0);
+    EXPECT_EQ(game::context(engine).lifeCount, 0);
     EXPECT_EQ(arrows(), 4);
     EXPECT_EQ(engine.store().getInt("bestScore"), 150);
     EXPECT_EQ(engine.store().getInt("previousScore"), 150);
@@ -97,14 +98,14 @@ TEST_F(WholeGameTest, RingsScoreMissesCostLivesAndTheGameEndsBothWays) {
 
     // The revive, taken and watched to its end: one life and two more arrows, the same score.
     named("WatchNow").getComponent<eng::Button>()->click();
-    for (int i = 0; i < 600 && game::GameManager::lifeCount == 0; ++i) frames(1);
+    for (int i = 0; i < 600 && game::context(engine).lifeCount == 0; ++i) frames(1);
     frames(1);
-    EXPECT_EQ(game::GameManager::lifeCount, 1);
+    EXPECT_EQ(game::context(engine).lifeCount, 1);
     EXPECT_EQ(arrows(), 6);
     EXPECT_EQ(score(), 150);
     ASSERT_NE(arrowOnBow(), nullptr);
     // Outer-ring hits keep the score under 250, where the target jumps instead of gliding.
-    while (arrows() > 0 && game::GameManager::lifeCount > 0) shootAt(-1.075f);
+    while (arrows() > 0 && game::context(engine).lifeCount > 0) shootAt(-1.075f);
     EXPECT_EQ(arrows(), 0);
     EXPECT_EQ(score(), 150 + 6 * 10);
 
@@ -130,21 +131,21 @@ TEST_F(WholeGameTest, ShotsOnEitherSideOfEachRingsEdgeScoreTheRingTheyStrike) {
             for (auto [offset, points] : {std::pair{e.edge - kInside, e.inner}, std::pair{e.edge + kInside, e.outer}}) {
                 SCOPED_TRACE(testing::Message() << "aimed " << side * offset << " from the centre");
                 // Under 250 points the target only jumps between shots; it never glides away.
-                game::DataManager::CurrentScore(0);
-                game::DataManager::NumberOfArrows(5);
-                game::GameManager::lifeCount = 3;
+                game::context(engine).setCurrentScore(0);
+                game::context(engine).setNumberOfArrows(5);
+                game::context(engine).lifeCount = 3;
                 shootAt(side * offset);
                 EXPECT_EQ(score(), points);
-                EXPECT_EQ(game::GameManager::lifeCount, points > 0 ? 3 : 2);
+                EXPECT_EQ(game::context(engine).lifeCount, points > 0 ? 3 : 2);
             }
 }
 
 TEST_F(WholeGameTest, ScorePanelShowsTheLastAndTheBestGame) {
     engine.store().setInt("bestScore", 120);
-    game::DataManager::playerData = game::DataManager::LoadPlayerData();
-    game::DataManager::CurrentScore(80);
-    game::DataManager::NumberOfArrows(0);
-    game::ArrowHead::ArrowCollided = true;
+    game::context(engine).playerData = game::context(engine).loadPlayerData();
+    game::context(engine).setCurrentScore(80);
+    game::context(engine).setNumberOfArrows(0);
+    game::context(engine).arrowCollided = true;
     manager().CheckArrowsNumber();
     frames(1);
     EXPECT_EQ(named("PreviousScoreText").getComponent<eng::UiText>()->text(), "Current Score : 80");

@@ -73,7 +73,7 @@ public:
         engine.setNet(std::move(net));
         engine.platform().onOpen = [this](std::string_view a) { opened.emplace_back(a); };
         scenes::registerScenes(engine);
-        engine.loadScene(scenes::kStartPageIndex);
+        engine.loadScene(game::kStartPageScene);
         frames(1);
     }
 

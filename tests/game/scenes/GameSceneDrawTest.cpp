@@ -32,7 +32,7 @@ TEST_P(GameSceneDraw, EverySpriteHasAPicture) {
     eng::LogCapture log;
     RenderWorld w(width, height, 0, 0, kSourceAssets);
     scenes::registerScenes(w.engine);
-    w.engine.loadScene(scenes::kGameSceneIndex);
+    w.engine.loadScene(game::kGameScene);
     for (int i = 0; i < 3; ++i) w.frame();
     EXPECT_TRUE(eng::saveScreenshot(w.sdl, shotPath(std::to_string(height).c_str())));
     for (const auto& line : log.lines) EXPECT_EQ(line.find("placeholder"), std::string::npos) << line;
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, GameSceneDraw, ::testing::Values(std::pair{128
 TEST(GameSceneDraw, TheStringMeetsThePulledArrowsNock) {
     RenderWorld w(1920, 1080, 0, 0, kSourceAssets);
     scenes::registerScenes(w.engine);
-    w.engine.loadScene(scenes::kGameSceneIndex);
+    w.engine.loadScene(game::kGameScene);
     w.frame();
 
     // Press behind the string and drag further back: the arrow comes back with the pointer.

@@ -93,8 +93,8 @@ TEST(PanelPlacement, PanelsHoldTheirTextsAndButtonsApartAtEveryShape) {
     const struct {
         int width, height;
     } shapes[] = {{1280, 720}, {1024, 768}, {720, 1280}, {2560, 1080}};
-    const int sceneIndexes[] = {scenes::kStartPageIndex, scenes::kGameSceneIndex, scenes::kHowToPlayIndex,
-                                scenes::kScoreSceneIndex};
+    const int sceneIndexes[] = {game::kStartPageScene, game::kGameScene, game::kHowToPlayScene,
+                                game::kScoreScene};
     for (const auto& s : shapes) {
         for (const int index : sceneIndexes) {
             SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " scene " + std::to_string(index));

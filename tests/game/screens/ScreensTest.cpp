@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/SoundSource.h"
+#include "game/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
@@ -77,26 +78,26 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
         engine.find(name)->getComponent<eng::Button>()->click();
         frames(90);
     };
-    load(scenes::kStartPageIndex);
+    load(game::kStartPageScene);
     frames(120);
     const Names startPage{"PlayButton",   "HowToPlayButton", "ScoresButton",   "SoundOnButton",  "FacebookButton",
                           "TwitterButton", "RateUsButton",    "SettingsButton", "MoreGamesButton"};
     EXPECT_EQ(order(), startPage);
     click("SettingsButton");
     EXPECT_EQ(order(), (Names{"RemindersSwitch", "UsageStatisticsSwitch", "CloseSettingsButton"}));
-    load(scenes::kStartPageIndex);
+    load(game::kStartPageScene);
     frames(120);
     click("RateUsButton");
     EXPECT_EQ(order(), (Names{"FeedbackButton", "StoreButton", "CloseRateUsButton"}));
-    load(scenes::kStartPageIndex);
+    load(game::kStartPageScene);
     frames(120);
     eng::InputEvent back;
     back.kind = eng::InputEvent::Kind::BackDown;
     engine.queueInput(back);
     frames(90);
     EXPECT_EQ(order(), (Names{"QuitButton", "StayButton"})) << "the exit panel of the back key";
-    for (auto [index, only] : {std::pair{scenes::kHowToPlayIndex, "BackButton"}, {scenes::kScoreSceneIndex, "BackButton"},
-                               {scenes::kGameSceneIndex, "MenuButton"}}) {
+    for (auto [index, only] : {std::pair{game::kHowToPlayScene, "BackButton"}, {game::kScoreScene, "BackButton"},
+                               {game::kGameScene, "MenuButton"}}) {
         load(index);
         frames(60);
         EXPECT_EQ(order(), Names{only}) << "scene " << index;
@@ -115,7 +116,7 @@ TEST_F(ScreensTest, HowToPlayNamesTheControlsOfTheDeviceLastUsed) {
         e.fromPad = fromPad;
         engine.queueInput(e);
     };
-    load(scenes::kHowToPlayIndex);
+    load(game::kHowToPlayScene);
     EXPECT_EQ(firstLine(), "Press on the string and drag back") << "the mouse, before anything was used";
     const struct {
         eng::InputEvent::Kind kind;
@@ -133,27 +134,27 @@ TEST_F(ScreensTest, HowToPlayNamesTheControlsOfTheDeviceLastUsed) {
     }
     queue(eng::InputEvent::Kind::KeyDown, false);
     frames(1);
-    load(scenes::kHowToPlayIndex);
+    load(game::kHowToPlayScene);
     EXPECT_EQ(firstLine(), "Up and Down aim. Hold Space") << "a new screen starts in the last device's words";
 }
 
 TEST_F(ScreensTest, TheAdNetworkStartsOnceAndEachStartPageLiftsItsLoadingCanvas) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        load(scenes::kStartPageIndex);
+        load(game::kStartPageScene);
         EXPECT_EQ(engine.find("LoadingCanvas"), nullptr) << "lifted at creation";
-        load(scenes::kGameSceneIndex);
+        load(game::kGameScene);
     }
     EXPECT_TRUE(sdk::MobileAds::started());
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& l) { return l.rfind("ad network started for", 0) == 0; }),
               1);
-    ASSERT_TRUE(game::GameStartup::instance);
-    EXPECT_EQ(game::GameStartup::instance->object().scene(), &engine.persistentScene());
+    ASSERT_TRUE(game::context(engine).gameStartup);
+    EXPECT_EQ(game::context(engine).gameStartup->object().scene(), &engine.persistentScene());
 }
 
 TEST_F(ScreensTest, MenuMusicFollowsTheSoundSwitch) {
-    load(scenes::kStartPageIndex);
+    load(game::kStartPageScene);
     const auto* events = engine.findComponent<game::Events>();
     ASSERT_NE(events, nullptr);
     const eng::SoundSource& music = *events->MenuBackgroundSound.get();
@@ -177,28 +178,28 @@ TEST_F(ScreensTest, EachGameScenePromotesTheNextCatalogueVideo) {
                      {"name": "https://v.example/2.mp4"}],
         "VideoTITLE": [{"name": "Zero"}, {"name": "One"}, {"name": "Two"}],
         "VideoPackageNAME": [{"name": "com.example.zero"}, {"name": "com.example.one"}, {"name": "com.example.two"}]})";
-    load(scenes::kStartPageIndex);
+    load(game::kStartPageScene);
     const struct {
         const char* title;
         int indexAfter;
     } starts[] = {{"Zero", 1}, {"One", 2}, {"Two", 3}, {"Zero", 1}, {"One", 2}};
     for (const auto& s : starts) {
         SCOPED_TRACE(s.title);
-        load(scenes::kGameSceneIndex);
-        ASSERT_TRUE(game::StreamVideo::instance);
-        EXPECT_EQ(game::StreamVideo::instance->GameTitle->text(), s.title);
+        load(game::kGameScene);
+        ASSERT_TRUE(game::context(engine).streamVideo);
+        EXPECT_EQ(game::context(engine).streamVideo->GameTitle->text(), s.title);
         EXPECT_EQ(engine.store().getInt("NextGameIndex"), s.indexAfter);
     }
     // A close without reward steps back: the next game shows the same entry again.
-    game::StreamVideo::instance->VideoAdWatchClosedWithoutReward();
-    load(scenes::kGameSceneIndex);
-    EXPECT_EQ(game::StreamVideo::instance->GameTitle->text(), "One");
+    game::context(engine).streamVideo->VideoAdWatchClosedWithoutReward();
+    load(game::kGameScene);
+    EXPECT_EQ(game::context(engine).streamVideo->GameTitle->text(), "One");
 }
 
 // Nothing of the offer may show while the popup is hidden: no text, button or visible image.
 TEST_F(ScreensTest, AHiddenPopupShowsNothing) {
-    load(scenes::kGameSceneIndex);
-    auto& popup = *game::StreamVideo::instance.get();
+    load(game::kGameScene);
+    auto& popup = *game::context(engine).streamVideo.get();
     const auto visible = [](const eng::SceneObject& root) {
         std::vector<std::string> shown;
         std::function<void(const eng::SceneObject&)> walk = [&](const eng::SceneObject& o) {
@@ -243,13 +244,13 @@ TEST_F(ScreensTest, ADamagedCatalogueOrAnIndexOutsideItsEntriesFallsBackOrStarts
             "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})", 2, "Two", 3},
     };
     std::filesystem::create_directories(dataDir / "Resources");
-    load(scenes::kStartPageIndex);
+    load(game::kStartPageScene);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(dataDir / "Resources" / "crosspromotion.json", std::ios::trunc) << c.catalogue;
         engine.store().setInt("NextGameIndex", c.indexBefore);
-        load(scenes::kGameSceneIndex);
-        auto& popup = *game::StreamVideo::instance.get();
+        load(game::kGameScene);
+        auto& popup = *game::context(engine).streamVideo.get();
         EXPECT_EQ(popup.GameTitle->text(), c.title ? c.title : popup.DefaultTitle);
         EXPECT_EQ(engine.store().getInt("NextGameIndex"), c.indexAfter);
         frames(5);
@@ -278,7 +279,7 @@ TEST_F(ScreensTest, APromotedTitleIsDrawnAsOneShortLine) {
         {"wide characters", "\u00e9" + std::string(85, 'x'), "\u00e9" + std::string(78, 'x') + "\u2026"},
     };
     std::filesystem::create_directories(dataDir / "Resources");
-    load(scenes::kStartPageIndex);
+    load(game::kStartPageScene);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         nlohmann::json catalogue = {{"VideoURL", {{{"name", "https://v.example/0.mp4"}}}},
@@ -286,8 +287,8 @@ TEST_F(ScreensTest, APromotedTitleIsDrawnAsOneShortLine) {
                                     {"VideoPackageNAME", {{{"name", "com.example.zero"}}}}};
         std::ofstream(dataDir / "Resources" / "crosspromotion.json", std::ios::trunc) << catalogue.dump();
         engine.store().setInt("NextGameIndex", 0);
-        load(scenes::kGameSceneIndex);
-        const auto& popup = *game::StreamVideo::instance.get();
+        load(game::kGameScene);
+        const auto& popup = *game::context(engine).streamVideo.get();
         EXPECT_EQ(popup.GameTitle->text(), c.drawn.empty() ? popup.DefaultTitle : c.drawn);
     }
 }
@@ -295,8 +296,8 @@ TEST_F(ScreensTest, APromotedTitleIsDrawnAsOneShortLine) {
 TEST_F(ScreensTest, OfflineThePopupUsesTheBuiltInClipAndLeavesTheRotation) {
     engine.settings()["net.reachable"] = "0";
     engine.store().setInt("NextGameIndex", 2);
-    load(scenes::kGameSceneIndex);
-    auto& popup = *game::StreamVideo::instance.get();
+    load(game::kGameScene);
+    auto& popup = *game::context(engine).streamVideo.get();
     EXPECT_EQ(popup.GameTitle->text(), popup.DefaultTitle);
     EXPECT_EQ(engine.store().getInt("NextGameIndex"), 2);
     frames(5);

@@ -37,7 +37,7 @@ TEST(SettingSwitch, ShowsTheStoredStateAndAPressTurnsItOver) {
         eng::Engine engine;
         if (c.stored) engine.store().setInt(c.key, *c.stored);
         scenes::registerScenes(engine);
-        engine.loadScene(scenes::kStartPageIndex);
+        engine.loadScene(game::kStartPageScene);
         engine.runFrame(1 / 60.f);
         engine.find("SettingsButton")->getComponent<eng::Button>()->click();
         engine.runFrame(1 / 60.f);

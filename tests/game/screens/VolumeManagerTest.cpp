@@ -33,7 +33,7 @@ TEST_F(SoundTest, OneShotPlaysOnlyWithTheSoundOnAndLastsTheClip) {
                    Case{1, 1, false, false}}) {
         eng::Engine e;
         if (c.volumeKey) e.store().setInt("Volume", c.volumeKey);
-        game::CommonUtil::PlayOneShotClipAt(c.withClip ? clip : nullptr, {0, 0, 0}, c.volume);
+        game::CommonUtil::PlayOneShotClipAt(e, c.withClip ? clip : nullptr, {0, 0, 0}, c.volume);
         e.runFrame(0.05f);
         EXPECT_EQ(e.find("one shot audio") != nullptr, c.plays) << c.volumeKey << " " << c.volume;
         for (int i = 0; i < 5; ++i) e.runFrame(0.05f);

@@ -184,7 +184,7 @@ TEST_F(FacebookEventTest, TheGeneralDateFormat) {
 
 TEST_F(FacebookEventTest, TheStartPageAndTheGameEachHaveOne) {
     scenes::registerScenes(engine);
-    for (const int scene : {scenes::kStartPageIndex, scenes::kGameSceneIndex}) {
+    for (const int scene : {game::kStartPageScene, game::kGameScene}) {
         SCOPED_TRACE(scene);
         heard.clear();
         engine.loadScene(scene);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "game/Context.h"
 #include "engine/core/Log.h"
 #include "game/services/GameEvents.h"
 #include "sdk/AnalyticsCollection.h"
@@ -167,13 +168,13 @@ TEST_F(GameEventsTest, TheTokenIsLoggedMaskedToSixCharactersAndItsLength) {
 TEST_F(GameEventsTest, ALaterGameEventsRemovesItselfAndTheHandlersStayAttachedOnce) {
     start();
     frames(1);
-    game::GameEvents* first = game::GameEvents::instance.get();
+    game::GameEvents* first = game::context(*engine).gameEvents.get();
     ASSERT_NE(first, nullptr);
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
         engine->loadScene(load % 2 == 0 ? 1 : 0);
         frames(3);
-        EXPECT_EQ(game::GameEvents::instance.get(), first) << "the first one survives the scene change";
+        EXPECT_EQ(game::context(*engine).gameEvents.get(), first) << "the first one survives the scene change";
         EXPECT_EQ(gameEventsAlive(), 1u) << "the scene's own one removed its object";
         EXPECT_EQ(handlers(), 2u);
         lines.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "game/Context.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "game/services/LocalNotification.h"
@@ -177,7 +178,7 @@ TEST_F(LocalNotificationTest, OneInALaterSceneRemovesItsOwnObjectInItsFirstFrame
     });
     engine.loadScene(0);
     for (int i = 0; i < 4; ++i) engine.runFrame(0.25f);
-    LocalNotification* first = LocalNotification::instance.get();
+    LocalNotification* first = game::context(engine).localNotification.get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(countNamed(engine.persistentScene().roots(), "LocalNotification"), 1u);
 
@@ -186,7 +187,7 @@ TEST_F(LocalNotificationTest, OneInALaterSceneRemovesItsOwnObjectInItsFirstFrame
     ASSERT_NE(engine.find("Marker"), nullptr) << "the second scene is loaded";
     EXPECT_EQ(countNamed(engine.scene().roots(), "LocalNotification"), 0u);
     EXPECT_EQ(countNamed(engine.persistentScene().roots(), "LocalNotification"), 1u);
-    EXPECT_EQ(LocalNotification::instance.get(), first);
+    EXPECT_EQ(game::context(engine).localNotification.get(), first);
     for (int i = 0; i < 4; ++i) engine.runFrame(0.25f);
     EXPECT_EQ(s.badges, std::vector<int>{0}) << "only the first one starts the layer";
     EXPECT_EQ(s.schedules.size(), 1u);

@@ -1,6 +1,7 @@
 // Judging a shot that strikes the target: points and arrows by ring, the miss on a non-ring
 // part, and one judgement per arrow.
 #include "tests/game/GameFixture.h"
+#include "game/Context.h"
 
 #include "engine/physics/Body.h"
 #include "engine/render/SpriteDisplay.h"
@@ -30,19 +31,19 @@ protected:
 
 TEST_P(ScoringTest, RingDecidesPointsArrowsAndLife) {
     const RingCase rc = GetParam();
-    game::DataManager::CurrentScore(100);
-    game::DataManager::NumberOfArrows(5);
+    game::context(engine).setCurrentScore(100);
+    game::context(engine).setNumberOfArrows(5);
     eng::SceneObject* arrow = arrowOnBow();
     ASSERT_NE(arrow, nullptr);
 
     head().onContact(contactWith(rc.name));
 
-    EXPECT_EQ(game::DataManager::CurrentScore(), 100 + rc.points);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 5 + rc.arrowsBack);
-    EXPECT_EQ(game::ArrowHead::ArrowCollided, rc.ring);
-    EXPECT_EQ(game::GameManager::lifeCount, rc.ring ? 3 : 2);
+    EXPECT_EQ(game::context(engine).currentScore(), 100 + rc.points);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 5 + rc.arrowsBack);
+    EXPECT_EQ(game::context(engine).arrowCollided, rc.ring);
+    EXPECT_EQ(game::context(engine).lifeCount, rc.ring ? 3 : 2);
     EXPECT_EQ(log.contains("Number of count+2"), !rc.ring);
-    EXPECT_EQ(game::ArrowHead::arrowIsHit, 1);
+    EXPECT_EQ(game::context(engine).arrowIsHit, 1);
     // Pinned where it struck, its head hidden, its body no longer moving.
     EXPECT_FLOAT_EQ(arrow->position().x, 4.0f);
     EXPECT_FLOAT_EQ(arrow->position().y, 1.0f);
@@ -78,37 +79,37 @@ INSTANTIATE_TEST_SUITE_P(Rings, ScoringTest,
                          });
 
 TEST_F(ScoringTest, UntaggedObjectChangesNothing) {
-    game::DataManager::NumberOfArrows(5);
+    game::context(engine).setNumberOfArrows(5);
     head().onContact(contactWith("50Point-Collider", "Untagged"));
-    EXPECT_EQ(game::DataManager::CurrentScore(), 0);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 5);
-    EXPECT_EQ(game::ArrowHead::arrowIsHit, 0);
-    EXPECT_EQ(game::GameManager::lifeCount, 3);
+    EXPECT_EQ(game::context(engine).currentScore(), 0);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 5);
+    EXPECT_EQ(game::context(engine).arrowIsHit, 0);
+    EXPECT_EQ(game::context(engine).lifeCount, 3);
     EXPECT_EQ(arrowOnBow()->getComponent<eng::Body>()->bodyType(), eng::BodyType::Kinematic);
 }
 
 TEST_F(ScoringTest, AnArrowIsJudgedOnceEvenWhenItTouchesTwoParts) {
-    game::DataManager::NumberOfArrows(5);
+    game::context(engine).setNumberOfArrows(5);
     game::ArrowHead& h = head();
     h.onContact(contactWith("40Point-Collider"));
     h.onContact(contactWith("30Point-Collider"));
     h.onContact(contactWith("TargetCollider"));
-    EXPECT_EQ(game::DataManager::CurrentScore(), 40);
-    EXPECT_EQ(game::GameManager::lifeCount, 3);
+    EXPECT_EQ(game::context(engine).currentScore(), 40);
+    EXPECT_EQ(game::context(engine).lifeCount, 3);
 }
 
 TEST_F(ScoringTest, CentreHitWithTheLastArrowPlaysOn) {
-    game::DataManager::NumberOfArrows(0);
+    game::context(engine).setNumberOfArrows(0);
     head().onContact(contactWith("50Point-Collider"));
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 2);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 2);
     EXPECT_TRUE(named("Target").activeSelf());
     EXPECT_TRUE(bow().object().activeSelf());
 }
 
 TEST_F(ScoringTest, RingHitWithTheLastArrowEndsTheGameWithoutALifeLost) {
-    game::DataManager::NumberOfArrows(0);
+    game::context(engine).setNumberOfArrows(0);
     head().onContact(contactWith("40Point-Collider"));
-    EXPECT_EQ(game::GameManager::lifeCount, 3);
+    EXPECT_EQ(game::context(engine).lifeCount, 3);
     EXPECT_EQ(engine.find("Target"), nullptr);
     frames(1);
     EXPECT_NE(engine.find("ScorePanel"), nullptr);
@@ -123,10 +124,10 @@ TEST_F(ScoringTest, HideAnimationEndsTheShotWithTheNextArrow) {
     frames(30);
     EXPECT_TRUE(flying);
     EXPECT_EQ(arrowOnBow(), nullptr);
-    EXPECT_EQ(game::ArrowHead::arrowIsHit, 1);
+    EXPECT_EQ(game::context(engine).arrowIsHit, 1);
     frames(12);
     EXPECT_FALSE(flying);
-    EXPECT_EQ(game::ArrowHead::arrowIsHit, 0);
+    EXPECT_EQ(game::context(engine).arrowIsHit, 0);
     EXPECT_NE(arrowOnBow(), nullptr);
 }
 

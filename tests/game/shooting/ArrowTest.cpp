@@ -1,6 +1,7 @@
 // The arrow on the bow (clamp box, power), in flight (turning along its path, leaving the
 // screen) and after a hit (which target motion the score starts).
 #include "tests/game/GameFixture.h"
+#include "game/Context.h"
 
 #include "engine/physics/Body.h"
 
@@ -94,10 +95,10 @@ TEST_F(GameFixture, AnArrowAtRestStillTurnsWhenItMovesAndGoesWhenTheLivesRunOut)
     EXPECT_NEAR(arrow->up().x, 1, 1e-3);
 
     settle();
-    game::GameManager::lifeCount = 2;
+    game::context(engine).lifeCount = 2;
     frames(1);
     EXPECT_TRUE(arrow) << "lives left: it stays";
-    game::GameManager::lifeCount = 0;
+    game::context(engine).lifeCount = 0;
     frames(1);
     EXPECT_FALSE(arrow);
 }
@@ -110,8 +111,8 @@ TEST_F(GameFixture, ArrowLeavingTheScreenCostsALifeAndBringsTheNextArrow) {
     untilShotEnds();
     EXPECT_FALSE(flying);
     EXPECT_NE(arrowOnBow(), nullptr);
-    EXPECT_EQ(game::GameManager::lifeCount, 2);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    EXPECT_EQ(game::context(engine).lifeCount, 2);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
     EXPECT_TRUE(log.contains("Number of count+2"));
 }
 
@@ -139,9 +140,9 @@ TEST_F(GameFixture, AnArrowIsGoneOnlyBeyondTheMarginRoundTheScreen) {
             arrow.setPosition({at.x, at.y, 0});
             arrow.getComponent<game::DirectionManager>()->CheckArrowBounds();
             EXPECT_EQ(arrowOnBow() != nullptr, gone) << "the next arrow comes when this one is gone";
-            EXPECT_EQ(game::GameManager::lifeCount, gone ? 2 : 3) << "leaving costs a life";
+            EXPECT_EQ(game::context(engine).lifeCount, gone ? 2 : 3) << "leaving costs a life";
             // The next shot starts from a fresh game.
-            engine.loadScene(scenes::kGameSceneIndex);
+            engine.loadScene(game::kGameScene);
             frames(1);
         }
 }
@@ -157,11 +158,11 @@ TEST_F(GameFixture, FlightBoundsAreTakenWhenTheArrowIsMade) {
 }
 
 TEST_F(GameFixture, HitsFromTwoHundredFiftyGlideTheTargetAndKeepEarlierGlides) {
-    game::DataManager::CurrentScore(300);
+    game::context(engine).setCurrentScore(300);
     eng::SceneObject* arrow = arrowOnBow();
-    game::ArrowHead::arrowIsHit = 1;
+    game::context(engine).arrowIsHit = 1;
     arrow->getComponent<game::Arrow>()->DestroyArrow();
-    EXPECT_EQ(game::ArrowHead::arrowIsHit, 0);
+    EXPECT_EQ(game::context(engine).arrowIsHit, 0);
     EXPECT_NE(arrowOnBow(), arrow) << "the next arrow is made at once";
     // The new glide's first leg (top to bottom) ended at once, with the arrow still stuck.
     frames(1);

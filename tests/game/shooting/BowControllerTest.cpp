@@ -1,5 +1,6 @@
 // Aiming, pulling and launching with the mouse and with touches.
 #include "tests/game/GameFixture.h"
+#include "game/Context.h"
 
 #include <bit>
 #include <cmath>
@@ -35,11 +36,11 @@ TEST_F(GameFixture, PullSetsPowerAndReleaseLaunchesAlongTheShaft) {
 
     mouse(Kind::MouseUp, pullPoint(20, 0.5f));
     frames(1);
-    EXPECT_FALSE(game::ArrowHead::ArrowCollided);
+    EXPECT_FALSE(game::context(engine).arrowCollided);
     EXPECT_TRUE(bow().lanuchTheArrow);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10) << "the launch waits for the physics step";
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 10) << "the launch waits for the physics step";
     while (bow().lanuchTheArrow) frames(1);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
     EXPECT_EQ(arrowOnBow(), nullptr);
     EXPECT_EQ(arrow->parent(), engine.find("UICanvas"));
     EXPECT_TRUE(arrow->findChild("ArrowLowPoint")->findChild("trail")->activeSelf());
@@ -58,11 +59,11 @@ TEST_F(GameFixture, PullSetsPowerAndReleaseLaunchesAlongTheShaft) {
 TEST_F(GameFixture, OnlyAPullOverTheLaunchForceShootsAndEveryReleaseClearsTheRingFlag) {
     for (auto [pull, launches] : {std::pair{0.07f, false}, {0.074f, false}, {0.076f, true}, {0.5f, true}}) {
         SCOPED_TRACE(testing::Message() << "a pull of " << pull);
-        game::ArrowHead::ArrowCollided = true;
-        const int before = game::DataManager::NumberOfArrows();
+        game::context(engine).arrowCollided = true;
+        const int before = game::context(engine).numberOfArrows();
         pullAndRelease(pullPoint(0, pull));
-        EXPECT_FALSE(game::ArrowHead::ArrowCollided);
-        EXPECT_EQ(game::DataManager::NumberOfArrows(), before - (launches ? 1 : 0));
+        EXPECT_FALSE(game::context(engine).arrowCollided);
+        EXPECT_EQ(game::context(engine).numberOfArrows(), before - (launches ? 1 : 0));
         if (launches) {
             untilShotEnds();
         } else {
@@ -85,7 +86,7 @@ TEST(LaunchForce, OverOneHundredFiftyLaunchesAndOneHundredFiftyItselfDoesNot) {
         arrowObj.addComponent<eng::Body>().type = eng::BodyType::Kinematic;
         auto& arrow = arrowObj.addComponent<game::Arrow>();
         engine.runFrame(kFrame);
-        game::DataManager::NumberOfArrows(5);
+        game::context(engine).setNumberOfArrows(5);
         arrow.power = power;
         bow.currentArrow = &arrowObj;
         bow.arrowComponent = &arrow;
@@ -93,7 +94,7 @@ TEST(LaunchForce, OverOneHundredFiftyLaunchesAndOneHundredFiftyItselfDoesNot) {
         for (int i = 0; i < 3 && bow.lanuchTheArrow; ++i) engine.runFrame(kFrame);
         ASSERT_FALSE(bow.lanuchTheArrow) << "no physics step took the launch";
         EXPECT_EQ(arrow.launched, launches);
-        EXPECT_EQ(game::DataManager::NumberOfArrows(), launches ? 4 : 5);
+        EXPECT_EQ(game::context(engine).numberOfArrows(), launches ? 4 : 5);
         EXPECT_EQ(arrowObj.getComponent<eng::Body>()->bodyType(),
                   launches ? eng::BodyType::Dynamic : eng::BodyType::Kinematic);
     }
@@ -107,7 +108,7 @@ TEST_F(GameFixture, ReleaseRightOfTheLimitKeepsTheArrowPulled) {
     const eng::Vec3 pulled = arrowOnBow()->position();
     mouse(Kind::MouseUp, {0, 0, 0});
     frames(3);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 10);
     EXPECT_EQ(arrowOnBow()->position(), pulled);
 }
 
@@ -153,7 +154,7 @@ TEST_F(GameFixture, AResizeMidPullKeepsThePullInWorldUnits) {
     mouse(Kind::MouseUp, pullPoint(20, 0.5f));
     frames(1);
     while (bow().lanuchTheArrow) frames(1);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
 }
 
 class BowEdgeTest : public GameFixture {
@@ -213,7 +214,7 @@ TEST_F(BowEdgeTest, TheAimIsTakenUpToEachLimitAndNoFurther) {
         mouse(Kind::MouseUp, {5, 0, 0}); // right of the limit point: no shot
         frames(1);
     }
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 10);
 }
 
 // Left of the limit point the bow aims and a release shoots; on its line or right of it,
@@ -233,7 +234,7 @@ TEST_F(BowEdgeTest, TheLimitPointsLineNeitherAimsNorShoots) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixels << " pixels right of the line");
         const eng::Vec2 at{line.x + c.pixels, line.y};
-        const int before = game::DataManager::NumberOfArrows();
+        const int before = game::context(engine).numberOfArrows();
         // A pull left of the line first, so that only the press at `at` decides the aim and
         // only the release at `at` the shot.
         mouse(Kind::MouseDown, pullPoint(10, 0.6f));
@@ -245,7 +246,7 @@ TEST_F(BowEdgeTest, TheLimitPointsLineNeitherAimsNorShoots) {
         pointer(Kind::MouseUp, at);
         frames(1);
         for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
-        EXPECT_EQ(game::DataManager::NumberOfArrows(), before - (c.shoots ? 1 : 0));
+        EXPECT_EQ(game::context(engine).numberOfArrows(), before - (c.shoots ? 1 : 0));
         if (c.shoots) untilShotEnds();
     }
 }
@@ -263,7 +264,7 @@ TEST_F(TouchBowTest, TapWithoutMoveLaunchesNothing) {
     frames(1);
     touch(eng::TouchPhase::Ended, pullPoint(0, 0.6f));
     frames(3);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 10);
 }
 
 TEST_F(TouchBowTest, DragLaunchesAndASecondFingerIsIgnored) {
@@ -278,13 +279,13 @@ TEST_F(TouchBowTest, DragLaunchesAndASecondFingerIsIgnored) {
     EXPECT_NEAR(bow().angle, 10, 0.01);
     touch(eng::TouchPhase::Ended, pullPoint(10, 0.7f));
     frames(2);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
 }
 
 TEST_F(GameFixture, NoArrowIsMadeWhenNoneAreLeft) {
-    game::DataManager::NumberOfArrows(1);
+    game::context(engine).setNumberOfArrows(1);
     pullAndRelease(pullPoint(10, 0.8f));
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 0);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 0);
     bow().CreateArrow();
     EXPECT_EQ(arrowOnBow(), nullptr);
 }
@@ -325,7 +326,7 @@ TEST_F(KeyBowTest, UpAndDownTurnTheBowSteadilyWithinItsLimits) {
         hold(c.key, c.frames);
         // A turn lasts its frames: 60 degrees a second is one degree a frame.
         EXPECT_NEAR(bowAngle(), c.angle, 0.01f);
-        EXPECT_EQ(game::DataManager::NumberOfArrows(), 10) << "aiming shoots nothing";
+        EXPECT_EQ(game::context(engine).numberOfArrows(), 10) << "aiming shoots nothing";
     }
 }
 
@@ -340,12 +341,12 @@ TEST_F(KeyBowTest, AHeldSpaceDrawsToAFullPullAndItsReleaseShootsOnceAlongTheAim)
     key(eng::Key::Space, false);
     frames(1);
     for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
     std::size_t swooshes = 0;
     for (const auto& line : log.lines) swooshes += line.rfind("ound---", 0) == 0;
     EXPECT_EQ(swooshes, 1u) << "one shot, one sound";
     frames(2);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9) << "judged once";
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9) << "judged once";
 }
 
 // The same force rule as a drag: a tap of Space is too weak a pull to shoot.
@@ -353,12 +354,12 @@ TEST_F(KeyBowTest, ATapOfSpaceShootsNothing) {
     for (int held : {1, 3}) {
         hold(eng::Key::Space, held);
         frames(3);
-        EXPECT_EQ(game::DataManager::NumberOfArrows(), 10) << held << " frames";
+        EXPECT_EQ(game::context(engine).numberOfArrows(), 10) << held << " frames";
         ASSERT_NE(arrowOnBow(), nullptr);
     }
     hold(eng::Key::Space, 6);
     frames(3);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9) << "0.1 s of draw is over the threshold";
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9) << "0.1 s of draw is over the threshold";
 }
 
 // A pad's trigger draws as far as it is pressed and shoots when let go, from its last depth.
@@ -376,10 +377,10 @@ TEST_F(KeyBowTest, ThePadsTriggerDrawsAsFarAsItIsPressedAndShootsWhenLetGo) {
     EXPECT_NEAR(bow().arrowComponent->power, 1600, 1);
     trigger(0.25f);
     EXPECT_NEAR(bow().arrowComponent->power, 400, 1) << "easing off eases the string";
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 10);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 10);
     trigger(0.04f); // inside the dead zone: let go
     for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
     auto* body = engine.find("UICanvas")->findChild("Arrow")->getComponent<eng::Body>();
     EXPECT_NEAR(body->velocity().length(), 400 * 0.02f / body->mass, 0.3f) << "the shot of the last depth held";
 }
@@ -395,9 +396,9 @@ TEST_F(KeyBowTest, ADragAndTheKeysNeverFight) {
     key(eng::Key::Up, false);
     mouse(Kind::MouseUp, pullPoint(10, 0.5f));
     frames(4);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), 9);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
     untilShotEnds();
-    const int arrowsLeft = game::DataManager::NumberOfArrows();
+    const int arrowsLeft = game::context(engine).numberOfArrows();
 
     key(eng::Key::Space, true);
     frames(5);
@@ -409,7 +410,7 @@ TEST_F(KeyBowTest, ADragAndTheKeysNeverFight) {
     key(eng::Key::Space, false);
     mouse(Kind::MouseUp, pullPoint(40, 0.5f));
     frames(4);
-    EXPECT_EQ(game::DataManager::NumberOfArrows(), arrowsLeft - 1) << "the keys' shot, and only it";
+    EXPECT_EQ(game::context(engine).numberOfArrows(), arrowsLeft - 1) << "the keys' shot, and only it";
 }
 
 } // namespace

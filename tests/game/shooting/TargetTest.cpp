@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "game/Context.h"
 #include "engine/core/Log.h"
 #include "game/shooting/ArrowHead.h"
 #include "game/shooting/MovePendulum.h"
@@ -20,7 +21,7 @@ protected:
 
     void SetUp() override {
         eng::Log::setStderrEnabled(false);
-        game::ArrowHead::arrowIsHit = 0;
+        game::context(engine).arrowIsHit = 0;
     }
     // The area corners and a target; marks are all at the origin unless placed.
     void make(eng::Vec3 lp, eng::Vec3 tp) {
@@ -84,10 +85,10 @@ TEST_F(TargetTest, GlidesHaltWhileAnArrowIsStuck) {
         target->startSequence(target->Move_Target(1, 1.0f));
         engine.runFrame(0.125f);
         const eng::Vec3 before = targetObj->position();
-        game::ArrowHead::arrowIsHit = 1;
+        game::context(engine).arrowIsHit = 1;
         for (int i = 0; i < halted; ++i) engine.runFrame(0.125f);
         EXPECT_EQ(targetObj->position(), before);
-        game::ArrowHead::arrowIsHit = 0;
+        game::context(engine).arrowIsHit = 0;
         engine.runFrame(0.125f);
         EXPECT_FLOAT_EQ(targetObj->position().y, resumedAt);
         engine.runFrame(0.125f);

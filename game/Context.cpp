@@ -1,0 +1,63 @@
+#include "game/Context.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/store/SettingsStore.h"
+#include "game/Names.h"
+
+namespace game {
+
+void Context::setCurrentScore(int value) {
+    currentScore_ = value;
+    showCurrentScore();
+}
+
+void Context::setNumberOfArrows(int value) {
+    numberOfArrows_ = value;
+    showNumberOfArrows();
+}
+
+void Context::resetCounters() {
+    lifeCount = 3;
+    currentScore_ = 0;
+    numberOfArrows_ = 10;
+    showCurrentScore();
+    showNumberOfArrows();
+}
+
+PlayerData Context::loadPlayerData() const {
+    const auto& store = engine_.store();
+    PlayerData data;
+    data.bestScore = store.getInt(key::kBestScore);
+    data.previousScore = store.getInt(key::kPreviousScore);
+    return data;
+}
+
+void Context::savePlayerData() {
+    if (!playerData) {
+        eng::Log::info(logText::kNullData);
+        return;
+    }
+    auto& store = engine_.store();
+    store.setInt(key::kBestScore, playerData->bestScore);
+    store.setInt(key::kPreviousScore, playerData->previousScore);
+}
+
+void Context::saveNewScore() {
+    if (!playerData) throw std::runtime_error("No player data is loaded, so the score cannot be saved");
+    playerData->previousScore = currentScore_;
+    if (currentScore_ > playerData->bestScore) playerData->bestScore = currentScore_;
+    savePlayerData();
+}
+
+void Context::showCurrentScore() {
+    if (auto* t = scoreText.get()) t->setText("Score : " + std::to_string(currentScore_));
+}
+
+void Context::showNumberOfArrows() {
+    if (auto* t = arrowsText.get()) t->setText("Arrows : " + std::to_string(numberOfArrows_));
+}
+
+} // namespace game

@@ -1,0 +1,150 @@
+// The game's own names, each declared once: the settings-store keys players' files carry, the
+// scenes, the object names and tags that code, scenes and scripts look up, and the log lines
+// that log readers and tests match. They are the game's design letter for letter, odd spellings
+// included ("CameFromGamePlayTarvix", "asdfghjkl"): this is the one place they are written, and
+// they must not be corrected, since stored files, scripts and log readers depend on them.
+#pragma once
+
+namespace game {
+
+// The scenes of the build, by build index (loads by index), and their names.
+enum SceneIndex : int {
+    kStartPageScene = 0, // the start page: menu, sound switch, panels
+    kGameScene = 1,      // the game
+    kHowToPlayScene = 2, // the how-to-play screen
+    kScoreScene = 3,     // the score screen, loaded by its name
+};
+
+namespace scene {
+inline constexpr char kStartPage[] = "StartPage"; // build index 0
+inline constexpr char kGame[] = "Game";           // build index 1
+inline constexpr char kHowToPlay[] = "HowToPlay"; // build index 2
+inline constexpr char kScore[] = "Score";         // build index 3; the menu loads it by this name
+} // namespace scene
+
+// Settings-store keys (integers; a missing key reads 0).
+namespace key {
+inline constexpr char kVolume[] = "Volume";               // 1 sound on, 2 muted, missing: not yet set
+inline constexpr char kBestScore[] = "bestScore";         // the best score of any finished game
+inline constexpr char kPreviousScore[] = "previousScore"; // the score of the last finished game
+inline constexpr char kReviveGame[] = "ReviveGame";       // 1 from a revive's acceptance until it is settled
+inline constexpr char kCameFromGamePlay[] = "CameFromGamePlayTarvix"; // 1 after a return to the start page
+inline constexpr char kJsonVersionOnDevice[] = "JsonVersionOnDevice"; // the catalogue version of the cached bundle
+inline constexpr char kNextGameIndex[] = "NextGameIndex";   // the next video entry of the catalogue
+inline constexpr char kRateUs[] = "RateUsLorvane";          // 1 after feedback was sent or the store page opened
+inline constexpr char kReminders[] = "Reminders";           // the player's reminders switch (missing: on)
+inline constexpr char kUsageStatistics[] = "UsageStatistics"; // the player's statistics switch (missing: on)
+} // namespace key
+
+// The values of key::kVolume, and what each plays.
+namespace volume {
+inline constexpr int kUnset = 0; // never switched: one-shot sounds are silent, the menu music plays
+inline constexpr int kOn = 1;    // every sound plays (stored when the key is missing)
+inline constexpr int kMuted = 2; // nothing plays
+} // namespace volume
+
+// Object names and tags that code looks up or scripts click and dump.
+namespace name {
+// the game scene
+inline constexpr char kBow[] = "Bow";                           // the bow, with its BowController
+inline constexpr char kRope[] = "Rope";                         // the bow's string, a child of the bow
+inline constexpr char kBowTopPoint[] = "BowTopPoint";           // the string's upper tip
+inline constexpr char kBowBottomPoint[] = "BowBottomPoint";     // the string's lower tip
+inline constexpr char kArrow[] = "Arrow";                       // every arrow made from the template
+inline constexpr char kArrowHead[] = "ArrowHead";               // an arrow's tip
+inline constexpr char kArrowLowPoint[] = "ArrowLowPoint";       // an arrow's nock
+inline constexpr char kTrail[] = "trail";                       // an arrow's trail, under its nock
+inline constexpr char kArrowClampPoints[] = "ArrowClampPoints"; // the box an arrow on the bow keeps to
+inline constexpr char kLeftClampPoint[] = "LeftClampPoint";
+inline constexpr char kRightClampPoint[] = "RightClampPoint";
+inline constexpr char kClickLimitPoint[] = "ClickLimitPoint"; // drags start left of it
+inline constexpr char kTarget[] = "Target";                   // the target, with its Target
+inline constexpr char kTargetArea[] = "TargetArea";           // the area of the random places
+inline constexpr char kTargetAreaLow[] = "LP";                // its lower-left corner
+inline constexpr char kTargetAreaHigh[] = "TP";               // its upper-right corner
+inline constexpr char kPlusArrowEffect[] = "PlusArrowEffect"; // where the "+2 arrows" effect shows
+inline constexpr char kUiCanvas[] = "UICanvas";               // the play screen's canvas, flying arrows' parent
+inline constexpr char kScoreText[] = "ScoreText";             // "Score : N"
+inline constexpr char kArrowsText[] = "ArrowsText";           // "Arrows : N"
+inline constexpr char kLife1[] = "Life1";                     // the three life images
+inline constexpr char kLife2[] = "Life2";
+inline constexpr char kLife3[] = "Life3";
+inline constexpr char kMoreGamesPanel[] = "MoreGamesPanel"; // the more-games panel of the start page
+inline constexpr char kExitPanel[] = "ExitPanel";           // the start page's exit question
+// The target's glide marks, a top and a bottom for each of the five pairs.
+inline constexpr const char* kTopMarks[] = {"TopPos", "TopPos1", "TopPos2", "TopPos3", "TopPos4"};
+inline constexpr const char* kBottomMarks[] = {"BottomPos", "BottomPos1", "BottomPos2", "BottomPos3", "BottomPos4"};
+} // namespace name
+
+namespace tag {
+inline constexpr char kTargetCollider[] = "TargetCollider"; // what an arrow's tip sticks in
+inline constexpr char kPrototype[] = "prototype";           // the more-games grid's buttons
+} // namespace tag
+
+// The target's rings, as their colliders are named, centre first.
+namespace ring {
+inline constexpr char k50[] = "50Point-Collider";
+inline constexpr char k40[] = "40Point-Collider";
+inline constexpr char k30[] = "30Point-Collider";
+inline constexpr char k20[] = "20Point-Collider";
+inline constexpr char k10[] = "10Point-Collider";
+} // namespace ring
+
+// Animator states and triggers.
+namespace anim {
+inline constexpr char kPanelIn[] = "ScorePanelIn";   // a panel scaling in
+inline constexpr char kPanelOut[] = "ScorePanelOut"; // a panel scaling out
+inline constexpr char kHide[] = "Hide";              // an arrow's hide animation, once it has struck
+} // namespace anim
+
+// Log lines kept word for word: log readers and the tests look for them as they stand.
+namespace logText {
+inline constexpr char kNullData[] = "Null Data";                 // records saved before any were loaded
+inline constexpr char kLifeLost[] = "Number of count+";          // + the lives left, after a miss
+inline constexpr char kReviveOffered[] = "asdfghjkl";            // the revive offer opens
+inline constexpr char kInterstitialShow[] = " ANDROID ";         // the game-end interstitial is asked for
+inline constexpr char kInterstitialLoaded[] = "HandleInterstitialLoaded event received.";
+inline constexpr char kInterstitialFailed[] = "HandleInterstitialFailedToLoad event received with message: ";
+inline constexpr char kInterstitialClosed[] = "Handle Interstitial Closed event received";
+inline constexpr char kInBackground[] = "App in Background2";     // the app was paused
+inline constexpr char kArrowIsHit[] = " ArrowHead.arrowIsHit ";   // + the flag, each step of a glide
+inline constexpr char kSwooshVolume[] = "ound--------------------------------------------["; // + "Volume"
+inline constexpr char kBackKey[] = "escape....";                  // the back key on the start page
+inline constexpr char kExitPanelShown[] = "hided main panel...";  // the exit panel comes up
+inline constexpr char kExitPanelHidden[] = "Showing main panel..."; // the exit panel goes
+inline constexpr char kQuitting[] = "Working............";       // the quit helper was called
+inline constexpr char kMultipleAds[] = "---> Multiple instances of ads";
+inline constexpr char kEndingGame[] = "---> Ending game called";
+inline constexpr char kStreamVideoFound[] = "---> EStream video instance not null";
+inline constexpr char kStreamVideoMissing[] = "---> EStream video instance is null";
+inline constexpr char kBackEndsGame[] = "1............"; // the back key declines the revive offer
+inline constexpr char kRewardedLoaded[] = "HandlerewardedAdLoaded event received";
+inline constexpr char kRewardedFailed[] = "HandlerewardedAdFailedToLoad event received with message: ";
+inline constexpr char kRewardedOpened[] = "HandlerewardedAdOpened event received";
+inline constexpr char kRewardedRewarded[] = "HandlerewardedAdRewarded event received for "; // + "ReviveGame"
+inline constexpr char kRewardedClosed[] = "HandlerewardedAdClosed event received";
+inline constexpr char kVideoShown[] = "Video loaded method...";
+inline constexpr char kVideoNotLoaded[] = "Video is not loaded...";
+inline constexpr char kContinueNotLoaded[] = "Continue not loaded...";
+inline constexpr char kNoInternet[] = "no internet";
+inline constexpr char kToastOnUiThread[] = "Running on UI thread";
+inline constexpr char kRevived[] = "Video for Revive";
+inline constexpr char kWaitForAdComplete[] = "Inside WaitForAdComplete";
+inline constexpr char kWaitManagerFound[] = "()()()()()()()()()()";
+inline constexpr char kWaitEndsGame[] = "checking gameover is not null";
+inline constexpr char kWaitDone[] = "******************************";
+inline constexpr char kVideoPrepared[] = "Done Preparing Video";
+inline constexpr char kNoBundle[] = "Show Game Error AsssetBundle Not Exist: ";
+inline constexpr char kGamesCount[] = "games count:  "; // + the catalogue's games
+inline constexpr char kWriteFailed[] = "IOException while "; // + what + " Write: " + why
+inline constexpr char kTokenReceived[] = "Received Registration Token: "; // + the masked token
+inline constexpr char kMessageReceived[] = "Received a new message from: "; // + the sender
+} // namespace logText
+
+// Toasts the player reads.
+namespace toast {
+inline constexpr char kVideoNotAvailable[] = "Video is not avilable,Try again!";
+inline constexpr char kCheckInternet[] = "Check your internet connection & try again!";
+} // namespace toast
+
+} // namespace game
