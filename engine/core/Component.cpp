@@ -36,6 +36,4 @@ SequenceRef Component::startSequence(Sequence sequence) {
     return engine().sequences().start(*this, std::move(sequence));
 }
 
-void Component::stopAllSequences() { engine().sequences().stopAll(*this); }
-
 } // namespace eng

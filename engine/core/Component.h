@@ -64,7 +64,6 @@ public:
     // Starts a timed sequence owned by this component; its first step runs at once. On an
     // object that is not active the sequence is not started and the ref reads done.
     SequenceRef startSequence(Sequence sequence);
-    void stopAllSequences();
 
     // A copy of this component for a copied object tree (ComponentOf<T> provides it).
     virtual std::unique_ptr<Component> clone() const = 0;

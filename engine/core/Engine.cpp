@@ -124,16 +124,8 @@ void Engine::applySceneLoad() {
     walk(scene_->roots(), collect);
     walk(persistent_->roots(), collect);
     std::vector<Handle<SceneObject>> handles(active.begin(), active.end());
-    for (auto& h : handles) {
-        if (!h || !h->activeInHierarchy()) continue;
-        for (std::size_t i = 0; i < h->components_.size(); ++i) {
-            Component& c = *h->components_[i];
-            if (!c.created_) {
-                c.created_ = true;
-                c.onCreate();
-            }
-        }
-    }
+    for (auto& h : handles)
+        if (h && h->activeInHierarchy()) runCreateSteps(*h);
     for (auto& h : handles)
         if (h && h->activeInHierarchy()) runCreationSteps(*h);
     if (onSceneLoaded) onSceneLoaded(*scene_);
@@ -147,17 +139,7 @@ void Engine::unloadScene(Scene& scene) {
         scene.roots_.clear();
         for (auto& r : roots)
             if (r->activeInHierarchy()) r->refreshActiveInHierarchy(false);
-        for (auto& r : roots) {
-            std::vector<SceneObject*> all{r.get()};
-            walk(r->children(), [&](SceneObject& o) { all.push_back(&o); });
-            for (auto it = all.rbegin(); it != all.rend(); ++it) {
-                for (auto& c : (*it)->components_) {
-                    sequences_.stopAll(*c);
-                    if (c->created_) c->onRemoved();
-                    unregisterComponent(*c);
-                }
-            }
-        }
+        for (auto& r : roots) runRemovalSteps(*r);
         roots.clear();
     }
     compactComponents();
@@ -269,18 +251,22 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
 
 void Engine::destroyObject(SceneObject& object) {
     if (object.activeInHierarchy()) object.refreshActiveInHierarchy(false);
-    std::vector<SceneObject*> all{&object};
-    walk(object.children(), [&](SceneObject& o) { all.push_back(&o); });
+    runRemovalSteps(object);
+    structureChanged();
+    auto& siblings = siblingsOf(object);
+    auto pos = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &object; });
+    if (pos != siblings.end()) siblings.erase(pos);
+}
+
+void Engine::runRemovalSteps(SceneObject& root) {
+    std::vector<SceneObject*> all{&root};
+    walk(root.children(), [&](SceneObject& o) { all.push_back(&o); });
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         for (auto& c : (*it)->components_) {
             sequences_.stopAll(*c);
             if (c->created_) c->onRemoved();
             unregisterComponent(*c);
         }
-    structureChanged();
-    auto& siblings = siblingsOf(object);
-    auto pos = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &object; });
-    if (pos != siblings.end()) siblings.erase(pos);
 }
 
 void Engine::runRemovals() {
@@ -356,7 +342,7 @@ void Engine::forEachComponent(const std::function<void(Component&)>& fn) const {
         if (c) fn(*c);
 }
 
-void Engine::runCreationSteps(SceneObject& object) {
+void Engine::runCreateSteps(SceneObject& object) {
     Handle<SceneObject> keep(&object);
     for (std::size_t i = 0; i < object.components_.size() && keep && object.activeInHierarchy(); ++i) {
         Component& c = *object.components_[i];
@@ -365,6 +351,11 @@ void Engine::runCreationSteps(SceneObject& object) {
             c.onCreate();
         }
     }
+}
+
+void Engine::runCreationSteps(SceneObject& object) {
+    runCreateSteps(object);
+    Handle<SceneObject> keep(&object);
     for (std::size_t i = 0; i < object.components_.size() && keep && object.activeInHierarchy(); ++i) {
         Component& c = *object.components_[i];
         if (c.created_ && c.enabled_ && !c.enabledStepDone_) {

@@ -197,8 +197,14 @@ private:
 
     void applySceneLoad();
     void unloadScene(Scene& scene);
+    // The create step of each of object's components still without one, in order, while the
+    // object stays active (a create step may switch it off: the rest wait for it to come back).
+    void runCreateSteps(SceneObject& object);
     void runFirstEnabledSteps();
     void runRemovals();
+    // The removal steps of every component in the tree, children before their parents, each
+    // one's sequences stopped first; the components leave the engine's lists.
+    void runRemovalSteps(SceneObject& root);
     void destroyObject(SceneObject& object);
     void objectBecameActive(SceneObject& object);
     void objectBecameInactive(SceneObject& object);

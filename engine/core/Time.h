@@ -26,7 +26,6 @@ class VirtualClock : public Clock {
 public:
     explicit VirtualClock(float frameTime = 1.0f / 60.0f) : frameTime_(frameTime) {}
     float nextFrameTime() override { return frameTime_; }
-    float frameTime() const { return frameTime_; }
 
 private:
     float frameTime_;

@@ -20,8 +20,6 @@ public:
     // stage) or add listeners (they wait for the next click). A listener that reaches a
     // component should hold it weakly (eng::bindWeak): the button may outlive it.
     void addListener(std::function<void()> listener);
-    // Drops every listener.
-    void removeAllListeners() { listeners_.clear(); }
     // Calls the listeners in the order they were added (ones added meanwhile wait).
     void click();
     // Whether screen point p (pixels) is inside this button's rectangle.

@@ -148,6 +148,41 @@ TEST_F(FrameOrder, InactiveObjectStartsWhenActivatedAndRestartsWithoutCreation) 
     EXPECT_EQ(only(take(), lifeSteps), (StepLog{"I.frame", "C.frame"}));
 }
 
+// A create step that switches its own object off: the object's later components are not created
+// while it is off, whether it started with its scene or was switched on, and all of them run on
+// from where they stood once it is on again.
+TEST(FrameOrderCreation, CreateStepThatSwitchesItsObjectOffLeavesTheRestForLater) {
+    struct Case {
+        const char* name;
+        bool withScene; // made by the scene's builder, else made off and switched on
+    };
+    for (const Case c : {Case{"scene load", true}, Case{"switched on", false}}) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        eng::SceneObject* object = nullptr;
+        Recorder* second = nullptr;
+        auto make = [&](eng::Engine& e) {
+            object = &e.createObject("O");
+            if (!c.withScene) object->setActive(false);
+            w.record(*object, "O1").on("create", [](Recorder& r) { r.object().setActive(false); });
+            second = &w.record(*object, "O2");
+        };
+        if (c.withScene) {
+            w.engine.registerScene(0, "s", make);
+            w.engine.loadScene(0);
+            w.runFrames(1);
+        } else {
+            make(w.engine);
+            object->setActive(true);
+        }
+        EXPECT_EQ(w.take(), StepLog{"O1.create"});
+        EXPECT_FALSE(second->created());
+
+        object->setActive(true);
+        EXPECT_EQ(w.take(), (StepLog{"O2.create", "O1.enabled", "O2.enabled"}));
+    }
+}
+
 // A step that switches others on or off mid-walk: those still ahead of the walk are stepped in
 // this frame, those it has passed from the next, all in creation order.
 TEST_F(FrameOrder, ObjectsSwitchedDuringAWalkStepWhereTheWalkHasNotPassedInCreationOrder) {
