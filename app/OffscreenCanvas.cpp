@@ -1,15 +1,15 @@
 #include "app/OffscreenCanvas.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "app/GameRun.h"
-#include "app/MediaModule.h"
+#include "app/WindowModule.h"
 #include "engine/os/Modules.h"
-#include "engine/render/MediaModule.h"
+#include "engine/render/PictureModule.h"
 
 // Set when the process links the media module's objects in (tests, benchmarks).
-extern "C" app::OffscreenCanvas* archery_make_canvas(int width, int height, const std::filesystem::path* assetRoot)
-    __attribute__((weak));
+extern "C" decltype(archery_make_canvas) archery_make_canvas __attribute__((weak));
 
 namespace app {
 
@@ -19,7 +19,16 @@ std::unique_ptr<OffscreenCanvas> OffscreenCanvas::make(int width, int height, co
     if (!make)
         throw RunError("cannot make an offscreen picture of " + std::to_string(width) + "x" + std::to_string(height) +
                        ": " + why);
-    return std::unique_ptr<OffscreenCanvas>(make(width, height, &assetRoot));
+    const std::string& root = assetRoot.native();
+    void* made = nullptr;
+    eng::ModuleError error;
+    switch (make(width, height, root.data(), root.size(), &made, error.data(), error.size())) {
+    case ARCHERY_MODULE_OK:
+        if (made) return eng::takeFromModule<OffscreenCanvas>(made);
+        throw RunError("cannot make an offscreen picture: " + std::string(eng::kMediaModuleFile) + " made none");
+    case ARCHERY_MODULE_FAILED: throw RunError(error.text());
+    default: throw std::runtime_error(error.textOr("the offscreen picture failed in the media module"));
+    }
 }
 
 } // namespace app

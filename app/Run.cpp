@@ -5,18 +5,18 @@
 
 #include "app/GameRun.h"
 #include "app/HeadlessRunner.h"
-#include "app/MediaModule.h"
 #include "app/Notifications.h"
 #include "app/Parse.h"
 #include "app/Script.h"
+#include "app/WindowModule.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Log.h"
 #include "engine/os/Modules.h"
-#include "engine/render/MediaModule.h"
+#include "engine/render/PictureModule.h"
 #include "engine/store/DataFolderLock.h"
 
 // Set when the process links the media module's objects in (tests, benchmarks).
-extern "C" int archery_show_already_running(std::string* error) __attribute__((weak));
+extern "C" decltype(archery_show_already_running) archery_show_already_running __attribute__((weak));
 
 namespace app {
 
@@ -27,7 +27,12 @@ namespace {
 void showAlreadyRunning(std::ostream& err) {
     std::string why;
     auto show = eng::moduleEntry(&archery_show_already_running, eng::kMediaModuleFile, "archery_show_already_running", why);
-    if (show && show(&why) != 2) return;
+    if (show) {
+        eng::ModuleError error;
+        const int shown = show(error.data(), error.size());
+        if (shown == ARCHERY_MODULE_OK || shown == ARCHERY_MODULE_UNAVAILABLE) return;
+        why = error.textOr("the media module did not say why");
+    }
     err << "archery: no message box could be shown: " << why << "\n";
 }
 

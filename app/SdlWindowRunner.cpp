@@ -1,4 +1,4 @@
-// The window run with SDL, in the media module (app/MediaModule.h).
+// The window run with SDL, in the media module (app/WindowModule.h).
 #include "app/WindowRunner.h"
 
 #include <SDL.h>
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/MediaModule.h"
+#include "app/WindowModule.h"
 #include "app/Notifications.h"
 #include "app/SdlCanvas.h"
 #include "app/WindowEvents.h"

@@ -1,7 +1,7 @@
 // Plays the game in a desktop window: SDL2 video with vsync and a frame cap, sound through
 // SDL2_mixer, the real clock, and the player's mouse, touch and keys. The script, trace,
 // screenshot and run-length options work as in the headless runner. All of it but this class's
-// front is in the media module (app/MediaModule.h), loaded when the window opens.
+// front is in the media module (app/WindowModule.h), loaded when the window opens.
 #pragma once
 
 #include <ostream>

@@ -4,11 +4,10 @@
 #include <utility>
 
 #include "engine/os/Modules.h"
-#include "engine/render/MediaModule.h"
+#include "engine/render/PictureModule.h"
 
 // Set when the process links the media module's objects in (tests, benchmarks).
-extern "C" bool archery_check_picture(eng::PictureKind kind, std::string_view bytes, eng::PictureShape* shape,
-                                      std::string* why) __attribute__((weak));
+extern "C" decltype(archery_check_picture) archery_check_picture __attribute__((weak));
 
 namespace eng {
 
@@ -60,9 +59,10 @@ std::optional<PictureShape> checkPicture(PictureKind kind, std::string_view byte
         return std::nullopt;
     }
     PictureShape shape;
-    std::string reason;
-    if (!check(kind, bytes, &shape, &reason)) {
-        if (why) *why = std::move(reason);
+    ModuleError reason;
+    if (check(static_cast<int>(kind), bytes.data(), bytes.size(), &shape.width, &shape.height, reason.data(),
+              reason.size()) != ARCHERY_MODULE_OK) {
+        if (why) *why = reason.text();
         return std::nullopt;
     }
     return shape;
