@@ -9,8 +9,8 @@
 #include "sdk/PushBackend.h"
 
 // Set when the process links the desktop module's objects in (tests).
-extern "C" sdk::DesktopBus* archery_connect_desktop_bus(const std::string* address) __attribute__((weak));
-extern "C" sdk::push::Backend* archery_make_push_backend(const sdk::push::DesktopOptions* options) __attribute__((weak));
+extern "C" decltype(archery_connect_desktop_bus) archery_connect_desktop_bus __attribute__((weak));
+extern "C" decltype(archery_make_push_backend) archery_make_push_backend __attribute__((weak));
 
 namespace sdk {
 
@@ -55,8 +55,13 @@ private:
 
 std::unique_ptr<DesktopBus> connectDesktopBus(const std::string& address) {
     std::string why;
-    if (auto connect = eng::moduleEntry(&archery_connect_desktop_bus, kDesktopModuleFile, "archery_connect_desktop_bus", why))
-        if (DesktopBus* bus = connect(&address)) return std::unique_ptr<DesktopBus>(bus);
+    if (auto connect = eng::moduleEntry(&archery_connect_desktop_bus, kDesktopModuleFile, "archery_connect_desktop_bus", why)) {
+        void* bus = nullptr;
+        eng::ModuleError error;
+        if (connect(address.data(), address.size(), &bus, error.data(), error.size()) != ARCHERY_MODULE_OK)
+            eng::rethrowModuleFault(error, "archery_connect_desktop_bus");
+        if (bus) return eng::takeFromModule<DesktopBus>(bus);
+    }
     if (why.empty()) why = std::string(kDesktopModuleFile) + " makes no bus";
     return std::make_unique<NoBus>(std::move(why));
 }
@@ -65,8 +70,15 @@ namespace push {
 
 std::unique_ptr<Backend> makeDesktopBackend(DesktopOptions options) {
     std::string why;
-    if (auto make = eng::moduleEntry(&archery_make_push_backend, kDesktopModuleFile, "archery_make_push_backend", why))
-        if (Backend* backend = make(&options)) return std::unique_ptr<Backend>(backend);
+    if (auto make = eng::moduleEntry(&archery_make_push_backend, kDesktopModuleFile, "archery_make_push_backend", why)) {
+        void* backend = nullptr;
+        eng::ModuleError error;
+        if (make(options.busAddress.data(), options.busAddress.size(), options.serviceName.data(),
+                 options.serviceName.size(), options.description.data(), options.description.size(), &backend,
+                 error.data(), error.size()) != ARCHERY_MODULE_OK)
+            eng::rethrowModuleFault(error, "archery_make_push_backend");
+        if (backend) return eng::takeFromModule<Backend>(backend);
+    }
     if (why.empty()) why = std::string(kDesktopModuleFile) + " makes no push backend";
     return std::make_unique<NoBusBackend>(std::move(why));
 }

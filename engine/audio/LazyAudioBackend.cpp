@@ -1,6 +1,7 @@
 #include "engine/audio/LazyAudioBackend.h"
 
 #include <chrono>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -9,7 +10,7 @@
 #include "engine/os/Modules.h"
 
 // Set when the process links the sound module's objects in (tests, benchmarks).
-extern "C" eng::AudioBackend* archery_open_sound(const char* assetRoot) __attribute__((weak));
+extern "C" decltype(archery_open_sound) archery_open_sound __attribute__((weak));
 
 namespace eng {
 
@@ -53,7 +54,12 @@ void LazyAudioBackend::attachLoaded() {
         return;
     }
     auto* open = reinterpret_cast<decltype(&archery_open_sound)>(loaded.entry);
-    attach(std::unique_ptr<AudioBackend>(open(assetRoot_.c_str())));
+    const std::string& root = assetRoot_.native();
+    void* opened = nullptr;
+    ModuleError error;
+    const int result = open(root.data(), root.size(), &opened, error.data(), error.size());
+    if (result != ARCHERY_MODULE_OK && result != ARCHERY_MODULE_UNAVAILABLE) rethrowModuleFault(error, "archery_open_sound");
+    attach(takeFromModule<AudioBackend>(opened));
 }
 
 int LazyAudioBackend::play(const SoundClip& clip, float volume, bool loop) {

@@ -9,7 +9,7 @@
 #include "engine/os/Modules.h"
 
 // Set when the process links the net module's objects in (tests, benchmarks).
-extern "C" eng::NetBackend* archery_make_net_backend(const eng::BuildSettings* settings) __attribute__((weak));
+extern "C" decltype(archery_make_net_backend) archery_make_net_backend __attribute__((weak));
 
 namespace eng {
 
@@ -47,8 +47,13 @@ private:
     // The real backend, loaded at the first call; null when the module is missing.
     NetBackend* backend() {
         if (real_ || !why_.empty()) return real_.get();
-        if (auto make = moduleEntry(&archery_make_net_backend, kNetModuleFile, "archery_make_net_backend", why_))
-            real_.reset(make(&settings_));
+        if (auto make = moduleEntry(&archery_make_net_backend, kNetModuleFile, "archery_make_net_backend", why_)) {
+            void* made = nullptr;
+            ModuleError error;
+            if (make(&settings_, &made, error.data(), error.size()) != ARCHERY_MODULE_OK)
+                rethrowModuleFault(error, "archery_make_net_backend");
+            real_ = takeFromModule<NetBackend>(made);
+        }
         if (!real_) {
             if (why_.empty()) why_ = std::string(kNetModuleFile) + " makes no backend";
             Log::warning("downloads are off: " + why_);

@@ -9,8 +9,7 @@
 #include "engine/os/Modules.h"
 
 // Set when the process links the net module's objects in (tests, benchmarks).
-extern "C" eng::AssetBundle* archery_unpack_bundle(std::string_view data, std::string* error,
-                                                   eng::PictureLibrary* library) __attribute__((weak));
+extern "C" decltype(archery_unpack_bundle) archery_unpack_bundle __attribute__((weak));
 
 namespace eng {
 
@@ -45,7 +44,15 @@ std::unique_ptr<AssetBundle> AssetBundle::fromBytes(std::string_view data, std::
     std::string why;
     auto unpackIn = moduleEntry(&archery_unpack_bundle, kNetModuleFile, "archery_unpack_bundle", why);
     if (!unpackIn) return failed(error, "bundles cannot be read: " + why);
-    return std::unique_ptr<AssetBundle>(unpackIn(data, error, &library));
+    void* bundle = nullptr;
+    ModuleError reason;
+    switch (unpackIn(data.data(), data.size(), &library, &bundle, reason.data(), reason.size())) {
+    case ARCHERY_MODULE_OK: return takeFromModule<AssetBundle>(bundle);
+    case ARCHERY_MODULE_FAILED: // logged where it was unpacked
+        if (error) *error = reason.text();
+        return nullptr;
+    default: rethrowModuleFault(reason, "archery_unpack_bundle");
+    }
 }
 
 std::unique_ptr<AssetBundle> AssetBundle::fromFile(const std::filesystem::path& path, std::string* error,

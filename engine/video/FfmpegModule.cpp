@@ -1,14 +1,20 @@
-// The entry of the video module (see LazyVideoBackend.h): the FFmpeg backend for the game's
-// assets. The module's engine calls (the log) resolve against the executable.
-#include <new>
+// The video module's entry (VideoModule.h).
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/video/FfmpegVideoBackend.h"
-#include "engine/video/LazyVideoBackend.h"
+#include "engine/video/VideoModule.h"
 
-extern "C" __attribute__((visibility("default"))) eng::VideoBackend* archery_make_video_backend(
-    const char* assetRoot, const char* trustedCertificates) {
-    eng::FfmpegVideoBackend::Options options{std::filesystem::path(assetRoot), {}, 2};
-    options.decoding.trustedCertificates = trustedCertificates ? trustedCertificates : "";
-    return new (std::nothrow) eng::FfmpegVideoBackend(std::move(options));
+ARCHERY_MODULE_ENTRY int archery_make_video_backend(const char* assetRoot, size_t assetRootSize,
+                                                    const char* trustedCertificates, size_t trustedCertificatesSize,
+                                                    void** backend, char* error, size_t errorSize) {
+    return eng::guardModuleEntry(error, errorSize, [&] {
+        eng::FfmpegVideoBackend::Options options{std::filesystem::path(std::string_view(assetRoot, assetRootSize)), {}, 2};
+        options.decoding.trustedCertificates = std::string(trustedCertificates, trustedCertificatesSize);
+        *backend = eng::handOut<eng::VideoBackend>(std::make_unique<eng::FfmpegVideoBackend>(std::move(options)));
+        return ARCHERY_MODULE_OK;
+    });
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/os/Modules.h"
+#include "engine/video/VideoModule.h"
 
 namespace eng {
 
@@ -44,10 +45,17 @@ private:
 
     std::unique_ptr<VideoBackend> load() {
         std::string why;
-        if (auto make = reinterpret_cast<VideoModuleEntry>(findModuleEntry(kVideoModuleFile, kVideoModuleEntry, why))) {
+        constexpr const char* kEntry = "archery_make_video_backend";
+        if (auto make = reinterpret_cast<decltype(&archery_make_video_backend)>(findModuleEntry(kVideoModuleFile, kEntry, why))) {
             // Streams from a local test server need its authority, as downloads do ("net.ca_file").
             const std::string authorities = settingOr(engine_.settings(), "net.ca_file", std::string());
-            if (VideoBackend* made = make(assetRoot_.c_str(), authorities.c_str())) return std::unique_ptr<VideoBackend>(made);
+            const std::string& root = assetRoot_.native();
+            void* made = nullptr;
+            ModuleError error;
+            if (make(root.data(), root.size(), authorities.data(), authorities.size(), &made, error.data(), error.size()) !=
+                ARCHERY_MODULE_OK)
+                rethrowModuleFault(error, kEntry);
+            if (made) return takeFromModule<VideoBackend>(made);
             why = std::string(kVideoModuleFile) + " makes no video backend";
         }
         Log::warning("videos are off: " + why);

@@ -1,7 +1,7 @@
 // The FFmpeg backend, loaded when the first video opens. FFmpeg's libraries (and the codecs
 // they pull in) are a module of their own beside the executable, so a game that has not yet
 // asked for a video starts without loading them. Without the module, videos stay off with
-// one log line and players behave as on the null backend.
+// one log line and players behave as on the null backend (VideoModule.h).
 #pragma once
 
 #include <filesystem>
@@ -12,10 +12,5 @@
 namespace eng {
 
 std::unique_ptr<VideoBackend> makeLazyFfmpegVideoBackend(Engine& engine, std::filesystem::path assetRoot);
-
-// The module's file name and the function it exports to make its backend.
-inline constexpr const char* kVideoModuleFile = "archery_video.so";
-inline constexpr const char* kVideoModuleEntry = "archery_make_video_backend";
-using VideoModuleEntry = VideoBackend* (*)(const char* assetRoot, const char* trustedCertificates);
 
 } // namespace eng
