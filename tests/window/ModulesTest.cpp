@@ -1,17 +1,20 @@
 // The shipped game and its modules: the executable links none of the libraries its modules
 // bring, each module finds every symbol it needs in the executable or in the libraries loaded
 // with them (what a module calls in the engine's static libraries must be in the executable),
-// and a game without its modules says which one it misses.
+// a game without its modules says which one it misses, and one beside modules of another version
+// plays on as one without them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/os/ModuleAbi.h"
 #include "tests/window/WindowFixture.h"
 
 namespace testing_window {
@@ -136,6 +139,69 @@ TEST(ModulesTest, AGameWithoutItsModulesSaysWhichOneItMisses) {
             EXPECT_EQ(said, "");
         else
             EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+}
+
+// Every text `from` in `text` made `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A copy of the executable beside a stand-in of another handshake version under each module's
+// name, and one alone: the runs of both end alike, and say the same but for why a module is
+// missing, the first naming the file it refused. The stand-in's entries end the process if called.
+TEST(ModulesTest, AModuleOfAnotherVersionIsRefusedAndTheGameGoesOnAsWithoutIt) {
+    TempDir alone, stale;
+    for (const TempDir* dir : {&alone, &stale}) fs::copy_file(archeryBinary(), dir->path() / "archery");
+    std::vector<std::string> moduleNames;
+    for (const fs::path& module : moduleFiles()) {
+        moduleNames.push_back(module.filename().string());
+        fs::copy_file(ARCHERY_STALE_MODULE, stale.path() / module.filename());
+    }
+    ASSERT_GE(moduleNames.size(), 4u);
+    // The more-games panel downloads its catalogue at once.
+    for (const TempDir* dir : {&alone, &stale}) std::ofstream(dir->path() / "more.script") << "10 click MoreGamesButton\n";
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string refusedIn;              // the module refused
+        std::string before, after;          // around the refusal, in the run's output or trace
+    } cases[] = {
+        {{"--headless", "--frames", "1", "--screenshot", "shot.png"},
+         2,
+         "archery_media.so",
+         "cannot make an offscreen picture of 1280x720: ",
+         "\n"},
+        {{"--frames", "1"}, 1, "archery_media.so", "no window could be opened: ", " (--headless plays without a window)\n"},
+        {{"--headless", "--scene", "0", "--script", "more.script", "--frames", "30", "--trace", "trace.txt"},
+         0,
+         "archery_net.so",
+         R"({"f":11,"log":"downloads are off: )",
+         R"(","level":"warning"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::string said[2];
+        for (int i = 0; i < 2; ++i) {
+            const fs::path& dir = (i == 0 ? alone : stale).path();
+            fs::remove_all(dir / "data");
+            ChildSpec run{{(dir / "archery").string(), "--data-dir", (dir / "data").string()}, {}, dir, dir / "out.txt"};
+            run.args.insert(run.args.end(), c.args.begin(), c.args.end());
+            EXPECT_EQ(runToEnd(run), c.exitCode) << i;
+            said[i] = readFile(run.output) + readFile(dir / "trace.txt");
+        }
+        const std::string refusal = (stale.path() / c.refusedIn).string() +
+                                    " is built for module version 99, the game for version " +
+                                    std::to_string(ARCHERY_MODULE_ABI);
+        EXPECT_NE(said[1].find(c.before + refusal + c.after), std::string::npos) << said[1];
+        std::string expected = said[0];
+        for (const auto& name : moduleNames)
+            expected = replaced(expected, "no " + name + " beside the game",
+                                (stale.path() / name).string() + " is built for module version 99, the game for version " +
+                                    std::to_string(ARCHERY_MODULE_ABI));
+        EXPECT_EQ(said[1], expected);
     }
 }
 
