@@ -26,7 +26,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kPlayerSwitchKey = "UsageStatistics";
 
-// Who records an engine's run; kept apart from the driver, which setting it does not make.
+// Who records an engine's run: an extension of its own, so that setting it (before any scene)
+// makes no driver object.
 struct Recorder : eng::Engine::Extension {
     explicit Recorder(eng::Engine&) {}
     std::function<void(const AppEventCall&)> hears;
