@@ -98,7 +98,7 @@ public:
                                if (recorder) recorder->setting(frame, a.key, a.value);
                            },
                            [&](const DumpAction& a) { dumps.push_back(a.names); },
-                           [&](const PushTokenAction& a) { sdk::PushMessaging::deliverToken(a.token); },
+                           [&](const PushTokenAction& a) { sdk::PushMessaging::deliverToken(engine_, a.token); },
                            [&](const PushMessageAction& a) { pushMessage(a); },
                            [&](const PadScriptAction& a) { pad(a); },
                            [&](const StepAction& a) { due.step = a.seconds; },
@@ -110,10 +110,10 @@ public:
     }
 
 private:
-    static void pushMessage(const PushMessageAction& a) {
+    void pushMessage(const PushMessageAction& a) {
         sdk::PushMessage message{a.from, {}};
         for (const auto& [key, value] : a.data) message.Data.set(key, value);
-        sdk::PushMessaging::deliverMessage(std::move(message));
+        sdk::PushMessaging::deliverMessage(engine_, std::move(message));
     }
 
     // A scripted pad goes through the same mapping as a real one in the window.
@@ -199,7 +199,7 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     engine_.onSceneLoaded = [this](const eng::Scene& scene) {
         if (trace_) trace_->sceneLoaded(engine_.time().frameCount, scene.buildIndex(), scene.name());
     };
-    sdk::AppEvents::setRecorder([this](const sdk::AppEventCall& call) {
+    sdk::AppEvents::setRecorder(engine_, [this](const sdk::AppEventCall& call) {
         if (trace_) trace_->analytics(engine_.time().frameCount, call);
     });
     // A recording starts as it was recorded.
@@ -258,7 +258,7 @@ void GameRun::setNet(std::unique_ptr<eng::NetBackend> net) {
 // The trace sink goes before the engine: what its teardown logs comes after the final state.
 GameRun::~GameRun() {
     eng::Log::removeSink(logSink_);
-    sdk::AppEvents::setRecorder(nullptr);
+    sdk::AppEvents::setRecorder(engine_, nullptr);
 }
 
 std::optional<std::uint64_t> GameRun::screenshotFrame() const {

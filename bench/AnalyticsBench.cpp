@@ -24,11 +24,11 @@ std::filesystem::path benchFolder() {
 
 void BM_DesktopCall(benchmark::State& state) {
     eng::Log::setStderrEnabled(false);
-    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(true);
     eng::Engine engine;
+    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(engine, true);
     sdk::AppEvents::use(engine, sdk::makeDesktopAppEvents(benchFolder()));
     for (auto _ : state)
-        sdk::AppEvents::LogAppEvent("TestingAppEvent", 10.0f, {{"TestEvent", "Log Event"}, {"Time", "12/24/2026 7:45:12 AM"}});
+        sdk::AppEvents::LogAppEvent(engine, "TestingAppEvent", 10.0f, {{"TestEvent", "Log Event"}, {"Time", "12/24/2026 7:45:12 AM"}});
     // After the loop, untimed: the worker writes what is queued and stops.
     sdk::AppEvents::use(engine, nullptr);
     std::filesystem::remove_all(benchFolder());
@@ -38,10 +38,10 @@ BENCHMARK(BM_DesktopCall);
 // The first two frames of a window run as far as analytics goes, from the worker's start.
 void BM_StartUpFrames(benchmark::State& state) {
     eng::Log::setStderrEnabled(false);
-    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(true);
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<eng::Engine>();
+        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(*engine, true);
         state.ResumeTiming();
         sdk::AppEvents::use(*engine, sdk::makeDesktopAppEvents(benchFolder()));
         engine->createObject("FacebookEvent").addComponent<game::FacebookEvent>();

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/os/Platform.h"
 #include "sdk/AdOverlay.h"
+#include "sdk/Driver.h"
 
 namespace sdk {
 
@@ -17,8 +18,11 @@ enum class AdKind { Interstitial, Rewarded };
 enum class AdPhase { Idle, Loading, Loaded, Failed, Showing, Shown };
 enum class AdEvent { Loaded, FailedToLoad, Opening, EarnedReward, Closed };
 
-// One ad as the network sees it; its owner (the ad object) hears of it through `fire`.
+// One ad as the network sees it; its owner (the ad object) hears of it through `tell`.
 struct AdState {
+    AdState(eng::Engine& e, AdKind k, std::string unit) : engine(e), kind(k), unitId(std::move(unit)), view(e) {}
+
+    eng::Engine& engine; // whose network loads and shows it
     AdKind kind;
     std::string unitId;
     AdPhase phase = AdPhase::Idle;
@@ -53,18 +57,8 @@ constexpr double kInterstitialCloseAfter = 3;
 // countdown of a shown ad, its close.
 class AdNetworkDriver : public eng::ComponentOf<AdNetworkDriver> {
 public:
-    static inline eng::Handle<AdNetworkDriver> live;
+    static constexpr const char* kObjectName = "AdNetwork";
     bool started = false; // MobileAds::Initialize has run in this engine
-
-    static AdNetworkDriver& get() {
-        if (auto* d = live.get()) return *d;
-        eng::Engine& e = eng::Engine::current();
-        eng::SceneObject& o = e.createObject("AdNetwork");
-        e.keepAcrossScenes(o);
-        auto& d = o.addComponent<AdNetworkDriver>();
-        live = &d;
-        return d;
-    }
 
     void add(const std::shared_ptr<AdState>& s) {
         if (std::find(ads_.begin(), ads_.end(), s) == ads_.end()) ads_.push_back(s);
@@ -162,11 +156,8 @@ private:
     std::vector<std::shared_ptr<AdState>> ads_;
 };
 
-std::shared_ptr<AdState> makeState(AdKind kind, std::string unitId) {
-    auto s = std::make_shared<AdState>();
-    s->kind = kind;
-    s->unitId = std::move(unitId);
-    return s;
+std::shared_ptr<AdState> makeState(eng::Engine& engine, AdKind kind, std::string unitId) {
+    return std::make_shared<AdState>(engine, kind, std::move(unitId));
 }
 
 void load(const std::shared_ptr<AdState>& s) {
@@ -176,14 +167,14 @@ void load(const std::shared_ptr<AdState>& s) {
     s->timer = 0;
     s->rewardGranted = false;
     s->closeRequested = false;
-    AdNetworkDriver::get().add(s);
+    driverOf<AdNetworkDriver>(s->engine).add(s);
 }
 
 bool show(const std::shared_ptr<AdState>& s) {
     if (s->phase != AdPhase::Loaded) return false;
     s->phase = AdPhase::Showing;
     s->timer = 0;
-    AdNetworkDriver::get().add(s);
+    driverOf<AdNetworkDriver>(s->engine).add(s);
     AdNetworkDriver::putUp(s, true);
     return true;
 }
@@ -196,8 +187,8 @@ void drop(const std::shared_ptr<AdState>& s) {
 
 } // namespace
 
-void MobileAds::Initialize(const std::string& appId) {
-    auto& network = AdNetworkDriver::get();
+void MobileAds::Initialize(eng::Engine& engine, const std::string& appId) {
+    auto& network = driverOf<AdNetworkDriver>(engine);
     if (network.started) {
         eng::Log::warning("the ad network is already started");
         return;
@@ -206,13 +197,13 @@ void MobileAds::Initialize(const std::string& appId) {
     eng::Log::info("ad network started for " + appId);
 }
 
-bool MobileAds::started() {
-    const auto* network = AdNetworkDriver::live.get();
+bool MobileAds::started(const eng::Engine& engine) {
+    const auto* network = findDriver<AdNetworkDriver>(engine);
     return network && network->started;
 }
 
-InterstitialAd::InterstitialAd(std::string adUnitId)
-    : state_(makeState(AdKind::Interstitial, std::move(adUnitId))), OnAdLoaded(state_->onLoaded),
+InterstitialAd::InterstitialAd(eng::Engine& engine, std::string adUnitId)
+    : state_(makeState(engine, AdKind::Interstitial, std::move(adUnitId))), OnAdLoaded(state_->onLoaded),
       OnAdFailedToLoad(state_->onFailedToLoad), OnAdClosed(state_->onClosed) {}
 
 InterstitialAd::~InterstitialAd() { drop(state_); }
@@ -220,8 +211,8 @@ void InterstitialAd::LoadAd(const AdRequest&) { load(state_); }
 bool InterstitialAd::IsLoaded() const { return state_->phase == AdPhase::Loaded; }
 void InterstitialAd::Show() { show(state_); }
 
-RewardedAd::RewardedAd(std::string adUnitId)
-    : state_(makeState(AdKind::Rewarded, std::move(adUnitId))), OnAdLoaded(state_->onLoaded),
+RewardedAd::RewardedAd(eng::Engine& engine, std::string adUnitId)
+    : state_(makeState(engine, AdKind::Rewarded, std::move(adUnitId))), OnAdLoaded(state_->onLoaded),
       OnAdFailedToLoad(state_->onFailedToLoad), OnAdOpening(state_->onOpening),
       OnUserEarnedReward(state_->onEarnedReward), OnAdClosed(state_->onClosed) {}
 

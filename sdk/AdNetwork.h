@@ -23,6 +23,10 @@
 #include <memory>
 #include <string>
 
+namespace eng {
+class Engine;
+}
+
 namespace sdk {
 
 // What a load asks for; the game sends no options.
@@ -44,18 +48,19 @@ struct Reward {
 
 class MobileAds {
 public:
-    // Starts the network for this app (for the run of the current engine). Later calls are
-    // ignored with a log line.
-    static void Initialize(const std::string& appId);
-    static bool started();
+    // Starts engine's network for this app. Later calls in that engine are ignored with a log
+    // line; each engine's network is started on its own.
+    static void Initialize(eng::Engine& engine, const std::string& appId);
+    static bool started(const eng::Engine& engine);
 };
 
 struct AdState;
 
-// A full-window ad shown between games.
+// A full-window ad shown between games, loaded and shown by the network of the engine it is
+// made with (which must outlive it).
 class InterstitialAd {
 public:
-    explicit InterstitialAd(std::string adUnitId);
+    InterstitialAd(eng::Engine& engine, std::string adUnitId);
     // Dropping an ad ends its load (no event follows); an ad on screen stays up, and its
     // handlers hear its close, as the network still holds it.
     ~InterstitialAd();
@@ -80,10 +85,10 @@ public:
     void Show();
 };
 
-// A video ad that grants a reward when watched to its end.
+// A video ad that grants a reward when watched to its end; of its engine as the interstitial.
 class RewardedAd {
 public:
-    explicit RewardedAd(std::string adUnitId);
+    RewardedAd(eng::Engine& engine, std::string adUnitId);
     ~RewardedAd();
     RewardedAd(const RewardedAd&) = delete;
     RewardedAd& operator=(const RewardedAd&) = delete;

@@ -46,7 +46,7 @@ void AdOverlay::putUp(bool rewarded, bool shown, std::function<void()> onClose) 
         o->setActive(shown);
         return;
     }
-    eng::Engine& e = eng::Engine::current();
+    eng::Engine& e = engine_;
     eng::SceneObject& c = eng::ui::canvas(e, "AdOverlay");
     e.keepAcrossScenes(c);
     auto& canvas = *c.getComponent<eng::Canvas>();

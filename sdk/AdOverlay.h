@@ -13,6 +13,7 @@
 
 namespace eng {
 class Button;
+class Engine;
 class SceneObject;
 class UiText;
 } // namespace eng
@@ -21,6 +22,9 @@ namespace sdk {
 
 class AdOverlay {
 public:
+    // The view is built in engine's persistent scene.
+    explicit AdOverlay(eng::Engine& engine) : engine_(engine) {}
+
     // Shows or hides the view, building it the first time; onClose runs (in the frame's UI
     // step) when the player presses the close control.
     void putUp(bool rewarded, bool shown, std::function<void()> onClose);
@@ -31,6 +35,7 @@ public:
     void takeDown();
 
 private:
+    eng::Engine& engine_;
     // Whether the back key closes the ad now; shared with the overlay's answer to the key, which
     // may outlive this view by a frame.
     std::shared_ptr<bool> backCloses_ = std::make_shared<bool>(false);

@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/store/SettingsStore.h"
 #include "sdk/AnalyticsCollection.h"
+#include "sdk/Driver.h"
 
 namespace sdk {
 
@@ -25,36 +26,23 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kPlayerSwitchKey = "UsageStatistics";
 
-std::function<void(const AppEventCall&)>& recorder() {
-    static std::function<void(const AppEventCall&)> r;
-    return r;
-}
+// Who records an engine's run: an extension of its own, so that setting it (before any scene)
+// makes no driver object.
+struct Recorder : eng::Engine::Extension {
+    explicit Recorder(eng::Engine&) {}
+    std::function<void(const AppEventCall&)> hears;
+};
 
 // The layer's state in one engine: the implementation, the initialisations under way, and the
 // player's switch followed each frame.
 class AppEventsDriver : public eng::ComponentOf<AppEventsDriver> {
 public:
-    static inline eng::Handle<AppEventsDriver> live;
+    static constexpr const char* kObjectName = "AppEvents";
 
     std::shared_ptr<AppEventsStore> store; // null: the scripted implementation
     bool initialised = false;
 
-    // The driver of the current engine, if one was made there.
-    static AppEventsDriver* find() {
-        AppEventsDriver* d = live.get();
-        return d && &d->engine() == &eng::Engine::current() ? d : nullptr;
-    }
-
-    static AppEventsDriver& get() {
-        if (auto* d = find()) return *d;
-        eng::Engine& e = eng::Engine::current();
-        eng::SceneObject& o = e.createObject("AppEvents");
-        e.keepAcrossScenes(o);
-        auto& d = o.addComponent<AppEventsDriver>();
-        live = &d;
-        d.followPlayerSwitch();
-        return d;
-    }
+    void made() { followPlayerSwitch(); }
 
     void startInit(std::function<void()> done) { pending_.push_back({engine().time().frameCount, std::move(done)}); }
 
@@ -64,7 +52,7 @@ public:
         const eng::SettingsStore& s = engine().store();
         // Read again only after a write: what it says is passed on each time all the same.
         if (!seen_.unchanged(s)) playerAllows_ = !s.hasKey(kPlayerSwitchKey) || s.getInt(kPlayerSwitchKey) != 0;
-        AnalyticsCollection::setPlayerAllows(playerAllows_);
+        AnalyticsCollection::setPlayerAllows(engine(), playerAllows_);
     }
 
     void onFrame() override {
@@ -93,11 +81,12 @@ private:
     bool playerAllows_ = true;      // what it said then
 };
 
-void record(AppEventCall call) {
-    AppEventsDriver& d = AppEventsDriver::get();
+void record(eng::Engine& engine, AppEventCall call) {
+    AppEventsDriver& d = driverOf<AppEventsDriver>(engine);
     d.followPlayerSwitch();
-    if (auto r = recorder()) r(call);
-    if (d.store && AnalyticsCollection::enabled()) d.store->store(call, Clock::now());
+    if (const auto* r = engine.findExtension<Recorder>())
+        if (auto hears = r->hears) hears(call);
+    if (d.store && AnalyticsCollection::enabled(engine)) d.store->store(call, Clock::now());
 }
 
 // The shortest text that reads back as the same float, as a double: 1.99f stores as 1.99.
@@ -163,40 +152,43 @@ std::unique_ptr<AppEventsStore> makeDesktopAppEvents(const std::filesystem::path
     return std::make_unique<DesktopStore>(dataDirectory);
 }
 
-bool AppEvents::IsInitialized() {
-    const auto* d = AppEventsDriver::find();
+bool AppEvents::IsInitialized(const eng::Engine& engine) {
+    const auto* d = findDriver<AppEventsDriver>(engine);
     return d && d->initialised;
 }
 
-void AppEvents::Init(std::function<void()> onInitComplete) { AppEventsDriver::get().startInit(std::move(onInitComplete)); }
+void AppEvents::Init(eng::Engine& engine, std::function<void()> onInitComplete) {
+    driverOf<AppEventsDriver>(engine).startInit(std::move(onInitComplete));
+}
 
-void AppEvents::ActivateApp() { record(AppEventCall{}); }
+void AppEvents::ActivateApp(eng::Engine& engine) { record(engine, AppEventCall{}); }
 
-void AppEvents::LogPurchase(float amount, std::string currency, AppEventParameters params) {
+void AppEvents::LogPurchase(eng::Engine& engine, float amount, std::string currency, AppEventParameters params) {
     AppEventCall call;
     call.kind = AppEventCall::Kind::Purchase;
     call.amount = amount;
     call.currency = std::move(currency);
     call.params = std::move(params);
-    record(std::move(call));
+    record(engine, std::move(call));
 }
 
-void AppEvents::LogAppEvent(std::string name, std::optional<float> valueToSum, AppEventParameters params) {
+void AppEvents::LogAppEvent(eng::Engine& engine, std::string name, std::optional<float> valueToSum,
+                            AppEventParameters params) {
     AppEventCall call;
     call.kind = AppEventCall::Kind::Event;
     call.name = std::move(name);
     call.value = valueToSum;
     call.params = std::move(params);
-    record(std::move(call));
+    record(engine, std::move(call));
 }
 
 void AppEvents::use(eng::Engine& engine, std::unique_ptr<AppEventsStore> store) {
-    AppEventsDriver* d = AppEventsDriver::live.get();
-    if (!d || &d->engine() != &engine) d = &AppEventsDriver::get();
-    d->store = std::move(store);
+    driverOf<AppEventsDriver>(engine).store = std::move(store);
 }
 
-void AppEvents::setRecorder(std::function<void(const AppEventCall&)> r) { recorder() = std::move(r); }
+void AppEvents::setRecorder(eng::Engine& engine, std::function<void(const AppEventCall&)> r) {
+    engine.extension<Recorder>().hears = std::move(r);
+}
 
 // ---------------------------------------------------------------- the desktop file
 

@@ -8,15 +8,17 @@
 //            call becomes one JSON line in <data directory>/analytics/events.jsonl, written by
 //            a worker thread (the main thread never touches the disk), the file kept under
 //            1 MiB with one older file (events.1.jsonl) beside it. Nothing is stored while
-//            sdk::AnalyticsCollection::enabled() is false, checked at each call.
-// In both, every call also reaches the run's recorder (setRecorder), whether or not
-// collection is on: collection governs only what is stored.
+//            sdk::AnalyticsCollection::enabled(engine) is false, checked at each call.
+// In both, every call also reaches the engine's recorder (setRecorder), whether or not
+// collection is on: collection governs only what is stored. Each engine's layer is its own:
+// calls made with one engine reach only its implementation, recorder and initialisations.
 //
 // Initialisation ends in a later frame, never inside Init: its callback runs on the main thread
 // in the frame step of the layer's own object (a persistent scene object made on first use).
 // That object also follows the player's "Usage statistics" switch, the store key
 // "UsageStatistics" (1 on, the default when missing; 0 off), into
-// AnalyticsCollection::setPlayerAllows: at its creation, each frame and before each call.
+// AnalyticsCollection::setPlayerAllows of its engine: at its creation, each frame and before
+// each call.
 #pragma once
 
 #include <chrono>
@@ -68,19 +70,21 @@ std::unique_ptr<AppEventsStore> makeDesktopAppEvents(const std::filesystem::path
 
 class AppEvents {
 public:
-    // True once an initialisation has completed (in the current engine).
-    static bool IsInitialized();
+    // True once an initialisation has completed in engine.
+    static bool IsInitialized(const eng::Engine& engine);
     // Starts an initialisation; onInitComplete runs in the layer's frame step of a later frame.
     // Each call starts one of its own, with its own callback, even while another runs.
-    static void Init(std::function<void()> onInitComplete);
-    static void ActivateApp();
-    static void LogPurchase(float amount, std::string currency, AppEventParameters params);
-    static void LogAppEvent(std::string name, std::optional<float> valueToSum, AppEventParameters params);
+    static void Init(eng::Engine& engine, std::function<void()> onInitComplete);
+    static void ActivateApp(eng::Engine& engine);
+    static void LogPurchase(eng::Engine& engine, float amount, std::string currency, AppEventParameters params);
+    static void LogAppEvent(eng::Engine& engine, std::string name, std::optional<float> valueToSum,
+                            AppEventParameters params);
 
     // Puts the implementation of engine's run in place (null: the scripted one).
     static void use(eng::Engine& engine, std::unique_ptr<AppEventsStore> store);
-    // Whoever records the run hears every call here (on the main thread); empty: nobody.
-    static void setRecorder(std::function<void(const AppEventCall&)> recorder);
+    // Whoever records engine's run hears every call made with it here (on the main thread);
+    // empty: nobody.
+    static void setRecorder(eng::Engine& engine, std::function<void(const AppEventCall&)> recorder);
 };
 
 // The desktop file: lines appended by a worker thread in their order, events.jsonl rotated to

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "sdk/Driver.h"
 
 namespace sdk {
 
@@ -31,6 +32,8 @@ private:
 // Holds an engine's manager on a persistent object and gives it its frame step.
 class NotificationsDriver : public eng::ComponentOf<NotificationsDriver> {
 public:
+    static constexpr const char* kObjectName = "LocalNotifications";
+
     std::shared_ptr<LocalNotifications> manager;
 
     void onFrame() override {
@@ -44,14 +47,10 @@ std::unique_ptr<NotificationsBackend> makeScriptedNotifications(const std::map<s
     return std::make_unique<ScriptedNotifications>(settings);
 }
 
-LocalNotifications& LocalNotifications::GetManager() { return managerOf(eng::Engine::current()); }
-
 LocalNotifications& LocalNotifications::managerOf(eng::Engine& engine) {
-    if (auto* driver = engine.findComponent<NotificationsDriver>(); driver && driver->manager) return *driver->manager;
-    eng::SceneObject& o = engine.createObject("LocalNotifications");
-    engine.keepAcrossScenes(o);
-    auto& driver = o.addComponent<NotificationsDriver>();
-    driver.manager = std::make_shared<LocalNotifications>(engine, makeScriptedNotifications(engine.settings()));
+    auto& driver = driverOf<NotificationsDriver>(engine);
+    if (!driver.manager)
+        driver.manager = std::make_shared<LocalNotifications>(engine, makeScriptedNotifications(engine.settings()));
     return *driver.manager;
 }
 

@@ -75,8 +75,8 @@ inline constexpr const char* kRemindersKey = "Reminders";
 
 class LocalNotifications {
 public:
-    // The current engine's manager, made on first use with the scripted implementation.
-    static LocalNotifications& GetManager();
+    // Engine's manager, made on first use with the scripted implementation. Each engine has
+    // its own.
     static LocalNotifications& managerOf(eng::Engine& engine);
 
     LocalNotifications(eng::Engine& engine, std::unique_ptr<NotificationsBackend> backend)

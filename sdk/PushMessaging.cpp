@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "sdk/Driver.h"
 #include "sdk/PushBackend.h"
 
 namespace sdk {
@@ -61,17 +62,7 @@ bool validUtf8(std::string_view text) {
 // the check, the events, and what the script handed in. Lives on a persistent object.
 class PushDriver : public eng::ComponentOf<PushDriver> {
 public:
-    static inline eng::Handle<PushDriver> live;
-
-    static PushDriver& get() {
-        if (auto* d = live.get()) return *d;
-        eng::Engine& e = eng::Engine::current();
-        eng::SceneObject& o = e.createObject("PushMessaging");
-        e.keepAcrossScenes(o);
-        auto& d = o.addComponent<PushDriver>();
-        live = &d;
-        return d;
-    }
+    static constexpr const char* kObjectName = "PushMessaging";
 
     void check(std::function<void(DependencyStatus)> continuation) {
         waiting_.push_back(std::move(continuation));
@@ -227,17 +218,21 @@ std::optional<PushMessage> parsePushBody(std::string_view body) {
     return message;
 }
 
-void PushMessaging::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) {
-    PushDriver::get().check(std::move(continuation));
+void PushMessaging::CheckAndFixDependenciesAsync(eng::Engine& engine, std::function<void(DependencyStatus)> continuation) {
+    driverOf<PushDriver>(engine).check(std::move(continuation));
 }
 
-PushEvent<TokenReceivedEventArgs>& PushMessaging::TokenReceived() { return PushDriver::get().tokenReceived; }
-PushEvent<PushMessage>& PushMessaging::MessageReceived() { return PushDriver::get().messageReceived; }
+PushEvent<TokenReceivedEventArgs>& PushMessaging::TokenReceived(eng::Engine& engine) {
+    return driverOf<PushDriver>(engine).tokenReceived;
+}
+PushEvent<PushMessage>& PushMessaging::MessageReceived(eng::Engine& engine) { return driverOf<PushDriver>(engine).messageReceived; }
 
-void PushMessaging::deliverToken(std::string token) { PushDriver::get().scriptArrival(push::TokenArrived{std::move(token)}); }
+void PushMessaging::deliverToken(eng::Engine& engine, std::string token) {
+    driverOf<PushDriver>(engine).scriptArrival(push::TokenArrived{std::move(token)});
+}
 
-void PushMessaging::deliverMessage(PushMessage message) {
-    PushDriver::get().scriptArrival(push::MessageArrived{std::move(message)});
+void PushMessaging::deliverMessage(eng::Engine& engine, PushMessage message) {
+    driverOf<PushDriver>(engine).scriptArrival(push::MessageArrived{std::move(message)});
 }
 
 namespace push {

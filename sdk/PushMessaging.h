@@ -26,6 +26,10 @@
 #include <utility>
 #include <vector>
 
+namespace eng {
+class Engine;
+}
+
 namespace sdk {
 
 enum class DependencyStatus {
@@ -70,7 +74,7 @@ struct TokenReceivedEventArgs {
     std::string Token;
 };
 
-// Who raised an event: the push layer of the current engine.
+// Who raised an event: the push layer of one engine.
 using PushSender = const void*;
 
 // A list of handlers. Attaching returns an id for detach; handlers are called in the order
@@ -99,20 +103,22 @@ private:
     int lastId_ = 0;
 };
 
+// Each engine has a push layer of its own: what is asked of, attached to or delivered to one
+// engine's layer stays there.
 class PushMessaging {
 public:
-    // Starts the check for the current engine's run; `continuation` hears its status in a later
-    // frame. A check already under way is not started twice: the continuation joins it.
-    static void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation);
+    // Starts the check for engine's run; `continuation` hears its status in a later frame. A
+    // check already under way in engine is not started twice: the continuation joins it.
+    static void CheckAndFixDependenciesAsync(eng::Engine& engine, std::function<void(DependencyStatus)> continuation);
 
-    // The events of the current engine's push layer. A token or message that arrives while no
-    // handler is attached is dropped.
-    static PushEvent<TokenReceivedEventArgs>& TokenReceived();
-    static PushEvent<PushMessage>& MessageReceived();
+    // The events of engine's push layer. A token or message that arrives while no handler is
+    // attached is dropped.
+    static PushEvent<TokenReceivedEventArgs>& TokenReceived(eng::Engine& engine);
+    static PushEvent<PushMessage>& MessageReceived(eng::Engine& engine);
 
-    // Script input (any implementation): raised in the next frame step of the layer.
-    static void deliverToken(std::string token);
-    static void deliverMessage(PushMessage message);
+    // Script input (any implementation): raised in the next frame step of engine's layer.
+    static void deliverToken(eng::Engine& engine, std::string token);
+    static void deliverMessage(eng::Engine& engine, PushMessage message);
 };
 
 // The bounds everything read from a distributor is held to (bytes).

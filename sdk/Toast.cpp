@@ -10,8 +10,7 @@
 
 namespace sdk {
 
-void showToast(const std::string& text, float seconds) {
-    eng::Engine& e = eng::Engine::current();
+void showToast(eng::Engine& e, const std::string& text, float seconds) {
     if (auto* old = e.find("ToastCanvas")) e.remove(*old);
     eng::SceneObject& canvas = eng::ui::canvas(e, "ToastCanvas");
     e.keepAcrossScenes(canvas);

@@ -5,10 +5,15 @@
 
 #include <string>
 
+namespace eng {
+class Engine;
+}
+
 namespace sdk {
 
 constexpr float kLongToastSeconds = 3.5f;
 
-void showToast(const std::string& text, float seconds = kLongToastSeconds);
+// Shown over engine's scenes.
+void showToast(eng::Engine& engine, const std::string& text, float seconds = kLongToastSeconds);
 
 } // namespace sdk

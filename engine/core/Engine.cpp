@@ -19,12 +19,6 @@ namespace eng {
 
 namespace {
 
-// Engines alive, oldest first: the newest is the current one.
-std::vector<Engine*>& liveEngines() {
-    static std::vector<Engine*> engines;
-    return engines;
-}
-
 // Visits an object tree depth first, parents before children.
 template <class Fn>
 void walk(const std::vector<std::unique_ptr<SceneObject>>& roots, Fn&& fn) {
@@ -50,19 +44,13 @@ Engine::Engine()
     : store_(std::make_unique<MemorySettingsStore>()), audio_(makeNullAudioBackend()), video_(makeNullVideoBackend(*this)),
       net_(std::make_unique<NullNetBackend>()),
       platform_(makeHeadlessPlatform(settings_)), physics_(std::make_unique<PhysicsWorld>(*this)), scene_(std::make_unique<Scene>(-1, "")),
-      persistent_(std::make_unique<Scene>(-1, "persistent")) {
-    liveEngines().push_back(this);
-}
+      persistent_(std::make_unique<Scene>(-1, "persistent")) {}
 
 Engine::~Engine() {
     // Objects go before the services their components may still call while being removed.
     unloadScene(*scene_);
     unloadScene(*persistent_);
-    auto& live = liveEngines();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
-
-Engine& Engine::current() { return *liveEngines().back(); }
 
 void Engine::setStore(std::unique_ptr<SettingsStore> store) { store_ = std::move(store); }
 void Engine::setAudio(std::unique_ptr<AudioBackend> audio) { audio_ = std::move(audio); }

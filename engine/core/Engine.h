@@ -59,9 +59,6 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The newest engine still alive (static helpers of the game reach it through this).
-    static Engine& current();
-
     // State that a layer above the engine keeps for this engine alone (the game's context, an
     // SDK's link to its driver): one object of each type, made on first ask with this engine
     // and dropped with the engine, after its scenes. Two engines never share one.

@@ -11,7 +11,7 @@ void GameStartup::onCreate() {
     if (!game.gameStartup) {
         game.gameStartup = this;
         engine().keepAcrossScenes(object());
-        sdk::MobileAds::Initialize(GameUnitId);
+        sdk::MobileAds::Initialize(engine(), GameUnitId);
     }
     HideLoadingCanvas();
 }

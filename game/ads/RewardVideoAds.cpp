@@ -33,7 +33,7 @@ void RewardVideoAds::onFirstEnabled() {
 void RewardVideoAds::RequestRewardedVideo() {
     adRewarded = false;
     ++requests_;
-    rewardedAd.ad = std::make_unique<sdk::RewardedAd>(rewardedUnitId(engine().settings()));
+    rewardedAd.ad = std::make_unique<sdk::RewardedAd>(engine(), rewardedUnitId(engine().settings()));
     // The handlers reach this component through a handle: the network may report after the
     // game scene, and this component with it, is gone.
     rewardedAd->OnAdLoaded = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdLoaded);
@@ -103,7 +103,7 @@ void RewardVideoAds::makeToast(const std::string& msg) { showToastOnUiThread(msg
 void RewardVideoAds::showToastOnUiThread(const std::string& text) {
     toastString = text;
     eng::Log::info(logText::kToastOnUiThread);
-    sdk::showToast(toastString);
+    sdk::showToast(engine(), toastString);
 }
 
 eng::Sequence RewardVideoAds::ContinueGame() {

@@ -116,7 +116,7 @@ void GameManager::ResumeGame() {
 }
 
 void GameManager::RequestInterstitial() {
-    interstitial.ad = std::make_unique<sdk::InterstitialAd>(interstitialUnitId(engine().settings()));
+    interstitial.ad = std::make_unique<sdk::InterstitialAd>(engine(), interstitialUnitId(engine().settings()));
     interstitial->OnAdLoaded = eng::bindWeak(*this, &GameManager::HandleInterstitialLoaded);
     interstitial->OnAdFailedToLoad = eng::bindWeak(*this, &GameManager::HandleInterstitialFailedToLoad);
     interstitial->OnAdClosed = eng::bindWeak(*this, &GameManager::HandleInterstitialClosed);

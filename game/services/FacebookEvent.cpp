@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/core/Engine.h"
 #include "sdk/AppEvents.h"
 
 namespace game {
@@ -16,20 +17,22 @@ void FacebookEvent::onPause(bool paused) {
 // Each start of the layer carries its own callback: a resume while one still runs starts
 // another, and each reports its activation when it completes.
 void FacebookEvent::activate() {
-    if (sdk::AppEvents::IsInitialized())
-        sdk::AppEvents::ActivateApp();
+    eng::Engine& e = engine();
+    if (sdk::AppEvents::IsInitialized(e))
+        sdk::AppEvents::ActivateApp(e);
     else
-        sdk::AppEvents::Init([] { sdk::AppEvents::ActivateApp(); });
+        // The callback runs in the layer's frame step of this engine, which is alive then.
+        sdk::AppEvents::Init(e, [&e] { sdk::AppEvents::ActivateApp(e); });
 }
 
 void FacebookEvent::PurchaseEvent(float purchaseAmount, std::string currency, std::string productId) {
     sdk::AppEventParameters params{{productId, productId}};
-    sdk::AppEvents::LogPurchase(purchaseAmount, std::move(currency), std::move(params));
+    sdk::AppEvents::LogPurchase(engine(), purchaseAmount, std::move(currency), std::move(params));
 }
 
 void FacebookEvent::LogTestingAppEvent(std::string loggedIn, std::string time, double valToSum) {
     sdk::AppEventParameters params{{"TestEvent", std::move(loggedIn)}, {"Time", std::move(time)}};
-    sdk::AppEvents::LogAppEvent("TestingAppEvent", static_cast<float>(valToSum), std::move(params));
+    sdk::AppEvents::LogAppEvent(engine(), "TestingAppEvent", static_cast<float>(valToSum), std::move(params));
 }
 
 void FacebookEvent::LogEvent() {

@@ -25,7 +25,7 @@ public:
     void onPause(bool paused) override;
 
 private:
-    static void activate();
+    void activate();
 };
 
 // A date and time in the general format, month/day/year and a 12-hour clock:

@@ -25,7 +25,7 @@ void GameEvents::onCreate() {
     }
     game.gameEvents = this;
     engine().keepAcrossScenes(object());
-    sdk::PushMessaging::CheckAndFixDependenciesAsync(eng::bindWeak(*this, &GameEvents::PushChecked));
+    sdk::PushMessaging::CheckAndFixDependenciesAsync(engine(), eng::bindWeak(*this, &GameEvents::PushChecked));
 }
 
 void GameEvents::PushChecked(sdk::DependencyStatus status) {
@@ -34,9 +34,9 @@ void GameEvents::PushChecked(sdk::DependencyStatus status) {
                         " dependencies: " + std::string(sdk::dependencyStatusName(status)));
         return;
     }
-    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(true);
-    sdk::PushMessaging::TokenReceived().attach(eng::bindWeak(*this, &GameEvents::OnTokenReceived));
-    sdk::PushMessaging::MessageReceived().attach(eng::bindWeak(*this, &GameEvents::OnMessageReceived));
+    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(engine(), true);
+    sdk::PushMessaging::TokenReceived(engine()).attach(eng::bindWeak(*this, &GameEvents::OnTokenReceived));
+    sdk::PushMessaging::MessageReceived(engine()).attach(eng::bindWeak(*this, &GameEvents::OnMessageReceived));
 }
 
 std::string GameEvents::MaskToken(std::string_view token) {

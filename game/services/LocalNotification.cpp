@@ -45,7 +45,7 @@ void LocalNotification::onFirstEnabled() {
 eng::Sequence LocalNotification::InitializingNotification() {
     // Out of the way of the first frames.
     co_await eng::WaitSeconds{0.5};
-    sdk::LocalNotifications::GetManager();
+    sdk::LocalNotifications::managerOf(engine());
     Initialize();
 }
 
@@ -56,7 +56,7 @@ void LocalNotification::Initialize() {
         eng::settingOr(settings, "notifications.banner_base", std::string("https://promotion.quivergames.example"));
     const sdk::NotificationData userData{{"image_url", banner + kBannerPath + package + ".webp"}};
 
-    sdk::LocalNotifications& manager = sdk::LocalNotifications::GetManager();
+    sdk::LocalNotifications& manager = sdk::LocalNotifications::managerOf(engine());
     const bool started = manager.Initialize(true, 0, false);
     const int badge = manager.GetBadgeNumber();
     manager.SetBadgeNumber(0);

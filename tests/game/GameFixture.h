@@ -1,10 +1,13 @@
 // A loaded game scene with helpers to drive the bow as a player would (mouse or touch in
-// world units) and to reach the scene's objects.
+// world units), to aim at the target, and to reach the scene's objects. The helpers are a
+// player of one engine (GamePlayer): GameFixture is one over its own engine, and a test that
+// runs engines side by side makes one for each.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -24,42 +27,45 @@
 namespace testing_game {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
+inline constexpr float kFullPull = 0.8f;
 
-class GameFixture : public ::testing::Test {
-protected:
-    eng::Engine engine;
-    eng::LogCapture log;
+// Plays the game scene loaded in one engine.
+class GamePlayer {
+public:
+    explicit GamePlayer(eng::Engine& engine) : engine_(engine) {}
 
-    void SetUp() override {
-        eng::Log::setStderrEnabled(false);
-        scenes::registerScenes(engine);
-        engine.loadScene(game::kGameScene);
-        frames(1);
-    }
+    // Runs after each of this player's frames, with its time step: another engine's frame, so
+    // that two engines run side by side, frame for frame.
+    std::function<void(float dt)> alongside;
 
     void frames(int n, float dt = kFrame) {
-        for (int i = 0; i < n; ++i) engine.runFrame(dt);
+        for (int i = 0; i < n; ++i) {
+            engine_.runFrame(dt);
+            if (alongside) alongside(dt);
+        }
     }
 
     eng::SceneObject& named(const std::string& name) {
-        eng::SceneObject* o = engine.find(name);
+        eng::SceneObject* o = engine_.find(name);
         if (!o) throw std::runtime_error("no active object " + name);
         return *o;
     }
-    game::BowController& bow() { return *game::context(engine).bowController.get(); }
-    game::GameManager& manager() { return *game::context(engine).gameManager.get(); }
-    game::Target& target() { return *game::context(engine).target.get(); }
+    game::BowController& bow() { return *game::context(engine_).bowController.get(); }
+    game::GameManager& manager() { return *game::context(engine_).gameManager.get(); }
+    game::Target& target() { return *game::context(engine_).target.get(); }
     eng::SceneObject* arrowOnBow() { return bow().currentArrow.get(); }
+    int score() { return game::context(engine_).currentScore(); }
+    int arrows() { return game::context(engine_).numberOfArrows(); }
 
     eng::Vec2 toScreen(eng::Vec3 world) {
-        eng::Vec3 s = engine.mainCamera()->worldToScreen(world);
+        eng::Vec3 s = engine_.mainCamera()->worldToScreen(world);
         return {s.x, s.y};
     }
     void mouse(eng::InputEvent::Kind kind, eng::Vec3 world) {
         eng::InputEvent e;
         e.kind = kind;
         e.position = toScreen(world);
-        engine.queueInput(e);
+        engine_.queueInput(e);
     }
     void touch(eng::TouchPhase phase, eng::Vec3 world, int finger = 0) {
         eng::InputEvent e;
@@ -67,7 +73,7 @@ protected:
         e.phase = phase;
         e.fingerId = finger;
         e.position = toScreen(world);
-        engine.queueInput(e);
+        engine_.queueInput(e);
     }
 
     // The string's rest point: a touch held here leaves the arrow at rest.
@@ -104,6 +110,73 @@ protected:
             frames(1);
             if (arrowOnBow() || !bow().object().activeInHierarchy()) return;
         }
+    }
+
+    // Where a launch at `angle` with a full pull crosses the plane x = faceX: the arrow's y.
+    // Steps like the physics does (velocity first, then position, 0.02 s).
+    float heightAt(float angleDeg, float faceX) {
+        const float r = angleDeg * eng::kDegToRad;
+        const eng::Vec2 dir{std::cos(r), std::sin(r)};
+        const float mass = 1.25f;
+        const float dt = 0.02f;
+        const eng::Vec3 bowPos = bow().object().position();
+        // The tip rests 1.4 ahead of the grip; a full pull draws it back by 0.8.
+        eng::Vec2 p{bowPos.x + dir.x * (1.4f - kFullPull), bowPos.y + dir.y * (1.4f - kFullPull)};
+        eng::Vec2 v = dir * (kFullPull * 2000 / mass * dt);
+        v.y -= 9.81f * dt;
+        p = p + v * dt;
+        for (int i = 0; i < 500 && p.x < faceX; ++i) {
+            const eng::Vec2 before = p;
+            v.y -= 9.81f * dt;
+            p = p + v * dt;
+            if (p.x >= faceX) return before.y + (p.y - before.y) * (faceX - before.x) / (p.x - before.x);
+        }
+        return p.y;
+    }
+
+    // The low-arc aim that brings a full-pull arrow to height y at the target's face.
+    float aimAt(float y) {
+        const float faceX = named("Target").position().x - 0.15f - 0.06f;
+        float lo = -20, hi = 40;
+        for (int i = 0; i < 40; ++i) {
+            const float mid = (lo + hi) / 2;
+            (heightAt(mid, faceX) < y ? lo : hi) = mid;
+        }
+        return (lo + hi) / 2;
+    }
+
+    // Shoots at the given height above the target's centre and waits for the shot to end.
+    void shootAt(float aboveCentre) {
+        const float angle = aimAt(named("Target").position().y + aboveCentre);
+        pullAndRelease(pullPoint(angle, kFullPull));
+        ASSERT_EQ(arrowOnBow(), nullptr) << "no launch at angle " << angle;
+        untilShotEnds();
+    }
+    void missOffScreen() {
+        pullAndRelease(pullPoint(0, 0.15f));
+        untilShotEnds();
+    }
+
+private:
+    eng::Engine& engine_;
+};
+
+// The engine of a GameFixture, a base of its own so that it is made before the player.
+struct FixtureEngine {
+    eng::Engine engine;
+};
+
+class GameFixture : public ::testing::Test, protected FixtureEngine, public GamePlayer {
+protected:
+    GameFixture() : GamePlayer(engine) {}
+
+    eng::LogCapture log;
+
+    void SetUp() override {
+        eng::Log::setStderrEnabled(false);
+        scenes::registerScenes(engine);
+        engine.loadScene(game::kGameScene);
+        frames(1);
     }
 };
 

@@ -26,14 +26,12 @@ public:
         auto& events = *object().getComponent<game::FacebookEvent>();
         events.PurchaseEvent(1.99f, "USD", "arrows.10");
         events.LogTestingAppEvent("yes", "12/24/2026 7:45:12 AM", 2.5);
-        sdk::AppEvents::LogAppEvent("Shot", std::nullopt, {{"z", "1"}, {"a", "2"}});
+        sdk::AppEvents::LogAppEvent(engine(), "Shot", std::nullopt, {{"z", "1"}, {"a", "2"}});
     }
 };
 
 class AnalyticsTraceTest : public RunnerFixture {
 protected:
-    void TearDown() override { sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(false); }
-
     static std::vector<std::string> analyticsLines(const RunResult& r) {
         std::vector<std::string> out;
         for (const auto& line : r.raw)
@@ -43,10 +41,10 @@ protected:
 };
 
 TEST_F(AnalyticsTraceTest, EachCallIsOneLineWithItsFieldsAndParametersInOrder) {
-    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(true);
     options.scene = std::to_string(kAnalyticsScene);
     options.frames = 6;
     const RunResult r = run("3 app pause\n5 app resume\n", [](eng::Engine& engine) {
+        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(engine, true);
         engine.registerScene(kAnalyticsScene, "Analytics", [](eng::Engine& e) {
             eng::SceneObject& o = e.createObject("FacebookEvent");
             o.addComponent<game::FacebookEvent>();

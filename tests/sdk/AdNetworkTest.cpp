@@ -31,7 +31,7 @@ protected:
         for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) engine.runFrame(kFrame);
     }
     std::unique_ptr<sdk::RewardedAd> rewarded() {
-        auto ad = std::make_unique<sdk::RewardedAd>("unit");
+        auto ad = std::make_unique<sdk::RewardedAd>(engine, "unit");
         ad->OnAdLoaded = [this] { events.push_back("loaded"); };
         ad->OnAdFailedToLoad = [this](const sdk::AdFailedToLoadEventArgs& e) { events.push_back("failed " + e.Message); };
         ad->OnAdOpening = [this] { events.push_back("opening"); };
@@ -122,10 +122,10 @@ TEST_F(AdNetworkTest, AHandlerMayReplaceItsOwnAd) {
 }
 
 TEST_F(AdNetworkTest, TheNetworkStartsOnce) {
-    EXPECT_FALSE(sdk::MobileAds::started());
-    sdk::MobileAds::Initialize("app");
-    sdk::MobileAds::Initialize("app");
-    EXPECT_TRUE(sdk::MobileAds::started());
+    EXPECT_FALSE(sdk::MobileAds::started(engine));
+    sdk::MobileAds::Initialize(engine, "app");
+    sdk::MobileAds::Initialize(engine, "app");
+    EXPECT_TRUE(sdk::MobileAds::started(engine));
     EXPECT_EQ(log.count("ad network started for app"), 1u);
     EXPECT_TRUE(log.contains("the ad network is already started"));
 }

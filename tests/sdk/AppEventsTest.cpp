@@ -68,11 +68,11 @@ AppEventCall event(std::string name, std::optional<float> value, sdk::AppEventPa
 }
 
 // Makes the call through the layer's public operations.
-void make(const AppEventCall& c) {
+void make(eng::Engine& engine, const AppEventCall& c) {
     switch (c.kind) {
-    case Kind::Activate: return AppEvents::ActivateApp();
-    case Kind::Purchase: return AppEvents::LogPurchase(c.amount, c.currency, c.params);
-    case Kind::Event: return AppEvents::LogAppEvent(c.name, c.value, c.params);
+    case Kind::Activate: return AppEvents::ActivateApp(engine);
+    case Kind::Purchase: return AppEvents::LogPurchase(engine, c.amount, c.currency, c.params);
+    case Kind::Event: return AppEvents::LogAppEvent(engine, c.name, c.value, c.params);
     }
 }
 
@@ -83,7 +83,7 @@ public:
     std::vector<std::uint64_t>* completions = nullptr;
     void onFrame() override {
         if (engine().time().frameCount != atFrame) return;
-        AppEvents::Init([c = completions, &e = engine()] { c->push_back(e.time().frameCount); });
+        AppEvents::Init(engine(), [c = completions, &e = engine()] { c->push_back(e.time().frameCount); });
     }
 };
 
@@ -96,15 +96,9 @@ protected:
 
     void SetUp() override {
         eng::Log::setStderrEnabled(false);
-        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(false);
-        sdk::AnalyticsCollection::setPlayerAllows(true);
-        AppEvents::setRecorder([this](const AppEventCall& c) { recorded.push_back(c); });
+        AppEvents::setRecorder(engine, [this](const AppEventCall& c) { recorded.push_back(c); });
     }
-    void TearDown() override {
-        AppEvents::setRecorder(nullptr);
-        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(false);
-        sdk::AnalyticsCollection::setPlayerAllows(true);
-    }
+    void TearDown() override { AppEvents::setRecorder(engine, nullptr); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
     }
@@ -118,15 +112,15 @@ TEST_F(AppEventsTest, InitialisationCompletesInTheNextFrameNeverInsideTheCall) {
     std::vector<std::uint64_t> completions;
     // Between frames: completes in the first frame after.
     frames(2);
-    AppEvents::Init([&] {
-        EXPECT_TRUE(AppEvents::IsInitialized()) << "initialised by the time its callback runs";
+    AppEvents::Init(engine, [&] {
+        EXPECT_TRUE(AppEvents::IsInitialized(engine)) << "initialised by the time its callback runs";
         completions.push_back(engine.time().frameCount);
     });
     EXPECT_TRUE(completions.empty());
-    EXPECT_FALSE(AppEvents::IsInitialized());
+    EXPECT_FALSE(AppEvents::IsInitialized(engine));
     frames(1);
     EXPECT_EQ(completions, std::vector<std::uint64_t>{3});
-    EXPECT_TRUE(AppEvents::IsInitialized());
+    EXPECT_TRUE(AppEvents::IsInitialized(engine));
     frames(3);
     EXPECT_EQ(completions.size(), 1u) << "a callback runs once";
 }
@@ -142,26 +136,26 @@ TEST_F(AppEventsTest, AnInitialisationStartedInAFrameStepAheadOfTheLayersComplet
     AppEvents::use(engine, nullptr); // the layer's object, after the probe
     frames(2);
     EXPECT_TRUE(completions.empty());
-    EXPECT_FALSE(AppEvents::IsInitialized());
+    EXPECT_FALSE(AppEvents::IsInitialized(engine));
     frames(1);
     EXPECT_EQ(completions, std::vector<std::uint64_t>{4});
 }
 
 TEST_F(AppEventsTest, EachInitialisationHasItsOwnCallbackEvenWhileAnotherRuns) {
     std::vector<std::string> completions;
-    AppEvents::Init([&] { completions.push_back("first " + std::to_string(engine.time().frameCount)); });
-    AppEvents::Init([&] { completions.push_back("second " + std::to_string(engine.time().frameCount)); });
+    AppEvents::Init(engine, [&] { completions.push_back("first " + std::to_string(engine.time().frameCount)); });
+    AppEvents::Init(engine, [&] { completions.push_back("second " + std::to_string(engine.time().frameCount)); });
     frames(1);
-    AppEvents::Init([&] { completions.push_back("third " + std::to_string(engine.time().frameCount)); });
+    AppEvents::Init(engine, [&] { completions.push_back("third " + std::to_string(engine.time().frameCount)); });
     frames(2);
     EXPECT_EQ(completions, (std::vector<std::string>{"first 1", "second 1", "third 2"}));
 }
 
 TEST_F(AppEventsTest, ACompletionMayStartAnotherInitialisation) {
     std::vector<std::uint64_t> completions;
-    AppEvents::Init([&] {
+    AppEvents::Init(engine, [&] {
         completions.push_back(engine.time().frameCount);
-        AppEvents::Init([&] { completions.push_back(engine.time().frameCount); });
+        AppEvents::Init(engine, [&] { completions.push_back(engine.time().frameCount); });
     });
     frames(3);
     EXPECT_EQ(completions, (std::vector<std::uint64_t>{1, 2}));
@@ -177,19 +171,19 @@ TEST_F(AppEventsTest, TheRecorderHearsEveryCallWhateverCollectionSays) {
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on ? "collection on" : "collection off");
         recorded.clear();
-        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(on);
-        for (const auto& c : calls) make(c);
+        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(engine, on);
+        for (const auto& c : calls) make(engine, c);
         EXPECT_EQ(recorded, calls);
     }
 }
 
 TEST_F(AppEventsTest, TheDesktopFileHasOneLinePerCallWithItsFieldsInOrderAndATimestamp) {
-    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(true);
+    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(engine, true);
     useDesktop();
-    make(AppEventCall{});
-    make(purchase(1.99f, "EUR", {{"z", "1"}, {"a", "2"}}));
-    make(event("Shot", 3.5f, {{"ring", "10"}, {"arrow", "3"}}));
-    make(event("Opened", std::nullopt, {}));
+    make(engine, AppEventCall{});
+    make(engine, purchase(1.99f, "EUR", {{"z", "1"}, {"a", "2"}}));
+    make(engine, event("Shot", 3.5f, {{"ring", "10"}, {"arrow", "3"}}));
+    make(engine, event("Opened", std::nullopt, {}));
     finishDesktop();
 
     const auto lines = linesOf(eventsFile());
@@ -226,11 +220,11 @@ TEST_F(AppEventsTest, NothingIsStoredUnlessCollectionAndThePlayersSwitchAllow) {
         SCOPED_TRACE(c.name);
         eng::Engine fresh;
         if (c.playerSwitch) fresh.store().setInt("UsageStatistics", *c.playerSwitch);
-        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(c.collection);
+        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(fresh, c.collection);
         std::filesystem::remove_all(dir.path() / "analytics");
         AppEvents::use(fresh, sdk::makeDesktopAppEvents(dir.path()));
-        AppEvents::ActivateApp();
-        AppEvents::LogAppEvent("Shot", 1.0f, {});
+        AppEvents::ActivateApp(fresh);
+        AppEvents::LogAppEvent(fresh, "Shot", 1.0f, {});
         AppEvents::use(fresh, nullptr);
         EXPECT_EQ(linesOf(eventsFile()).size(), c.stored ? 2u : 0u);
         EXPECT_EQ(std::filesystem::exists(dir.path() / "analytics"), c.stored) << "the folder only once a line is";
@@ -240,7 +234,7 @@ TEST_F(AppEventsTest, NothingIsStoredUnlessCollectionAndThePlayersSwitchAllow) {
 // The settings page may flip the switch at any time: the next call obeys it, and the layer's
 // frame step passes it on to the collection switch for everyone else.
 TEST_F(AppEventsTest, ThePlayersSwitchIsFollowedEachFrameAndAtEachCall) {
-    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(true);
+    sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(engine, true);
     useDesktop();
     const struct {
         int value;
@@ -248,11 +242,11 @@ TEST_F(AppEventsTest, ThePlayersSwitchIsFollowedEachFrameAndAtEachCall) {
     } steps[] = {{0, false}, {1, true}, {0, false}, {7, true}};
     for (const auto& s : steps) {
         engine.store().setInt("UsageStatistics", s.value);
-        AppEvents::LogAppEvent(std::to_string(s.value), std::nullopt, {}); // at once, before any frame
-        EXPECT_EQ(sdk::AnalyticsCollection::playerAllows(), s.allows);
-        sdk::AnalyticsCollection::setPlayerAllows(!s.allows);
+        AppEvents::LogAppEvent(engine, std::to_string(s.value), std::nullopt, {}); // at once, before any frame
+        EXPECT_EQ(sdk::AnalyticsCollection::playerAllows(engine), s.allows);
+        sdk::AnalyticsCollection::setPlayerAllows(engine, !s.allows);
         frames(1);
-        EXPECT_EQ(sdk::AnalyticsCollection::playerAllows(), s.allows) << "the frame step reads the store again";
+        EXPECT_EQ(sdk::AnalyticsCollection::playerAllows(engine), s.allows) << "the frame step reads the store again";
     }
     finishDesktop();
     std::vector<std::string> names;

@@ -183,11 +183,11 @@ protected:
         engine.emplace();
         engine->screen().firstFrameShown = shown;
         engine->settings() = {{"push.backend", "desktop"}, {"push.bus_address", address}, {"push.service_name", kService}};
-        sdk::PushMessaging::TokenReceived().attach(
+        sdk::PushMessaging::TokenReceived(*engine).attach(
             [this](sdk::PushSender, const sdk::TokenReceivedEventArgs& e) { tokens.push_back(e.Token); });
-        sdk::PushMessaging::MessageReceived().attach(
+        sdk::PushMessaging::MessageReceived(*engine).attach(
             [this](sdk::PushSender, const sdk::PushMessage& m) { messages.push_back(m); });
-        sdk::PushMessaging::CheckAndFixDependenciesAsync([this](sdk::DependencyStatus s) { status = s; });
+        sdk::PushMessaging::CheckAndFixDependenciesAsync(*engine, [this](sdk::DependencyStatus s) { status = s; });
     }
     // Frames (pumping the distributor, if any) until done() holds, at most 30 s.
     bool runUntil(const std::function<bool()>& done, FakeDistributor* distributor = nullptr) {

@@ -11,57 +11,7 @@
 namespace testing_game {
 namespace {
 
-constexpr float kFullPull = 0.8f;
-
-class WholeGameTest : public GameFixture {
-protected:
-    // Where a launch at `angle` with a full pull crosses the plane x = faceX: the arrow's y.
-    // Steps like the physics does (velocity first, then position, 0.02 s).
-    float heightAt(float angleDeg, float faceX) {
-        const float r = angleDeg * eng::kDegToRad;
-        const eng::Vec2 dir{std::cos(r), std::sin(r)};
-        const float mass = 1.25f;
-        const float dt = 0.02f;
-        const eng::Vec3 bowPos = bow().object().position();
-        // The tip rests 1.4 ahead of the grip; a full pull draws it back by 0.8.
-        eng::Vec2 p{bowPos.x + dir.x * (1.4f - kFullPull), bowPos.y + dir.y * (1.4f - kFullPull)};
-        eng::Vec2 v = dir * (kFullPull * 2000 / mass * dt);
-        v.y -= 9.81f * dt;
-        p = p + v * dt;
-        for (int i = 0; i < 500 && p.x < faceX; ++i) {
-            const eng::Vec2 before = p;
-            v.y -= 9.81f * dt;
-            p = p + v * dt;
-            if (p.x >= faceX) return before.y + (p.y - before.y) * (faceX - before.x) / (p.x - before.x);
-        }
-        return p.y;
-    }
-
-    // The low-arc aim that brings a full-pull arrow to height y at the target's face.
-    float aimAt(float y) {
-        const float faceX = named("Target").position().x - 0.15f - 0.06f;
-        float lo = -20, hi = 40;
-        for (int i = 0; i < 40; ++i) {
-            const float mid = (lo + hi) / 2;
-            (heightAt(mid, faceX) < y ? lo : hi) = mid;
-        }
-        return (lo + hi) / 2;
-    }
-
-    // Shoots at the given height above the target's centre and waits for the shot to end.
-    void shootAt(float aboveCentre) {
-        const float angle = aimAt(named("Target").position().y + aboveCentre);
-        pullAndRelease(pullPoint(angle, kFullPull));
-        ASSERT_EQ(arrowOnBow(), nullptr) << "no launch at angle " << angle;
-        untilShotEnds();
-    }
-    void missOffScreen() {
-        pullAndRelease(pullPoint(0, 0.15f));
-        untilShotEnds();
-    }
-    int score() { return game::context(engine).currentScore(); }
-    int arrows() { return game::context(engine).numberOfArrows(); }
-};
+class WholeGameTest : public GameFixture {};
 
 TEST_F(WholeGameTest, RingsScoreMissesCostLivesAndTheGameEndsBothWays) {
     shootAt(0);

@@ -145,7 +145,7 @@ TEST_F(ScreensTest, TheAdNetworkStartsOnceAndEachStartPageLiftsItsLoadingCanvas)
         EXPECT_EQ(engine.find("LoadingCanvas"), nullptr) << "lifted at creation";
         load(game::kGameScene);
     }
-    EXPECT_TRUE(sdk::MobileAds::started());
+    EXPECT_TRUE(sdk::MobileAds::started(engine));
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& l) { return l.rfind("ad network started for", 0) == 0; }),
               1);

@@ -35,9 +35,9 @@ protected:
 
     void SetUp() override {
         eng::Log::setStderrEnabled(false);
-        sdk::AppEvents::setRecorder([this](const AppEventCall& c) { heard.push_back({engine.time().frameCount, c}); });
+        sdk::AppEvents::setRecorder(engine, [this](const AppEventCall& c) { heard.push_back({engine.time().frameCount, c}); });
     }
-    void TearDown() override { sdk::AppEvents::setRecorder(nullptr); }
+    void TearDown() override { sdk::AppEvents::setRecorder(engine, nullptr); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
@@ -71,7 +71,7 @@ TEST_F(FacebookEventTest, ActivatesAtCreationAndAtEachResumeNeverAtAPause) {
         SCOPED_TRACE(c.name);
         eng::Engine fresh;
         heard.clear();
-        sdk::AppEvents::setRecorder([&](const AppEventCall& call) { heard.push_back({fresh.time().frameCount, call}); });
+        sdk::AppEvents::setRecorder(fresh, [&](const AppEventCall& call) { heard.push_back({fresh.time().frameCount, call}); });
         fresh.createObject("FacebookEvent").addComponent<game::FacebookEvent>();
         EXPECT_TRUE(heard.empty()) << "the activation waits for the initialisation";
         for (std::uint64_t f = 1; f <= 10; ++f) {
@@ -86,7 +86,7 @@ TEST_F(FacebookEventTest, ActivatesAtCreationAndAtEachResumeNeverAtAPause) {
 TEST_F(FacebookEventTest, MadeOnceTheLayerIsUpItActivatesAtOnce) {
     make();
     frames(2);
-    ASSERT_TRUE(sdk::AppEvents::IsInitialized());
+    ASSERT_TRUE(sdk::AppEvents::IsInitialized(engine));
     make(); // a second screen's, made after the layer is up: at once
     EXPECT_EQ(activationFrames(), (std::vector<std::uint64_t>{1, 2}));
 }

@@ -32,7 +32,6 @@ protected:
     void TearDown() override {
         engine.reset();
         eng::Log::removeSink(sink);
-        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(false);
     }
 
     // A fresh engine whose scenes 0 and 1 each carry a "GameEvents" object, as the game's do;
@@ -40,7 +39,6 @@ protected:
     void start(eng::BuildSettings settings = {}) {
         engine.reset();
         engine = std::make_unique<eng::Engine>();
-        sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(false);
         engine->settings() = std::move(settings);
         for (int index : {0, 1})
             engine->registerScene(index, "Scene" + std::to_string(index), [](eng::Engine& e) {
@@ -62,8 +60,9 @@ protected:
         engine->forEachComponent([&](eng::Component& c) { n += dynamic_cast<game::GameEvents*>(&c) != nullptr; });
         return n;
     }
-    static std::size_t handlers() {
-        return sdk::PushMessaging::TokenReceived().handlerCount() + sdk::PushMessaging::MessageReceived().handlerCount();
+    std::size_t handlers() const {
+        return sdk::PushMessaging::TokenReceived(*engine).handlerCount() +
+               sdk::PushMessaging::MessageReceived(*engine).handlerCount();
     }
 };
 
@@ -85,13 +84,13 @@ TEST_F(GameEventsTest, TheCheckSubscribesAndTurnsCollectionOnOnlyWhenPushIsAvail
         SCOPED_TRACE(c.error ? c.error : "available");
         start(c.settings);
         lines.clear();
-        EXPECT_FALSE(sdk::AnalyticsCollection::enabled()) << "the check completes in a later frame than the call";
+        EXPECT_FALSE(sdk::AnalyticsCollection::enabled(*engine)) << "the check completes in a later frame than the call";
         EXPECT_EQ(handlers(), 0u);
         frames(1);
         const bool available = c.error == nullptr;
-        EXPECT_EQ(sdk::AnalyticsCollection::enabled(), available);
-        EXPECT_EQ(sdk::PushMessaging::TokenReceived().handlerCount(), available ? 1u : 0u);
-        EXPECT_EQ(sdk::PushMessaging::MessageReceived().handlerCount(), available ? 1u : 0u);
+        EXPECT_EQ(sdk::AnalyticsCollection::enabled(*engine), available);
+        EXPECT_EQ(sdk::PushMessaging::TokenReceived(*engine).handlerCount(), available ? 1u : 0u);
+        EXPECT_EQ(sdk::PushMessaging::MessageReceived(*engine).handlerCount(), available ? 1u : 0u);
         if (available) {
             EXPECT_TRUE(lines.empty()) << lines.front().second;
         } else {
@@ -130,7 +129,7 @@ TEST_F(GameEventsTest, AMessageIsLoggedLineForLineInItsOwnOrder) {
             message.Data.set(line.substr(2, colon - 2), line.substr(colon + 2));
         }
         lines.clear();
-        sdk::PushMessaging::deliverMessage(message);
+        sdk::PushMessaging::deliverMessage(*engine, message);
         frames(1);
         EXPECT_EQ(texts(), c.expected);
         for (const auto& [level, text] : lines) EXPECT_EQ(level, eng::LogLevel::Info);
@@ -157,7 +156,7 @@ TEST_F(GameEventsTest, TheTokenIsLoggedMaskedToSixCharactersAndItsLength) {
         SCOPED_TRACE(c.token);
         EXPECT_EQ(game::GameEvents::MaskToken(c.token), c.shown);
         lines.clear();
-        sdk::PushMessaging::deliverToken(c.token);
+        sdk::PushMessaging::deliverToken(*engine, c.token);
         frames(1);
         EXPECT_EQ(texts(), std::vector<std::string>{"Received Registration Token: " + c.shown});
     }
@@ -178,7 +177,7 @@ TEST_F(GameEventsTest, ALaterGameEventsRemovesItselfAndTheHandlersStayAttachedOn
         EXPECT_EQ(gameEventsAlive(), 1u) << "the scene's own one removed its object";
         EXPECT_EQ(handlers(), 2u);
         lines.clear();
-        sdk::PushMessaging::deliverMessage({"s", {}});
+        sdk::PushMessaging::deliverMessage(*engine, {"s", {}});
         frames(1);
         EXPECT_EQ(texts(), (std::vector<std::string>{"Received a new message from: s", "from: s"}));
     }
