@@ -95,8 +95,7 @@ void CrossPromotionAds::Show(eng::SceneObject* RefObj, eng::SceneObject* RefButt
 }
 
 eng::Sequence CrossPromotionAds::GetJSONFile() {
-    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
-    eng::WebRequest www = eng::WebRequest::get(engine(), androidJSONUrl, cap);
+    eng::WebRequest www = eng::WebRequest::get(engine(), androidJSONUrl, PromotionCache::catalogueLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
         ShowGamesIfFilesExistAtPath();
@@ -127,8 +126,7 @@ eng::Sequence CrossPromotionAds::GetJSONFile() {
 }
 
 eng::Sequence CrossPromotionAds::GetAssetBundle(std::int32_t version) {
-    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
-    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
         ShowGamesIfFilesExistAtPath();
@@ -144,8 +142,7 @@ eng::Sequence CrossPromotionAds::GetAssetBundle(std::int32_t version) {
 }
 
 eng::Sequence CrossPromotionAds::SaveAssetBundle(std::int32_t version) {
-    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
-    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) co_return;
     cache_.saveBundle(www.text(), version);

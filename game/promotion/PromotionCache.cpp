@@ -36,14 +36,21 @@ PromotionCache::PromotionCache(eng::Engine& engine) : engine_(&engine) {
     bundlePath_ = (resources / "crosspromotionbundle.zip").string();
 }
 
+std::size_t PromotionCache::catalogueLimit(const eng::BuildSettings& settings) {
+    return eng::netLimit(settings, "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
+}
+
+std::size_t PromotionCache::bundleLimit(const eng::BuildSettings& settings) {
+    return eng::netLimit(settings, "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
+}
+
 bool PromotionCache::hasCatalogue() const { return exists(cataloguePath_); }
 bool PromotionCache::hasBundle() const { return exists(bundlePath_); }
 
 std::optional<catalogue::Json> PromotionCache::catalogue() {
     if (!hasCatalogue()) return std::nullopt;
     std::string why;
-    const std::size_t cap = eng::netLimit(engine_->settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
-    auto parsed = catalogue::readFile(cataloguePath_, cap, &why);
+    auto parsed = catalogue::readFile(cataloguePath_, catalogueLimit(engine_->settings()), &why);
     if (!parsed) discardCatalogue(why);
     return parsed;
 }

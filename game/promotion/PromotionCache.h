@@ -5,12 +5,14 @@
 // write keeps what was cached and is logged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/BuildSettings.h"
 #include "engine/store/AssetBundle.h"
 #include "game/promotion/PromotionCatalogue.h"
 
@@ -25,6 +27,11 @@ public:
     PromotionCache() = default;
     // The cache under engine's data directory, its version in engine's store.
     explicit PromotionCache(eng::Engine& engine);
+
+    // The most a catalogue or a bundle may hold, downloaded or read back (build settings
+    // "net.max_catalogue_bytes", "net.max_bundle_bytes").
+    static std::size_t catalogueLimit(const eng::BuildSettings& settings);
+    static std::size_t bundleLimit(const eng::BuildSettings& settings);
 
     const std::string& cataloguePath() const { return cataloguePath_; }
     const std::string& bundlePath() const { return bundlePath_; }

@@ -110,7 +110,7 @@ void StreamVideo::RequestCrossPromotionVideo() {
 
     // A catalogue that cannot be read, or has no complete video entry, promotes as none does.
     std::string why;
-    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
+    const std::size_t cap = PromotionCache::catalogueLimit(engine().settings());
     const auto games = catalogue::readFile(promotions->cache().cataloguePath(), cap, &why);
     const std::size_t count = games ? catalogue::videoCount(*games) : 0;
     if (count == 0) {
