@@ -79,6 +79,16 @@ std::vector<Misuse> misuses() {
              return "frame " + std::to_string(w.engine.time().frameCount);
          },
          "Engine.cpp", "Engine::runFrame called inside a frame; the call is ignored", "frame 1"},
+        {"an object made a child of its own child",
+         [](TestWorld& w) {
+             eng::SceneObject& parent = w.engine.createObject("parent");
+             eng::SceneObject& child = w.engine.createObject("child", &parent);
+             parent.setParent(&child);
+             return std::string(parent.parent() ? "under " + parent.parent()->name() : "a root") + ", " +
+                    child.parent()->name() + "'s child";
+         },
+         "SceneObject.cpp", "\"parent\" made a child of itself or of an object below it; the move is ignored",
+         "a root, parent's child"},
         {"an object made on another thread",
          [](TestWorld& w) {
              std::thread([&] { w.engine.createObject("elsewhere"); }).join();
