@@ -229,10 +229,11 @@ GameRun::GameRun(const Options& options, const Script& script, std::ostream* tra
     };
 
     registerScenes(engine_);
+    // The command line's scene: one not in the build is refused with a warning.
     if (const auto index = parseInteger<int>(options_.scene))
-        engine_.loadScene(*index);
+        engine_.tryLoadScene(*index);
     else
-        engine_.loadScene(options_.scene);
+        engine_.tryLoadScene(options_.scene);
 }
 
 void GameRun::setPlatform(std::unique_ptr<eng::Platform> platform) {

@@ -8,6 +8,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/Names.h"
 #include "game/promotion/StreamVideo.h"
+#include "sdk/NotificationJson.h"
 
 namespace app {
 
@@ -113,18 +114,9 @@ void TraceWriter::analytics(std::uint64_t frame, const sdk::AppEventCall& call) 
 }
 
 void TraceWriter::notificationScheduled(std::uint64_t frame, const sdk::RepeatingNotification& n) {
-    Json schedule;
-    schedule["first"] = n.firstTriggerSeconds;
-    schedule["interval"] = n.intervalSeconds;
-    schedule["title"] = n.title;
-    schedule["text"] = n.text;
-    schedule["id"] = n.id;
-    schedule["data"] = Json(n.data);
-    schedule["profile"] = n.profile;
-    schedule["badge"] = n.badge;
     Json j;
     j["f"] = frame;
-    j["notification"]["schedule"] = std::move(schedule);
+    j["notification"]["schedule"] = sdk::notificationJson<Json>(n);
     write(j);
 }
 

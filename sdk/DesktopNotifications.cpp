@@ -18,6 +18,7 @@
 
 #include "engine/core/Log.h"
 #include "sdk/DesktopBus.h"
+#include "sdk/NotificationJson.h"
 
 namespace sdk {
 
@@ -79,19 +80,6 @@ std::string execWord(const std::string& word) {
 
 std::int64_t systemNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-Json reminderJson(const RepeatingNotification& n) {
-    Json j;
-    j["title"] = n.title;
-    j["text"] = n.text;
-    j["id"] = n.id;
-    j["data"] = n.data;
-    j["profile"] = n.profile;
-    j["badge"] = n.badge;
-    j["first"] = n.firstTriggerSeconds;
-    j["interval"] = n.intervalSeconds;
-    return j;
 }
 
 NotificationData dataOf(const Json& reminder) {
@@ -398,7 +386,7 @@ void DesktopNotifications::setBadge(int badge) {
 
 void DesktopNotifications::scheduleRepeating(const RepeatingNotification& notification) {
     worker_->post([w = worker_.get(), notification] {
-        if (const auto e = writeText(w->data(kReminderFile), reminderJson(notification).dump(2) + "\n"); !e.empty()) {
+        if (const auto e = writeText(w->data(kReminderFile), notificationJson(notification).dump(2) + "\n"); !e.empty()) {
             w->log(eng::LogLevel::Warning, "notifications: " + e);
             return;
         }

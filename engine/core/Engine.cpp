@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/net/Net.h"
@@ -61,36 +62,65 @@ void Engine::setMainCamera(Camera* camera) { mainCamera_ = camera; }
 
 // ---------------------------------------------------------------- scenes
 
+void Engine::expectMainThread(const char* call) const {
+    ARCHERY_ASSERT(std::this_thread::get_id() == mainThread_,
+                   std::string("Engine::") + call + " called off the thread that made the engine");
+}
+
 void Engine::registerScene(int buildIndex, std::string name, SceneBuilder builder) {
+    expectMainThread("registerScene");
     sceneEntries_.push_back({buildIndex, std::move(name), std::move(builder)});
 }
 
-void Engine::loadScene(int buildIndex) {
+namespace {
+
+std::string notInBuild(int buildIndex) { return "Scene " + std::to_string(buildIndex) + " is not in the build; the load is ignored"; }
+std::string notInBuild(std::string_view name) { return "Scene \"" + std::string(name) + "\" is not in the build; the load is ignored"; }
+
+} // namespace
+
+std::optional<std::size_t> Engine::sceneSlot(int buildIndex) const {
     for (std::size_t i = 0; i < sceneEntries_.size(); ++i)
-        if (sceneEntries_[i].buildIndex == buildIndex) {
-            pendingScene_ = i;
-            return;
-        }
-    Log::warning("Scene " + std::to_string(buildIndex) + " is not in the build; the load is ignored");
+        if (sceneEntries_[i].buildIndex == buildIndex) return i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> Engine::sceneSlot(std::string_view name) const {
+    for (std::size_t i = 0; i < sceneEntries_.size(); ++i)
+        if (sceneEntries_[i].name == name) return i;
+    return std::nullopt;
+}
+
+void Engine::loadScene(int buildIndex) {
+    expectMainThread("loadScene");
+    const auto slot = sceneSlot(buildIndex);
+    if (ARCHERY_ASSERT(slot, notInBuild(buildIndex))) pendingScene_ = slot;
 }
 
 void Engine::loadScene(std::string_view name) {
-    for (std::size_t i = 0; i < sceneEntries_.size(); ++i)
-        if (sceneEntries_[i].name == name) {
-            pendingScene_ = i;
-            return;
-        }
-    Log::warning("Scene \"" + std::string(name) + "\" is not in the build; the load is ignored");
+    expectMainThread("loadScene");
+    const auto slot = sceneSlot(name);
+    if (ARCHERY_ASSERT(slot, notInBuild(name))) pendingScene_ = slot;
 }
 
-bool Engine::hasScene(int buildIndex) const {
-    return std::any_of(sceneEntries_.begin(), sceneEntries_.end(),
-                       [&](const SceneEntry& e) { return e.buildIndex == buildIndex; });
+bool Engine::tryLoadScene(int buildIndex) {
+    expectMainThread("tryLoadScene");
+    const auto slot = sceneSlot(buildIndex);
+    if (!slot) Log::warning(notInBuild(buildIndex));
+    else pendingScene_ = slot;
+    return slot.has_value();
 }
 
-bool Engine::hasScene(std::string_view name) const {
-    return std::any_of(sceneEntries_.begin(), sceneEntries_.end(), [&](const SceneEntry& e) { return e.name == name; });
+bool Engine::tryLoadScene(std::string_view name) {
+    expectMainThread("tryLoadScene");
+    const auto slot = sceneSlot(name);
+    if (!slot) Log::warning(notInBuild(name));
+    else pendingScene_ = slot;
+    return slot.has_value();
 }
+
+bool Engine::hasScene(int buildIndex) const { return sceneSlot(buildIndex).has_value(); }
+bool Engine::hasScene(std::string_view name) const { return sceneSlot(name).has_value(); }
 
 void Engine::applySceneLoad() {
     if (!pendingScene_) return;
@@ -140,6 +170,7 @@ std::vector<std::unique_ptr<SceneObject>>& Engine::siblingsOf(SceneObject& objec
 }
 
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    expectMainThread("createObject");
     Scene* scene = parent ? parent->scene_ : scene_.get();
     auto obj = std::make_unique<SceneObject>(*this, scene, std::move(name));
     SceneObject& ref = *obj;
@@ -165,6 +196,7 @@ std::unique_ptr<SceneObject> copyNode(Engine& engine, Scene* scene, const SceneO
 } // namespace
 
 SceneObject& Engine::instantiate(const SceneObject& original, Vec3 position, Quat rotation) {
+    expectMainThread("instantiate");
     CloneMap map;
     std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
     // Build the copy unlinked (inactive in the hierarchy), so no step runs half-way through.
@@ -205,6 +237,7 @@ SceneObject& Engine::instantiate(const SceneObject& original) {
 }
 
 void Engine::remove(SceneObject& object, float delaySeconds) {
+    expectMainThread("remove");
     const double due = time_.time + std::max(0.0f, delaySeconds);
     for (auto& r : removals_)
         if (r.object == &object) {
@@ -442,6 +475,18 @@ void Engine::runStage(Component::Stage stage, Fn&& step) {
 }
 
 void Engine::runFrame(float dt) {
+    expectMainThread("runFrame");
+    // A frame run from inside one (a step or a scene builder) would walk the stages it is in.
+    if (!ARCHERY_ASSERT(!inFrame_, "Engine::runFrame called inside a frame; the call is ignored")) return;
+    inFrame_ = true;
+    struct FrameEnd {
+        bool& inFrame;
+        ~FrameEnd() { inFrame = false; } // also when a step throws
+    } end{inFrame_};
+    runFrameStages(dt);
+}
+
+void Engine::runFrameStages(float dt) {
     dt = std::clamp(dt, 0.0f, Time::kMaxFrameTime);
     ++time_.frameCount;
     time_.deltaTime = dt;

@@ -1,6 +1,7 @@
 // The engine: scenes and their objects, the frame, time, input, physics, the random
 // source and the outside services (settings store, sound, drawing). One engine runs the
-// game; tests make their own. Main thread only.
+// game; tests make their own. Main thread only: the thread that made it (calls that change
+// the scenes or run the frame check it).
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -123,8 +125,13 @@ public:
 
     // --- scenes: loads happen at the start of the next frame
     void registerScene(int buildIndex, std::string name, SceneBuilder builder);
+    // The game's own loads: a scene not in the build is a programmer's error.
     void loadScene(int buildIndex);
     void loadScene(std::string_view name);
+    // A load outside input asked for (the command line's scene): one not in the build is
+    // refused with a warning. True when the load will happen.
+    bool tryLoadScene(int buildIndex);
+    bool tryLoadScene(std::string_view name);
     bool hasScene(int buildIndex) const;
     bool hasScene(std::string_view name) const;
     Scene& scene() { return *scene_; }
@@ -192,7 +199,12 @@ private:
         double due;
     };
 
+    std::optional<std::size_t> sceneSlot(int buildIndex) const;
+    std::optional<std::size_t> sceneSlot(std::string_view name) const;
+    // Asserts that the caller is on the thread that made the engine.
+    void expectMainThread(const char* call) const;
     void applySceneLoad();
+    void runFrameStages(float dt);
     void unloadScene(Scene& scene);
     // The create step of each of object's components still without one, in order, while the
     // object stays active (a create step may switch it off: the rest wait for it to come back).
@@ -245,6 +257,8 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> persistent_;
     bool building_ = false;
+    bool inFrame_ = false; // runFrame is running: a frame never starts inside another
+    std::thread::id mainThread_ = std::this_thread::get_id();
 
     std::vector<Component*> components_; // creation order; null once freed
     // For each stage, in creation order, the active and enabled components that may still do

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/Assert.h"
+
 namespace eng {
 
 struct HandleId {
@@ -53,13 +55,22 @@ public:
     // The target, or nullptr when none is set or it has been removed.
     T* get() const { return ptr_ && Identity::isLive(id_) ? ptr_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Reaching through a handle is for a target known to be alive: ask get() or bool first
+    // where it may be gone. An empty one is a programmer's error (a player's build logs it and
+    // hands back null, as get() does).
+    T* operator->() const { return alive(); }
+    T& operator*() const { return *alive(); }
     void reset() { *this = Handle(); }
     bool operator==(const Handle& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
 
 private:
+    T* alive() const {
+        T* target = get();
+        ARCHERY_ASSERT(target, "a handle used after its target was removed, or before one was set");
+        return target;
+    }
+
     T* ptr_ = nullptr;
     HandleId id_;
 };

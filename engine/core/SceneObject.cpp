@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 
@@ -106,7 +107,10 @@ void SceneObject::tellWatches(bool all) {
 }
 
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
-    if (newParent == parent_ || newParent == this || (newParent && newParent->isDescendantOf(*this))) return;
+    if (newParent == parent_) return;
+    if (!ARCHERY_ASSERT(newParent != this && !(newParent && newParent->isDescendantOf(*this)),
+                        "\"" + name_ + "\" made a child of itself or of an object below it; the move is ignored"))
+        return;
     // The watches below count on the parents they have now.
     if (watchesBelow_ > 0) tellWatches(true);
     const Vec3 worldPos = position();

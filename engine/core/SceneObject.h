@@ -44,7 +44,8 @@ public:
     // Direct child by name, active or not.
     SceneObject* findChild(std::string_view name) const;
     // Moves this object under newParent (nullptr: a root of its scene). With keepWorldPose the
-    // world position, rotation and scale stay as they were; otherwise the local values do.
+    // world position, rotation and scale stay as they were; otherwise the local values do. A
+    // parent that is this object or one below it is a programmer's error (asserted; ignored).
     void setParent(SceneObject* newParent, bool keepWorldPose = true);
     bool isDescendantOf(const SceneObject& other) const;
 

@@ -7,28 +7,16 @@
 #include "engine/core/Log.h"
 #include "engine/net/NetModule.h"
 #include "engine/os/Modules.h"
+#include "engine/store/AssetBundleReading.h"
 
 // Set when the process links the net module's objects in (tests, benchmarks).
 extern "C" decltype(archery_unpack_bundle) archery_unpack_bundle __attribute__((weak));
 
 namespace eng {
 
-namespace {
-
-// How much of a file is read at a time.
-constexpr std::size_t kReadChunk = std::size_t{64} << 10;
-
-std::string mib(std::size_t bytes) {
-    return std::to_string(bytes >> 20) + " MiB";
-}
-
-std::nullptr_t failed(std::string* error, const std::string& why) {
-    Log::warning("Icon bundle not loaded: " + why);
-    if (error) *error = why;
-    return nullptr;
-}
-
-} // namespace
+using bundle::failed;
+using bundle::kReadChunk;
+using bundle::mib;
 
 std::string AssetBundle::spriteName(std::string_view asset) {
     return std::string(kSpritePrefix) + std::string(asset);

@@ -40,6 +40,15 @@ void panelOut(const eng::Handle<eng::Animator>& animator, const eng::Handle<eng:
     setActive(panel, false);
 }
 
+// The panel's scaling in or out as a sequence, which ends at the next frame.
+eng::Sequence panelSequence(bool in, eng::Handle<eng::Animator> animator, eng::Handle<eng::SceneObject> panel) {
+    if (in)
+        panelIn(animator, panel);
+    else
+        panelOut(animator, panel);
+    co_await eng::WaitSeconds{0};
+}
+
 } // namespace
 
 void GameManager::onCreate() {
@@ -171,25 +180,10 @@ void GameManager::ShowRateUs() { startSequence(AnimRateUsPanelIn()); }
 void GameManager::Menu() { startSequence(AnimMenuPanelOut()); }
 void GameManager::Retry() { startSequence(AnimRetryPanelOut()); }
 
-eng::Sequence GameManager::AnimScorePanel() {
-    panelIn(ScorePanelAnim, scorePanel);
-    co_await eng::WaitSeconds{0};
-}
-
-eng::Sequence GameManager::AnimScorePanelOut() {
-    panelOut(ScorePanelAnim, scorePanel);
-    co_await eng::WaitSeconds{0};
-}
-
-eng::Sequence GameManager::AnimRateUsPanelIn() {
-    panelIn(RateUsPanelAnim, rateUsPanel);
-    co_await eng::WaitSeconds{0};
-}
-
-eng::Sequence GameManager::AnimRateUsPanelOut() {
-    panelOut(RateUsPanelAnim, rateUsPanel);
-    co_await eng::WaitSeconds{0};
-}
+eng::Sequence GameManager::AnimScorePanel() { return panelSequence(true, ScorePanelAnim, scorePanel); }
+eng::Sequence GameManager::AnimScorePanelOut() { return panelSequence(false, ScorePanelAnim, scorePanel); }
+eng::Sequence GameManager::AnimRateUsPanelIn() { return panelSequence(true, RateUsPanelAnim, rateUsPanel); }
+eng::Sequence GameManager::AnimRateUsPanelOut() { return panelSequence(false, RateUsPanelAnim, rateUsPanel); }
 
 eng::Sequence GameManager::AnimMenuPanelOut() {
     setActive(scorePanel, false);

@@ -1,15 +1,13 @@
 #include "game/promotion/CrossPromotionAds.h"
 
-#include <filesystem>
+#include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Net.h"
 #include "engine/os/Platform.h"
-#include "engine/store/CacheFile.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
@@ -20,8 +18,6 @@
 namespace game {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kPromotionPath = "/games/android/crosspromotion/newcrosspromotion/";
 constexpr const char* kDefaultHost = "promotion.quivergames.example";
@@ -34,18 +30,6 @@ bool plainHost(std::string_view host) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))
             return false;
     return true;
-}
-
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
-
-// Removes a cached file that cannot be used, so the next opening online fetches it again.
-void discard(const std::string& path, const std::string& what, const std::string& why) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    eng::Log::warning("the cached " + what + " " + path + " " + why + "; it is removed and will be fetched again");
 }
 
 // Whether a finished download failed; its error text goes to the log.
@@ -74,9 +58,7 @@ void CrossPromotionAds::onCreate() {
     }
     androidJSONUrl = "https://" + host + kPromotionPath + "gamespromotion.JSON";
     bundleURL = "https://" + host + kPromotionPath + "crosspromotionbundle.zip";
-    const fs::path resources = engine().dataDirectory() / "Resources";
-    jsonPath = (resources / "crosspromotion.json").string();
-    bundlePath = (resources / "crosspromotionbundle.zip").string();
+    cache_ = PromotionCache(engine());
     Context& game = context(engine());
     if (game.crossPromotionAds) return;
     game.crossPromotionAds = this;
@@ -86,23 +68,6 @@ void CrossPromotionAds::onCreate() {
 bool CrossPromotionAds::GameInstalled(const std::string&) const { return false; }
 
 bool CrossPromotionAds::panelShown() const { return PanelObjectRef && PanelObjectRef->activeInHierarchy(); }
-
-std::optional<catalogue::Json> CrossPromotionAds::cachedCatalogue() {
-    if (!exists(jsonPath)) return std::nullopt;
-    std::string why;
-    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
-    auto parsed = catalogue::readFile(jsonPath, cap, &why);
-    if (!parsed) discard(jsonPath, "promotion catalogue", why);
-    return parsed;
-}
-
-bool CrossPromotionAds::makeCacheFolder(const char* what) {
-    std::error_code ec;
-    fs::create_directories(fs::path(jsonPath).parent_path(), ec);
-    if (!ec) return true;
-    eng::Log::error(logText::kWriteFailed + std::string(what) + " Write: " + ec.message());
-    return false;
-}
 
 void CrossPromotionAds::Show(eng::SceneObject* RefObj, eng::SceneObject* RefButton, eng::SceneObject* RefContent,
                              eng::SceneObject* RefLoading) {
@@ -114,15 +79,14 @@ void CrossPromotionAds::Show(eng::SceneObject* RefObj, eng::SceneObject* RefButt
 
     if (!engine().platform().internetReachable()) return ShowGamesIfFilesExistAtPath();
     // A cached catalogue that cannot be read is removed here, and fetched as if never cached.
-    const auto cached = cachedCatalogue();
+    const auto cached = cache_.catalogue();
     const auto version = cached ? catalogue::version(*cached) : std::nullopt;
-    if (cached && !version && !exists(bundlePath) && !bundle)
-        discard(jsonPath, "promotion catalogue", "has no integer \"Version\"");
-    if (!exists(jsonPath)) {
+    if (cached && !version && !cache_.hasBundle() && !bundle) cache_.discardCatalogue("has no integer \"Version\"");
+    if (!cache_.hasCatalogue()) {
         startSequence(GetJSONFile());
         return;
     }
-    if (exists(bundlePath) || bundle) return ShowCrossPromoGames();
+    if (cache_.hasBundle() || bundle) return ShowCrossPromoGames();
     // A catalogue without its bundle: fetch the bundle for the cached catalogue's version (one
     // that cannot be read and cannot be removed either waits for a later opening).
     if (!version) return;
@@ -131,14 +95,13 @@ void CrossPromotionAds::Show(eng::SceneObject* RefObj, eng::SceneObject* RefButt
 }
 
 eng::Sequence CrossPromotionAds::GetJSONFile() {
-    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
-    eng::WebRequest www = eng::WebRequest::get(engine(), androidJSONUrl, cap);
+    eng::WebRequest www = eng::WebRequest::get(engine(), androidJSONUrl, PromotionCache::catalogueLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
         ShowGamesIfFilesExistAtPath();
         co_return;
     }
-    if (!makeCacheFolder("Json")) co_return;
+    if (!cache_.makeFolder("Json")) co_return;
     std::string why;
     const auto parsed = catalogue::parse(www.text(), &why);
     const auto version = parsed ? catalogue::version(*parsed) : std::nullopt;
@@ -151,29 +114,19 @@ eng::Sequence CrossPromotionAds::GetJSONFile() {
         co_return;
     }
     JsonVersion = *version;
-    // Replaced whole: a failed write keeps the old catalogue, and no version is recorded.
-    if (!eng::replaceFile(jsonPath, www.text(), why)) {
-        eng::Log::error(logText::kWriteFailed + std::string("Json Write: ") + why);
-        co_return;
-    }
-    auto& store = engine().store();
-    if (JsonVersion > store.getInt(key::kJsonVersionOnDevice)) {
+    // A failed write keeps the old catalogue, and no version is recorded.
+    if (!cache_.writeCatalogue(www.text())) co_return;
+    if (cache_.wantsBundleFor(JsonVersion)) {
         ResetVideoCrossPromotion();
-        std::error_code ec;
-        fs::remove(bundlePath, ec);
-        if (ec) {
-            eng::Log::error(logText::kWriteFailed + std::string("Json Write: ") + ec.message());
-            co_return;
-        }
+        if (!cache_.removeBundle()) co_return;
         startSequence(GetAssetBundle(JsonVersion));
-    } else if (exists(bundlePath) || bundle) {
+    } else if (cache_.hasBundle() || bundle) {
         ShowCrossPromoGames();
     }
 }
 
 eng::Sequence CrossPromotionAds::GetAssetBundle(std::int32_t version) {
-    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
-    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
         ShowGamesIfFilesExistAtPath();
@@ -189,28 +142,21 @@ eng::Sequence CrossPromotionAds::GetAssetBundle(std::int32_t version) {
 }
 
 eng::Sequence CrossPromotionAds::SaveAssetBundle(std::int32_t version) {
-    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
-    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, cap);
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) co_return;
-    if (!makeCacheFolder("AssetBundle")) co_return;
-    std::string why;
-    if (!eng::replaceFile(bundlePath, www.text(), why)) {
-        eng::Log::error(logText::kWriteFailed + std::string("AssetBundle Write: ") + why);
-        co_return;
-    }
-    engine().store().setInt(key::kJsonVersionOnDevice, version);
+    cache_.saveBundle(www.text(), version);
 }
 
 void CrossPromotionAds::ResetVideoCrossPromotion() { engine().store().setInt(key::kNextGameIndex, 0); }
 
 void CrossPromotionAds::ShowGamesIfFilesExistAtPath() {
     if (!panelShown()) return;
-    if (!exists(jsonPath)) {
+    if (!cache_.hasCatalogue()) {
         if (PrototypeLoading) PrototypeLoading->setActive(true);
         return;
     }
-    if (bundle || exists(bundlePath)) ShowCrossPromoGames();
+    if (bundle || cache_.hasBundle()) ShowCrossPromoGames();
 }
 
 void CrossPromotionAds::DestroyAll() {
@@ -231,16 +177,12 @@ void CrossPromotionAds::ShowCrossPromoGames() {
     if (!panelShown()) return;
     if (PrototypeLoading) PrototypeLoading->setActive(false);
     DestroyAll();
-    if (!exists(jsonPath)) {
+    if (!cache_.hasCatalogue()) {
         eng::Log::info(logText::kNoBundle);
         return;
     }
-    if (!bundle && exists(bundlePath)) {
-        std::string why;
-        bundle = eng::AssetBundle::fromFile(bundlePath, &why);
-        if (!bundle) discard(bundlePath, "icon bundle", "cannot be loaded (" + why + ")");
-    }
-    const auto games = cachedCatalogue();
+    if (!bundle) bundle = cache_.loadBundle();
+    const auto games = cache_.catalogue();
     if (!games) return;
     const std::size_t count = catalogue::count(*games, "PackagesURL");
     eng::Log::info(logText::kGamesCount + std::to_string(count));

@@ -1,28 +1,24 @@
 // The catalogue manager of the studio's other games: one per app, surviving scene changes.
-// It downloads the promotion catalogue and the icon bundle from the studio's server, caches
-// both under <data directory>/Resources/, records which catalogue version the cached bundle
-// belongs to ("JsonVersionOnDevice"), keeps the loaded bundle for the app's life and builds
-// the more-games grid from them. It also keeps whether the app is paused or unfocused (the
+// It downloads the promotion catalogue and the icon bundle from the studio's server, keeps
+// them in the promotion cache (game/promotion/PromotionCache.h, which also holds the version
+// rule), keeps the loaded bundle for the app's life and builds the more-games grid from them. It also keeps whether the app is paused or unfocused (the
 // game-end interstitial waits for the foreground).
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/store/AssetBundle.h"
-#include "game/promotion/PromotionCatalogue.h"
+#include "game/promotion/PromotionCache.h"
 
 namespace game {
 
 class CrossPromotionAds : public eng::ComponentOf<CrossPromotionAds> {
 public:
     bool isPaused = false;
-    std::string bundlePath; // <data directory>/Resources/crosspromotionbundle.zip
-    std::string jsonPath;   // <data directory>/Resources/crosspromotion.json (the video popup reads it)
     eng::Handle<eng::SceneObject> PrototypeButton;  // the grid's button template
     eng::Handle<eng::SceneObject> PrototypeContent; // the grid's content holder
     eng::Handle<eng::SceneObject> PrototypeLoading; // shown while no catalogue is cached
@@ -46,13 +42,15 @@ public:
     const std::string& bundleAddress() const { return bundleURL; }
     // Whether an icon bundle is loaded (kept for the rest of the run once it is).
     bool bundleLoaded() const { return bundle != nullptr; }
+    // The cached files (the video popup reads the catalogue); set up at the create step.
+    const PromotionCache& cache() const { return cache_; }
 
     void onCreate() override;
     void onPause(bool paused) override { isPaused = paused; }
     void onFocus(bool focused) override { isPaused = !focused; }
 
 private:
-    // Downloads the bundle's bytes a second time and writes the bundle file, then records version.
+    // Downloads the bundle's bytes a second time and caches them for that catalogue version.
     eng::Sequence SaveAssetBundle(std::int32_t version);
     void ResetVideoCrossPromotion();
     // The offline and failure fallback: the grid from the cached files, or the loading object.
@@ -60,14 +58,11 @@ private:
     void DestroyAll();
     void OnClick(const std::string& pckgName);
 
-    // The cached catalogue, or none; one that cannot be read is removed (with a log line).
-    std::optional<catalogue::Json> cachedCatalogue();
-    // Makes the cache folder; false (logged with what) when it cannot be made.
-    bool makeCacheFolder(const char* what);
     bool panelShown() const;
 
     std::string androidJSONUrl;
     std::string bundleURL;
+    PromotionCache cache_;
     std::shared_ptr<eng::AssetBundle> bundle; // shared by copies of this component (none are made)
 };
 

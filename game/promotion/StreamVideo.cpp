@@ -106,12 +106,12 @@ void StreamVideo::RequestCrossPromotionVideo() {
     const auto* promotions = context(engine()).crossPromotionAds.get();
     if (!promotions) return;
     std::error_code ec;
-    if (!std::filesystem::exists(promotions->jsonPath, ec)) return ShowDefault();
+    if (!std::filesystem::exists(promotions->cache().cataloguePath(), ec)) return ShowDefault();
 
     // A catalogue that cannot be read, or has no complete video entry, promotes as none does.
     std::string why;
-    const std::size_t cap = eng::netLimit(engine().settings(), "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
-    const auto games = catalogue::readFile(promotions->jsonPath, cap, &why);
+    const std::size_t cap = PromotionCache::catalogueLimit(engine().settings());
+    const auto games = catalogue::readFile(promotions->cache().cataloguePath(), cap, &why);
     const std::size_t count = games ? catalogue::videoCount(*games) : 0;
     if (count == 0) {
         eng::Log::warning("the promotion catalogue has no video to show (" + (games ? "no complete entry" : why) +

@@ -5,7 +5,7 @@
 namespace game {
 
 void BowRope::onFirstEnabled() {
-    if (!ropeMaterial) ropeMaterial = eng::makeMaterial("Sprites/Default");
+    if (!ropeMaterial) ropeMaterial = eng::makeMaterial();
     auto line = [this](const char* name) -> eng::LineDrawing* {
         eng::SceneObject* c = object().findChild(name);
         return c ? c->getComponent<eng::LineDrawing>() : nullptr;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "tests/engine/core/CoreFixture.h"
 
@@ -71,28 +72,50 @@ TEST(SceneLoading, ByIndexOrNameHappensAtTheNextFrame) {
     }
 }
 
+// A scene not in the build is logged and ignored: a warning when outside input asked for it
+// (tryLoadScene), an error when the game itself did, in a player's build where the assertion
+// logs and goes on (tests/engine/core/AssertTest.cpp has it abort).
 TEST(SceneLoading, UnknownSceneIsLoggedAndIgnored) {
-    TwoScenes w;
-    eng::Handle<eng::SceneObject> first(w.engine.find("first"));
-    eng::LogCapture capture;
-    w.engine.loadScene(7);
-    w.engine.loadScene("nowhere");
-    w.runFrames(1);
-    EXPECT_EQ(w.engine.scene().name(), "one");
-    EXPECT_TRUE(first);
-    EXPECT_EQ(w.loaded, (std::vector<std::string>{"one"}));
-    auto mentions = [&](const std::string& text) {
-        return std::any_of(capture.lines.begin(), capture.lines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    struct Case {
+        const char* what;
+        bool outside;
+        eng::LogLevel level;
     };
-    EXPECT_TRUE(mentions("7"));
-    EXPECT_TRUE(mentions("nowhere"));
+    for (const Case& c : {Case{"outside input", true, eng::LogLevel::Warning},
+                          Case{"the game's own load, logging", false, eng::LogLevel::Error}}) {
+        SCOPED_TRACE(c.what);
+        eng::ScopedAssertMode mode(eng::AssertMode::LogAndGoOn);
+        TwoScenes w;
+        auto load = [&](auto scene) {
+            if (c.outside)
+                EXPECT_EQ(w.engine.tryLoadScene(scene), w.engine.hasScene(scene));
+            else
+                w.engine.loadScene(scene);
+        };
+        eng::Handle<eng::SceneObject> first(w.engine.find("first"));
+        std::vector<std::pair<eng::LogLevel, std::string>> logged;
+        const int sink = eng::Log::addSink([&](eng::LogLevel level, std::string_view text) { logged.emplace_back(level, text); });
+        load(7);
+        load("nowhere");
+        w.runFrames(1);
+        EXPECT_EQ(w.engine.scene().name(), "one");
+        EXPECT_TRUE(first);
+        EXPECT_EQ(w.loaded, (std::vector<std::string>{"one"}));
+        auto mentions = [&](const std::string& text) {
+            return std::any_of(logged.begin(), logged.end(), [&](const auto& line) {
+                return line.first == c.level && line.second.find(text) != std::string::npos;
+            });
+        };
+        EXPECT_TRUE(mentions("Scene 7 is not in the build; the load is ignored"));
+        EXPECT_TRUE(mentions("Scene \"nowhere\" is not in the build; the load is ignored"));
 
-    // An unknown load does not cancel a known one asked for before it.
-    w.engine.loadScene("two");
-    w.engine.loadScene(9);
-    w.runFrames(1);
-    EXPECT_EQ(w.engine.scene().name(), "two");
+        // An unknown load does not cancel a known one asked for before it.
+        load("two");
+        load(9);
+        w.runFrames(1);
+        EXPECT_EQ(w.engine.scene().name(), "two");
+        eng::Log::removeSink(sink);
+    }
 }
 
 // A component that leaves something behind when removed, here while its scene unloads.

@@ -101,7 +101,7 @@ TEST(LineDraw, ColourIsTheMaterialTimesTheLine) {
         auto& line = addLine(w, {{-3, 0, 0}, {3, 0, 0}}, 0.5f, 0.5f);
         line.color = c.line;
         if (c.material) {
-            line.material = eng::makeMaterial("Sprites/Default");
+            line.material = eng::makeMaterial();
             line.material->color = {1, 1, 0, 1};
         }
         w.frame();

@@ -1,5 +1,5 @@
 // The reading of an icon bundle's archive, with libzip: part of the net module
-// (engine/net/NetModule.h), as bundles come from downloads.
+// (engine/net/NetModule.h), as bundles come from downloads: AssetBundle::unpack.
 #include "engine/store/AssetBundle.h"
 
 #include <zip.h>
@@ -8,13 +8,15 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/store/AssetBundleReading.h"
 
 namespace eng {
 
 namespace {
 
-// How much is inflated at a time.
-constexpr std::size_t kReadChunk = std::size_t{64} << 10;
+using bundle::failed;
+using bundle::kReadChunk;
+using bundle::mib;
 
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -22,10 +24,6 @@ struct ArchiveCloser {
 struct EntryCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
-
-std::string mib(std::size_t bytes) {
-    return std::to_string(bytes >> 20) + " MiB";
-}
 
 // A name from the archive as it may be logged: control characters shown as '?', and short.
 std::string printable(std::string_view name) {
@@ -67,12 +65,6 @@ std::string refusal(std::string_view name, Named& named) {
     named.asset = std::string(name.substr(0, name.size() - 4));
     if (named.asset.empty()) return "its asset name is empty";
     return {};
-}
-
-std::nullptr_t failed(std::string* error, const std::string& why) {
-    Log::warning("Icon bundle not loaded: " + why);
-    if (error) *error = why;
-    return nullptr;
 }
 
 } // namespace
@@ -204,6 +196,5 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
               " entries left out");
     return bundle;
 }
-
 
 } // namespace eng

@@ -1,0 +1,106 @@
+#include "game/promotion/PromotionCache.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/Net.h"
+#include "engine/store/CacheFile.h"
+#include "engine/store/SettingsStore.h"
+#include "game/Names.h"
+
+namespace game {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// Removes a cached file that cannot be used, so the next opening online fetches it again.
+void discard(const std::string& path, const std::string& what, const std::string& why) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    eng::Log::warning("the cached " + what + " " + path + " " + why + "; it is removed and will be fetched again");
+}
+
+} // namespace
+
+PromotionCache::PromotionCache(eng::Engine& engine) : engine_(&engine) {
+    const fs::path resources = engine.dataDirectory() / "Resources";
+    cataloguePath_ = (resources / "crosspromotion.json").string();
+    bundlePath_ = (resources / "crosspromotionbundle.zip").string();
+}
+
+std::size_t PromotionCache::catalogueLimit(const eng::BuildSettings& settings) {
+    return eng::netLimit(settings, "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
+}
+
+std::size_t PromotionCache::bundleLimit(const eng::BuildSettings& settings) {
+    return eng::netLimit(settings, "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
+}
+
+bool PromotionCache::hasCatalogue() const { return exists(cataloguePath_); }
+bool PromotionCache::hasBundle() const { return exists(bundlePath_); }
+
+std::optional<catalogue::Json> PromotionCache::catalogue() {
+    if (!hasCatalogue()) return std::nullopt;
+    std::string why;
+    auto parsed = catalogue::readFile(cataloguePath_, catalogueLimit(engine_->settings()), &why);
+    if (!parsed) discardCatalogue(why);
+    return parsed;
+}
+
+void PromotionCache::discardCatalogue(const std::string& why) { discard(cataloguePath_, "promotion catalogue", why); }
+
+bool PromotionCache::makeFolder(const char* what) {
+    std::error_code ec;
+    fs::create_directories(fs::path(cataloguePath_).parent_path(), ec);
+    if (!ec) return true;
+    eng::Log::error(logText::kWriteFailed + std::string(what) + " Write: " + ec.message());
+    return false;
+}
+
+bool PromotionCache::writeCatalogue(std::string_view text) {
+    std::string why;
+    // Replaced whole: a failed write keeps the old catalogue.
+    if (eng::replaceFile(cataloguePath_, text, why)) return true;
+    eng::Log::error(logText::kWriteFailed + std::string("Json Write: ") + why);
+    return false;
+}
+
+bool PromotionCache::wantsBundleFor(std::int32_t version) const {
+    return version > engine_->store().getInt(key::kJsonVersionOnDevice);
+}
+
+bool PromotionCache::removeBundle() {
+    std::error_code ec;
+    fs::remove(bundlePath_, ec);
+    if (!ec) return true;
+    eng::Log::error(logText::kWriteFailed + std::string("Json Write: ") + ec.message());
+    return false;
+}
+
+void PromotionCache::saveBundle(std::string_view bytes, std::int32_t version) {
+    if (!makeFolder("AssetBundle")) return;
+    std::string why;
+    if (!eng::replaceFile(bundlePath_, bytes, why)) {
+        eng::Log::error(logText::kWriteFailed + std::string("AssetBundle Write: ") + why);
+        return;
+    }
+    engine_->store().setInt(key::kJsonVersionOnDevice, version);
+}
+
+std::unique_ptr<eng::AssetBundle> PromotionCache::loadBundle() {
+    if (!hasBundle()) return nullptr;
+    std::string why;
+    auto loaded = eng::AssetBundle::fromFile(bundlePath_, &why);
+    if (!loaded) discard(bundlePath_, "icon bundle", "cannot be loaded (" + why + ")");
+    return loaded;
+}
+
+} // namespace game
