@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/GameRun.h"
+#include "app/RunError.h"
 #include "app/MediaModule.h"
 #include "engine/os/Modules.h"
 #include "engine/render/MediaModule.h"

@@ -21,6 +21,7 @@
 #include "app/MediaModule.h"
 #include "app/Notifications.h"
 #include "app/SdlCanvas.h"
+#include "app/StopSignals.h"
 #include "app/WindowEvents.h"
 #include "engine/audio/LazyAudioBackend.h"
 #include "engine/os/ProcessMemory.h"
