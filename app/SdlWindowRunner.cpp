@@ -34,10 +34,6 @@
 #include "engine/render/PictureCache.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/store/DataDirectory.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/UiBuild.h"
-#include "engine/ui/UiImage.h"
-#include "engine/ui/UiText.h"
 #include "engine/video/LazyVideoBackend.h"
 #include "sdk/AppEvents.h"
 
@@ -212,12 +208,14 @@ public:
             pumpEvents();
             if (quit_ || displayLost) break;
             if (events_.suspended()) {
-                // One still frame lets the game hear the pause (its sound stops there), and
-                // shows the player's pause; then none run until the game goes on.
+                // One still frame lets the game hear the pause (its sound stops there) and
+                // whether the player paused it, which the game shows; then none run until the
+                // game goes on.
                 const bool shown = events_.playerPaused();
                 if (!wasSuspended || shown != pausedShown_) {
                     eng::Log::info(shown ? "paused by the player" : "the window is minimised or hidden: the game pauses");
-                    showPaused(shown);
+                    pausedShown_ = shown;
+                    engine_.screen().pausedByPlayer = shown;
                     frame(0, shown);
                 } else {
                     SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
@@ -226,7 +224,8 @@ public:
             }
             if (wasSuspended) {
                 eng::Log::info(pausedShown_ ? "the player goes on: the game resumes" : "the window is back: the game resumes");
-                showPaused(false);
+                pausedShown_ = false;
+                engine_.screen().pausedByPlayer = false;
                 // The time spent away is not game time.
                 clock_.nextFrameTime();
             }
@@ -310,27 +309,6 @@ private:
         if (engine_.quitRequested() || (lengthSet_ && game_.framesRun() >= game_.lastFrame())) quit_ = true;
     }
 
-    // The "Paused" overlay over everything, in the persistent scene, made when first needed.
-    void showPaused(bool shown) {
-        pausedShown_ = shown;
-        if (!paused_ && shown) {
-            eng::SceneObject& canvas = eng::ui::canvas(engine_, "PausedOverlay");
-            engine_.keepAcrossScenes(canvas);
-            canvas.getComponent<eng::Canvas>()->modal = true;
-            eng::SceneObject& shade = eng::ui::child(engine_, canvas, "Shade");
-            eng::ui::stretch(shade);
-            eng::ui::image(shade, nullptr).color = {0, 0, 0, 0.55f};
-            eng::SceneObject& words = eng::ui::child(engine_, canvas, "Paused");
-            eng::ui::rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {1200, 160});
-            eng::ui::text(words, "Paused", 120);
-            eng::SceneObject& hint = eng::ui::child(engine_, canvas, "Hint");
-            eng::ui::rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1200, 80});
-            eng::ui::text(hint, "Press P to play on", 48);
-            paused_ = &canvas;
-        }
-        if (auto* o = paused_.get()) o->setActive(shown);
-    }
-
     // The display stays awake while the game asks for it (Screen::keepAwake).
     void followKeepAwake() {
         if (engine_.screen().keepAwake == keepAwake_) return;
@@ -356,8 +334,7 @@ private:
     Steady::duration interval_;
     WindowEvents events_;
     eng::RealClock clock_;
-    eng::Handle<eng::SceneObject> paused_; // the overlay, once made
-    bool pausedShown_ = false;
+    bool pausedShown_ = false; // the still frame shown is of the player's pause
     bool keepAwake_ = false;
     bool presented_ = false;
     bool quit_ = false;
