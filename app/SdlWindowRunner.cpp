@@ -12,19 +12,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/FirstFrameStartup.h"
 #include "app/MediaModule.h"
 #include "app/Notifications.h"
 #include "app/SdlCanvas.h"
 #include "app/StopSignals.h"
 #include "app/WindowEvents.h"
 #include "engine/audio/LazyAudioBackend.h"
-#include "engine/os/ProcessMemory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/net/Net.h"
@@ -178,11 +177,9 @@ std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
 class WindowLoop {
 public:
     WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer,
-               const eng::SdlRenderer& drawing, eng::LazyAudioBackend& sound, std::filesystem::path assets,
-               eng::PictureCache& pictures, eng::FontChoice& font)
+               FirstFrameStartup& startup)
         : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
-          drawing_(drawing), sound_(sound), assets_(std::move(assets)), pictures_(pictures), font_(font),
-          lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
+          startup_(startup), lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
           shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
         // The game's rumbles reach the pads, and are still told to whoever records the run.
         traceRumble_ = engine_.platform().onRumble;
@@ -279,32 +276,9 @@ private:
         if (shotFrame_ && game_.framesRun() == *shotFrame_) saveFrame(renderer_, *options_.screenshotPath);
         if (show) {
             SDL_RenderPresent(renderer_);
-            // Start-up ends here for a player; launch tools and benchmarks wait for this line.
-            if (!presented_) {
-                // With the memory it took to get here (what comes after is no part of it), and
-                // how much of it the pictures on screen hold.
-                char peak[96];
-                std::snprintf(peak, sizeof peak, " (peak memory %.1f MB, pictures %.2f MB)", eng::peakResidentMegabytes(),
-                              static_cast<double>(drawing_.pictureBytes()) / (1024.0 * 1024.0));
-                eng::Log::info(std::string("first frame on screen") + peak);
-                engine_.screen().firstFrameShown = true;
-                // Sound is no part of the first frame: its libraries and device come now.
-                sound_.startLoading(assets_);
-                // Gamepads too (looking for them walks the system's devices): pads already
-                // plugged in arrive as events, as later ones do.
-                if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-                    eng::Log::info(std::string("no gamepads: ") + SDL_GetError());
-                // And whether the font kept from the last start is still fontconfig's choice.
-                font_.recheck();
-            }
-            presented_ = true;
+            startup_.framePresented();
         }
-        sound_.attachLoaded();
-        // Pictures made for the cache are written one a frame, none before the first is shown.
-        if (presented_) {
-            pictures_.writeOne();
-            font_.keepAnswer();
-        }
+        startup_.frameDone();
         followKeepAwake();
         if (engine_.quitRequested() || (lengthSet_ && game_.framesRun() >= game_.lastFrame())) quit_ = true;
     }
@@ -324,11 +298,7 @@ private:
     eng::Engine& engine_;
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    const eng::SdlRenderer& drawing_;
-    eng::LazyAudioBackend& sound_;
-    const std::filesystem::path assets_;
-    eng::PictureCache& pictures_;
-    eng::FontChoice& font_;
+    FirstFrameStartup& startup_;
     const bool lengthSet_;
     const std::optional<std::uint64_t> shotFrame_;
     Steady::duration interval_;
@@ -336,7 +306,6 @@ private:
     eng::RealClock clock_;
     bool pausedShown_ = false; // the still frame shown is of the player's pause
     bool keepAwake_ = false;
-    bool presented_ = false;
     bool quit_ = false;
     std::vector<SDL_GameController*> pads_;
     std::function<void(float, float)> traceRumble_;
@@ -386,7 +355,8 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     engine.setAudio(std::move(sound));
     engine.setVideo(eng::makeLazyFfmpegVideoBackend(engine, assets));
 
-    WindowLoop(options, game, window.get(), sdlRenderer.get(), *renderer, lateSound, assets, pictures, font).run();
+    FirstFrameStartup startup(engine, *renderer, lateSound, assets, pictures, font);
+    WindowLoop(options, game, window.get(), sdlRenderer.get(), startup).run();
 
     engine.setRenderer(nullptr);
     if (displayLost) eng::Log::error("the display was lost: the game ends with its state saved");
