@@ -103,27 +103,27 @@ TEST_F(PauseScreenTest, TakesThePausesOwnFrameInputAndLeavesTheResumingFramesAlo
     load(game::kStartPageScene);
     eng::Button* play = engine.find("PlayButton")->getComponent<eng::Button>();
     ASSERT_NE(play, nullptr);
-    int clicks = 0;
-    play->addListener([&] { ++clicks; });
+    bool clicked = false;
+    play->addListener([&] { clicked = true; });
     const eng::Vec2 at = play->object().getComponent<eng::UiRect>()->screenCenter();
+    // Whether a press in the frame of the event, released in the next, clicks the play button.
     const auto clickInFrameOf = [&](bool pausedByPlayer, AppEvent event) {
+        clicked = false;
         press(eng::InputEvent::Kind::MouseDown, at);
         stillFrame(pausedByPlayer, event);
         press(eng::InputEvent::Kind::MouseUp, at);
         frames(1);
+        return clicked;
     };
 
-    clickInFrameOf(false, AppEvent::Focus); // the fixture's click, with nothing paused
-    ASSERT_EQ(clicks, 1);
-    clickInFrameOf(true, AppEvent::Pause);
-    EXPECT_EQ(clicks, 1) << "the press in the pause's frame went through the screen";
+    ASSERT_TRUE(clickInFrameOf(false, AppEvent::Focus)) << "the fixture's click, with nothing paused";
+    EXPECT_FALSE(clickInFrameOf(true, AppEvent::Pause)) << "the press in the pause's frame went through the screen";
     eng::InputEvent back;
     back.kind = eng::InputEvent::Kind::BackDown;
     engine.queueInput(back);
     frames(1, 0);
     EXPECT_FALSE(engine.find(game::name::kExitPanel)) << "the back key went through the screen";
-    clickInFrameOf(false, AppEvent::Resume);
-    EXPECT_EQ(clicks, 2) << "the press in the resuming frame did not reach the menu";
+    EXPECT_TRUE(clickInFrameOf(false, AppEvent::Resume)) << "the press in the resuming frame did not reach the menu";
 }
 
 // Whatever scene a run starts in has the screen; later scenes' own give way to the first, and the
