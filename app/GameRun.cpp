@@ -1,49 +1,25 @@
 #include "app/GameRun.h"
 
 #include <algorithm>
-#include <csignal>
 #include <tuple>
 #include <filesystem>
 #include <string>
 #include <utility>
-#include <variant>
-#include <vector>
 
+#include "app/DataFolder.h"
+#include "app/EventPlayer.h"
 #include "app/Parse.h"
 #include "app/Recorder.h"
 #include "engine/core/Log.h"
 #include "engine/os/Platform.h"
-#include "engine/render/Camera.h"
-#include "engine/store/DataDirectory.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/SqliteSettingsStore.h"
 #include "sdk/AppEvents.h"
 #include "sdk/LocalNotifications.h"
-#include "sdk/PushMessaging.h"
 
 namespace app {
 
 namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-// The first stop signal asks the run to end after its frame; a second one, for a frame that
-// does not end, ends the process at once as the signal would have.
-void onStopSignal(int signal) {
-    if (stopSignal != 0) {
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return;
-    }
-    stopSignal = signal;
-}
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // The asked scene is one of the build's and the one running (an index such as -1 names no
 // scene, and the empty scene before any load has that index).
@@ -53,139 +29,6 @@ bool sceneIsLoaded(const eng::Engine& engine, const eng::Scene& scene, const std
 }
 
 } // namespace
-
-StopSignals::StopSignals() {
-    stopSignal = 0;
-    previousInt_ = std::signal(SIGINT, onStopSignal);
-    previousTerm_ = std::signal(SIGTERM, onStopSignal);
-    previousHup_ = std::signal(SIGHUP, onStopSignal); // a closed terminal: the same orderly end
-}
-
-StopSignals::~StopSignals() {
-    std::signal(SIGINT, previousInt_);
-    std::signal(SIGTERM, previousTerm_);
-    std::signal(SIGHUP, previousHup_);
-}
-
-int StopSignals::received() { return static_cast<int>(stopSignal); }
-
-int StopSignals::exitCode() { return stopSignal ? 128 + static_cast<int>(stopSignal) : 0; }
-
-// Applies one frame's script events to the engine, and carries click releases to the next frame.
-class EventPlayer {
-public:
-    EventPlayer(eng::Engine& engine, const Script& script) : engine_(engine), script_(script) {}
-
-    struct Due {
-        std::vector<std::vector<std::string>> dumps; // the names lists of the frame's dumps
-        std::optional<float> step;                   // the frame's own step, when recorded
-    };
-    // Queues everything due before `frame` runs.
-    Due apply(std::uint64_t frame) {
-        for (const auto& e : releases_) engine_.queueInput(e);
-        releases_.clear();
-        Due due;
-        auto& dumps = due.dumps;
-        for (; next_ < script_.events.size() && script_.events[next_].frame == frame; ++next_) {
-            const ScriptEvent& event = script_.events[next_];
-            std::visit(Overloaded{
-                           [&](const InputAction& a) { input(event, a); },
-                           [&](const ClickAction& a) { click(event, a); },
-                           [&](const AppAction& a) { engine_.queueAppEvent(a.event); },
-                           [&](const NetAction& a) { engine_.settings()["net.reachable"] = a.online ? "1" : "0"; },
-                           [&](const SettingAction& a) {
-                               engine_.store().setInt(a.key, a.value);
-                               if (recorder) recorder->setting(frame, a.key, a.value);
-                           },
-                           [&](const DumpAction& a) { dumps.push_back(a.names); },
-                           [&](const PushTokenAction& a) { sdk::PushMessaging::deliverToken(engine_, a.token); },
-                           [&](const PushMessageAction& a) { pushMessage(a); },
-                           [&](const PadScriptAction& a) { pad(a); },
-                           [&](const StepAction& a) { due.step = a.seconds; },
-                           [](const EndAction&) {},
-                       },
-                       event.action);
-        }
-        return due;
-    }
-
-private:
-    void pushMessage(const PushMessageAction& a) {
-        sdk::PushMessage message{a.from, {}};
-        for (const auto& [key, value] : a.data) message.Data.set(key, value);
-        sdk::PushMessaging::deliverMessage(engine_, std::move(message));
-    }
-
-    // A scripted pad goes through the same mapping as a real one in the window.
-    void pad(const PadScriptAction& a) {
-        using W = PadScriptAction::What;
-        PadAction action;
-        if (a.what == W::Button) action = pad_.button(a.button, a.down);
-        if (a.what == W::Axis) action = pad_.axis(a.axis, a.value);
-        if (a.what == W::Removed) action = pad_.removed();
-        if (a.what == W::Added || a.what == W::Removed)
-            eng::Log::info(a.what == W::Added ? "gamepad: scripted" : "gamepad: removed");
-        for (const eng::InputEvent& e : action.input) engine_.queueInput(e);
-        if (action.togglePause) {
-            padPaused_ = !padPaused_;
-            engine_.queueAppEvent(padPaused_ ? eng::AppEvent::Pause : eng::AppEvent::Resume);
-        }
-    }
-
-    std::string where(const ScriptEvent& event) const { return script_.name + ":" + std::to_string(event.line) + ": "; }
-
-    void input(const ScriptEvent& event, const InputAction& a) {
-        eng::InputEvent e = a.event;
-        if (a.world) {
-            const eng::Camera* camera = engine_.mainCamera();
-            if (!camera) {
-                eng::Log::warning(where(event) + "no main camera to place a world position; the event is skipped");
-                return;
-            }
-            e.position = camera->worldToScreen(e.position).xy();
-        }
-        engine_.queueInput(e);
-    }
-
-    void click(const ScriptEvent& event, const ClickAction& a) {
-        const eng::SceneObject* target = engine_.find(a.name);
-        const auto point = target ? screenPoint(engine_, *target) : std::nullopt;
-        if (!point) {
-            eng::Log::warning(where(event) + "no active object '" + a.name + "' on screen to click; skipped");
-            return;
-        }
-        eng::InputEvent press, release;
-        press.position = release.position = *point;
-        if (engine_.screen().touchPlatform) {
-            press.kind = release.kind = eng::InputEvent::Kind::Touch;
-            press.phase = eng::TouchPhase::Began;
-            release.phase = eng::TouchPhase::Ended;
-        } else {
-            press.kind = eng::InputEvent::Kind::MouseDown;
-            release.kind = eng::InputEvent::Kind::MouseUp;
-        }
-        engine_.queueInput(press);
-        releases_.push_back(release);
-    }
-
-public:
-    Recorder* recorder = nullptr; // told of the settings the script changes
-
-private:
-    eng::Engine& engine_;
-    PadInput pad_;
-    bool padPaused_ = false; // a scripted pad's Start toggles the pause
-    const Script& script_;
-    std::size_t next_ = 0;
-    std::vector<eng::InputEvent> releases_;
-};
-
-std::filesystem::path dataFolder(const Options& options) {
-    if (options.dataDir) return *options.dataDir;
-    if (auto folder = eng::defaultDataDirectory("archery")) return *folder;
-    throw RunError("no folder for the settings: neither XDG_DATA_HOME nor HOME is set and the account has no home; "
-                   "name one with --data-dir");
-}
 
 GameRun::GameRun(const Options& options, const Script& script, std::ostream* trace,
                  const SceneRegistration& registerScenes)

@@ -3,16 +3,15 @@
 // state, flushed store) however the run stops.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 
 #include "app/Options.h"
+#include "app/RunError.h"
 #include "app/Script.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
@@ -22,38 +21,8 @@
 
 namespace app {
 
-// A run that cannot go on as asked (unknown start scene, unwritable trace or screenshot).
-class RunError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Where a run keeps the player's files: --data-dir, else the user's data folder. Throws
-// RunError when the user has none (no XDG_DATA_HOME, HOME or home in the account).
-std::filesystem::path dataFolder(const Options& options);
-
 // Puts the scenes a run can load into the engine.
 using SceneRegistration = std::function<void(eng::Engine&)>;
-
-// While one lives, SIGINT, SIGTERM and SIGHUP only mark the run to stop between frames, so the
-// final state and the store still get written. A second one ends the process at once.
-class StopSignals {
-public:
-    StopSignals();
-    ~StopSignals();
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-    // 0, or the number of the signal that arrived.
-    static int received();
-    // The exit code of a run: 0, or 128 + the signal's number.
-    static int exitCode();
-
-private:
-    void (*previousInt_)(int);
-    void (*previousTerm_)(int);
-    void (*previousHup_)(int);
-};
 
 class EventPlayer;
 class Recorder;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/OffscreenCanvas.h"
+#include "app/StopSignals.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/net/Net.h"

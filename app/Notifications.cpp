@@ -3,7 +3,8 @@
 #include <iostream>
 #include <system_error>
 
-#include "app/GameRun.h"
+#include "app/DataFolder.h"
+#include "app/RunError.h"
 
 namespace app {
 

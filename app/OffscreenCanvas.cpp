@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/GameRun.h"
+#include "app/RunError.h"
 #include "app/WindowModule.h"
 #include "engine/os/Modules.h"
 #include "engine/render/PictureModule.h"

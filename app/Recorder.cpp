@@ -3,7 +3,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "app/GameRun.h"
+#include "app/RunError.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/GameRun.h"
+#include "app/RunError.h"
 #include "engine/render/Screenshot.h"
 
 namespace app {

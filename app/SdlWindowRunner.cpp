@@ -12,18 +12,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/FirstFrameStartup.h"
 #include "app/WindowModule.h"
 #include "app/Notifications.h"
 #include "app/SdlCanvas.h"
+#include "app/StopSignals.h"
 #include "app/WindowEvents.h"
 #include "engine/audio/LazyAudioBackend.h"
-#include "engine/os/ProcessMemory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/net/Net.h"
@@ -33,10 +33,6 @@
 #include "engine/render/PictureCache.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/store/DataDirectory.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/UiBuild.h"
-#include "engine/ui/UiImage.h"
-#include "engine/ui/UiText.h"
 #include "engine/video/LazyVideoBackend.h"
 #include "sdk/AppEvents.h"
 
@@ -44,35 +40,49 @@ namespace app {
 
 namespace {
 
-bool displayLost = false;
-
-void onDisplayLost(Display*, void*) { displayLost = true; }
-int onDisplayError(Display*) {
-    displayLost = true;
-    return 0;
-}
-
 // Xlib ends the process when the connection to the X server breaks, and the run's final state
 // and settings with it. With an exit handler of our own (libX11 1.7 and later) it returns
-// instead, leaves the dead connection alone, and the frame loop ends the run in order.
-void watchDisplay(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    // SDL loaded libX11 for itself; this only finds it.
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!x11) return;
-    using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
-    using SetErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
-    auto setExit = reinterpret_cast<SetExitHandler>(dlsym(x11, "XSetIOErrorExitHandler"));
-    auto setError = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
-    if (setExit && setError) {
-        setError(onDisplayError); // the default one may end the process itself
-        setExit(info.info.x11.display, onDisplayLost, nullptr);
-    } else
-        eng::Log::info("this libX11 cannot outlive its display: losing it ends the game at once");
-    dlclose(x11);
-}
+// instead, leaves the dead connection alone, and the frame loop ends the run in order. The
+// exit handler is the display's own and is handed this watch, so what was lost is the run's.
+// It is called once: Xlib marks the connection broken and its later calls on it return at
+// once, so the dead connection, left to the process's end, does not reach the watch again.
+// The watch outlives the window, the renderer and SDL's video, the last to use the display.
+class DisplayWatch {
+public:
+    DisplayWatch() = default;
+    DisplayWatch(const DisplayWatch&) = delete;
+    DisplayWatch& operator=(const DisplayWatch&) = delete;
+
+    void watch(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        // SDL loaded libX11 for itself; this only finds it.
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (!x11) return;
+        using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
+        using SetErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+        auto setExit = reinterpret_cast<SetExitHandler>(dlsym(x11, "XSetIOErrorExitHandler"));
+        auto setError = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+        if (setExit && setError) {
+            // Xlib calls the error handler first, then the display's exit handler; the default
+            // error handler ends the process itself. The error handler is the process's, for
+            // every connection, and is handed nothing: it only returns.
+            setError(onError);
+            setExit(info.info.x11.display, onLost, this);
+        } else
+            eng::Log::info("this libX11 cannot outlive its display: losing it ends the game at once");
+        dlclose(x11);
+    }
+
+    bool lost() const { return lost_; }
+
+private:
+    static void onLost(Display*, void* watch) { static_cast<DisplayWatch*>(watch)->lost_ = true; }
+    static int onError(Display*) { return 0; }
+
+    bool lost_ = false;
+};
 
 using Steady = std::chrono::steady_clock;
 
@@ -82,7 +92,7 @@ constexpr Uint32 kSuspendedWaitMs = 100; // how often a minimised window looks f
 // SDL's video for the length of a run.
 class SdlVideo {
 public:
-    explicit SdlVideo(bool mouseActsAsFinger) {
+    SdlVideo(bool mouseActsAsFinger, const DisplayWatch& display) : display_(display) {
         // Our own signal handling ends the run between frames with the final state written.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_APP_NAME, "Archery");
@@ -97,32 +107,37 @@ public:
     // A lost display cannot take its windows down (SDL would wait for its answer forever), so
     // they are left to the process's end, which comes next.
     ~SdlVideo() {
-        if (!displayLost) SDL_Quit();
+        if (!display_.lost()) SDL_Quit();
     }
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
+
+private:
+    const DisplayWatch& display_;
 };
 
 struct WindowCloser {
+    const DisplayWatch* display;
     void operator()(SDL_Window* w) const {
-        if (!displayLost) SDL_DestroyWindow(w);
+        if (!display->lost()) SDL_DestroyWindow(w);
     }
 };
 struct RendererCloser {
+    const DisplayWatch* display;
     void operator()(SDL_Renderer* r) const {
-        if (!displayLost) SDL_DestroyRenderer(r);
+        if (!display->lost()) SDL_DestroyRenderer(r);
     }
 };
 
 // Vsync on an accelerated renderer where there is one; the software one otherwise.
-std::unique_ptr<SDL_Renderer, RendererCloser> makeRenderer(SDL_Window* window) {
+std::unique_ptr<SDL_Renderer, RendererCloser> makeRenderer(SDL_Window* window, const DisplayWatch& display) {
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) {
         eng::Log::warning(std::string("no accelerated drawing (") + SDL_GetError() + "); drawing in software");
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!r) throw WindowError(std::string("the window cannot be drawn in: ") + SDL_GetError());
-    return std::unique_ptr<SDL_Renderer, RendererCloser>(r);
+    return std::unique_ptr<SDL_Renderer, RendererCloser>(r, RendererCloser{&display});
 }
 
 // The shortest time a frame may take: one refresh of the window's display, so a window whose
@@ -167,11 +182,12 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
     }
 }
 
-std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
+std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options, const DisplayWatch& display) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
-        "Archery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags));
+        "Archery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags),
+        WindowCloser{&display});
     if (!window) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
     return window;
 }
@@ -181,11 +197,9 @@ std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options) {
 class WindowLoop {
 public:
     WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer,
-               const eng::SdlRenderer& drawing, eng::LazyAudioBackend& sound, std::filesystem::path assets,
-               eng::PictureCache& pictures, eng::FontChoice& font)
+               const DisplayWatch& display, FirstFrameStartup& startup)
         : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
-          drawing_(drawing), sound_(sound), assets_(std::move(assets)), pictures_(pictures), font_(font),
-          lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
+          display_(display), startup_(startup), lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
           shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
         // The game's rumbles reach the pads, and are still told to whoever records the run.
         traceRumble_ = engine_.platform().onRumble;
@@ -205,18 +219,20 @@ public:
 
     // Until the game quits, the window closes, a signal arrives or the run's length is reached.
     void run() {
-        while (!quit_ && !StopSignals::received() && !displayLost) {
+        while (!quit_ && !StopSignals::received() && !display_.lost()) {
             const Steady::time_point start = Steady::now();
             const bool wasSuspended = events_.suspended();
             pumpEvents();
-            if (quit_ || displayLost) break;
+            if (quit_ || display_.lost()) break;
             if (events_.suspended()) {
-                // One still frame lets the game hear the pause (its sound stops there), and
-                // shows the player's pause; then none run until the game goes on.
+                // One still frame lets the game hear the pause (its sound stops there) and
+                // whether the player paused it, which the game shows; then none run until the
+                // game goes on.
                 const bool shown = events_.playerPaused();
                 if (!wasSuspended || shown != pausedShown_) {
                     eng::Log::info(shown ? "paused by the player" : "the window is minimised or hidden: the game pauses");
-                    showPaused(shown);
+                    pausedShown_ = shown;
+                    engine_.screen().pausedByPlayer = shown;
                     frame(0, shown);
                 } else {
                     SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
@@ -225,7 +241,8 @@ public:
             }
             if (wasSuspended) {
                 eng::Log::info(pausedShown_ ? "the player goes on: the game resumes" : "the window is back: the game resumes");
-                showPaused(false);
+                pausedShown_ = false;
+                engine_.screen().pausedByPlayer = false;
                 // The time spent away is not game time.
                 clock_.nextFrameTime();
             }
@@ -279,55 +296,11 @@ private:
         if (shotFrame_ && game_.framesRun() == *shotFrame_) saveFrame(renderer_, *options_.screenshotPath);
         if (show) {
             SDL_RenderPresent(renderer_);
-            // Start-up ends here for a player; launch tools and benchmarks wait for this line.
-            if (!presented_) {
-                // With the memory it took to get here (what comes after is no part of it), and
-                // how much of it the pictures on screen hold.
-                char peak[96];
-                std::snprintf(peak, sizeof peak, " (peak memory %.1f MB, pictures %.2f MB)", eng::peakResidentMegabytes(),
-                              static_cast<double>(drawing_.pictureBytes()) / (1024.0 * 1024.0));
-                eng::Log::info(std::string("first frame on screen") + peak);
-                engine_.screen().firstFrameShown = true;
-                // Sound is no part of the first frame: its libraries and device come now.
-                sound_.startLoading(assets_);
-                // Gamepads too (looking for them walks the system's devices): pads already
-                // plugged in arrive as events, as later ones do.
-                if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-                    eng::Log::info(std::string("no gamepads: ") + SDL_GetError());
-                // And whether the font kept from the last start is still fontconfig's choice.
-                font_.recheck();
-            }
-            presented_ = true;
+            startup_.framePresented();
         }
-        sound_.attachLoaded();
-        // Pictures made for the cache are written one a frame, none before the first is shown.
-        if (presented_) {
-            pictures_.writeOne();
-            font_.keepAnswer();
-        }
+        startup_.frameDone();
         followKeepAwake();
         if (engine_.quitRequested() || (lengthSet_ && game_.framesRun() >= game_.lastFrame())) quit_ = true;
-    }
-
-    // The "Paused" overlay over everything, in the persistent scene, made when first needed.
-    void showPaused(bool shown) {
-        pausedShown_ = shown;
-        if (!paused_ && shown) {
-            eng::SceneObject& canvas = eng::ui::canvas(engine_, "PausedOverlay");
-            engine_.keepAcrossScenes(canvas);
-            canvas.getComponent<eng::Canvas>()->modal = true;
-            eng::SceneObject& shade = eng::ui::child(engine_, canvas, "Shade");
-            eng::ui::stretch(shade);
-            eng::ui::image(shade, nullptr).color = {0, 0, 0, 0.55f};
-            eng::SceneObject& words = eng::ui::child(engine_, canvas, "Paused");
-            eng::ui::rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {1200, 160});
-            eng::ui::text(words, "Paused", 120);
-            eng::SceneObject& hint = eng::ui::child(engine_, canvas, "Hint");
-            eng::ui::rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1200, 80});
-            eng::ui::text(hint, "Press P to play on", 48);
-            paused_ = &canvas;
-        }
-        if (auto* o = paused_.get()) o->setActive(shown);
     }
 
     // The display stays awake while the game asks for it (Screen::keepAwake).
@@ -345,20 +318,15 @@ private:
     eng::Engine& engine_;
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    const eng::SdlRenderer& drawing_;
-    eng::LazyAudioBackend& sound_;
-    const std::filesystem::path assets_;
-    eng::PictureCache& pictures_;
-    eng::FontChoice& font_;
+    const DisplayWatch& display_;
+    FirstFrameStartup& startup_;
     const bool lengthSet_;
     const std::optional<std::uint64_t> shotFrame_;
     Steady::duration interval_;
     WindowEvents events_;
     eng::RealClock clock_;
-    eng::Handle<eng::SceneObject> paused_; // the overlay, once made
-    bool pausedShown_ = false;
+    bool pausedShown_ = false; // the still frame shown is of the player's pause
     bool keepAwake_ = false;
-    bool presented_ = false;
     bool quit_ = false;
     std::vector<SDL_GameController*> pads_;
     std::function<void(float, float)> traceRumble_;
@@ -369,13 +337,14 @@ private:
 int runSdlWindow(const Options& options, const Script& script, std::ostream* trace,
                  const SceneRegistration& registerScenes) {
     StopSignals signals;
+    DisplayWatch display;
     // The font of the last start, or fontconfig's answer, which takes a while: it comes while
     // SDL opens the window.
     const auto cacheFolder = eng::defaultCacheDirectory("archery");
     eng::FontChoice font(cacheFolder ? *cacheFolder / "font" : std::filesystem::path());
-    SdlVideo video(options.touch);
-    const auto window = openWindow(options);
-    watchDisplay(window.get());
+    SdlVideo video(options.touch, display);
+    const auto window = openWindow(options, display);
+    display.watch(window.get());
 
     // From here the run's log sink is in place, so what the window finds goes into the trace.
     // Both renderers are declared after the run, so they go before the engine, the game's first.
@@ -394,7 +363,7 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     // A player's reminders go through the desktop; its worker starts loading the badge now.
     sdk::LocalNotifications::managerOf(engine).useImplementation(
         std::make_unique<sdk::DesktopNotifications>(desktopNotificationsConfig(engine.dataDirectory())));
-    const auto sdlRenderer = makeRenderer(window.get());
+    const auto sdlRenderer = makeRenderer(window.get(), display);
     const auto assets = eng::findAssetRoot();
     if (!assets.empty()) eng::Log::info("assets from " + assets.string());
     setWindowIcon(window.get(), assets);
@@ -408,12 +377,13 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     engine.setAudio(std::move(sound));
     engine.setVideo(eng::makeLazyFfmpegVideoBackend(engine, assets));
 
-    WindowLoop(options, game, window.get(), sdlRenderer.get(), *renderer, lateSound, assets, pictures, font).run();
+    FirstFrameStartup startup(engine, *renderer, lateSound, assets, pictures, font);
+    WindowLoop(options, game, window.get(), sdlRenderer.get(), display, startup).run();
 
     engine.setRenderer(nullptr);
-    if (displayLost) eng::Log::error("the display was lost: the game ends with its state saved");
+    if (display.lost()) eng::Log::error("the display was lost: the game ends with its state saved");
     game.finish();
-    return displayLost ? 1 : StopSignals::exitCode();
+    return display.lost() ? 1 : StopSignals::exitCode();
 }
 
 } // namespace app

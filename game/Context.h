@@ -23,6 +23,7 @@ class GameManager;
 class GameOverPanel;
 class GameStartup;
 class LocalNotification;
+class PauseScreen;
 class RewardVideoAds;
 class StreamVideo;
 class Target;
@@ -78,6 +79,7 @@ public:
     eng::Handle<CrossPromotionAds> crossPromotionAds;
     eng::Handle<GameEvents> gameEvents;
     eng::Handle<LocalNotification> localNotification;
+    eng::Handle<PauseScreen> pauseScreen;
 
     eng::Engine& engine() const { return engine_; }
 

@@ -18,8 +18,8 @@ namespace scenes {
 
 namespace {
 
-// Camera and background, the navigation object, a canvas with a titled panel (returned)
-// and the back control.
+// Camera and background, the navigation object, a canvas with a titled panel (returned),
+// the back control and the pause screen.
 SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char* boxName, eng::Vec2 size,
                              const char* title) {
     const auto& a = GameAssets::get();
@@ -34,6 +34,7 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
     text(heading, title, 80);
     iconButton(e, canvas, "BackButton", {0, 1}, {110, -110}, 150, a.iconBack)
         .addListener(eng::bindWeak(events, &game::Events::LoadMenu));
+    buildPauseScreen(e);
     return box;
 }
 

@@ -57,6 +57,7 @@ void buildGameScene(eng::Engine& e) {
     wireManagers(hud, scorePanel, rateUs, gm, ads);
     // App-event analytics: an activation now and at each resume.
     e.createObject("FacebookEvent").addComponent<game::FacebookEvent>();
+    buildPauseScreen(e);
 }
 
 } // namespace scenes

@@ -43,7 +43,7 @@ constexpr const char* kRingNames[] = {"50Point-Collider", "40Point-Collider", "3
                                       "20Point-Collider", "10Point-Collider"};
 constexpr float kFaceDepth = 0.15f;
 
-void buildCamera(eng::Engine& e) {
+void buildCameraAndFlag(eng::Engine& e) {
     buildCameraAndBackground(e);
 
     SceneObject& flag = e.createObject("Flag");
@@ -256,7 +256,7 @@ void buildTarget(eng::Engine& e) {
 } // namespace
 
 void buildPlayField(eng::Engine& e) {
-    buildCamera(e);
+    buildCameraAndFlag(e);
     const EffectTemplates effects = buildEffects(e);
     buildBow(e, effects);
     buildTarget(e);

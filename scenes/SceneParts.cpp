@@ -8,7 +8,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiText.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiImage.h"
 #include "game/screens/Events.h"
+#include "game/screens/PauseScreen.h"
 #include "game/services/GameEvents.h"
 #include "game/services/LocalNotification.h"
 #include "game/shooting/ScaleBG.h"
@@ -99,6 +102,25 @@ void buildLastingServices(eng::Engine& e) {
     reminder.firstTriggerInSecond = game::LocalNotification::State1::thirtyMinutes;
     reminder.intervalSeconds = game::LocalNotification::State2::oneDay;
     e.createObject("GameEvents").addComponent<game::GameEvents>();
+}
+
+void buildPauseScreen(eng::Engine& e) {
+    SceneObject& holder = e.createObject("PauseScreen");
+    SceneObject& screen = eng::ui::canvas(e, "PausedOverlay");
+    // Presses and the back key reach nothing beneath it while it is up.
+    screen.getComponent<eng::Canvas>()->modal = true;
+    SceneObject& shade = child(e, screen, "Shade");
+    stretch(shade);
+    eng::ui::image(shade, nullptr).color = {0, 0, 0, 0.55f};
+    SceneObject& words = child(e, screen, "Paused");
+    rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {1200, 160});
+    text(words, "Paused", 120);
+    SceneObject& hint = child(e, screen, "Hint");
+    rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1200, 80});
+    text(hint, "Press P to play on", 48);
+    screen.setParent(&holder);
+    screen.setActive(false);
+    holder.addComponent<game::PauseScreen>().screenTemplate = &screen;
 }
 
 game::Events& buildEvents(eng::Engine& e) {

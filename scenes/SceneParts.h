@@ -1,5 +1,6 @@
 // Pieces the scenes share: the camera with its background, buttons with a label or an
-// icon, titled panels that scale in and out, and the menu's navigation object with its music.
+// icon, titled panels that scale in and out, the services and the pause screen every run
+// has, and the menu's navigation object with its music.
 #pragma once
 
 #include <string>
@@ -49,6 +50,10 @@ void addPanelAnimator(eng::SceneObject& panel);
 // The services that outlive their scene, one per app: the reminder notification (with its
 // title, text and times) and push messages. A later scene's pair removes itself.
 void buildLastingServices(eng::Engine& e);
+// The player's pause: a modal canvas over everything, a dark shade, "Paused" and how to go on,
+// kept as the template PauseScreen copies at the first pause. Every scene carries one, as a
+// run may start in any of them; the first one made serves the run.
+void buildPauseScreen(eng::Engine& e);
 // A scene's navigation object: Events with the click and the looping menu music.
 game::Events& buildEvents(eng::Engine& e);
 

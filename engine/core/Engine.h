@@ -29,6 +29,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Time.h"
+#include "engine/core/Watched.h"
 
 namespace eng {
 
@@ -50,6 +51,11 @@ struct Screen {
     // False while a window has yet to put its first frame on screen: start-up work that frame
     // does not need (the desktop's bus, say) waits until it is true. Runs without one start true.
     bool firstFrameShown = true;
+    // True while the player has paused the game in a window (its pause key, a pad's Start), as
+    // against the pause of a window gone from the screen (minimised, hidden): the game shows
+    // the player's pause. The window sets it; runs without one leave it false. Watched: what
+    // shows it rests until it changes.
+    Watched<bool> pausedByPlayer{false};
 };
 
 enum class AppEvent { Pause, Resume, Focus, Blur };

@@ -172,6 +172,7 @@ void buildStartPage(eng::Engine& e) {
     buildStartup(e, buildLoadingCanvas(e));
     // App-event analytics: an activation now and at each resume.
     e.createObject("FacebookEvent").addComponent<game::FacebookEvent>();
+    buildPauseScreen(e);
 }
 
 } // namespace scenes

@@ -1,0 +1,48 @@
+#include "game/screens/PauseScreen.h"
+
+#include "engine/core/Engine.h"
+#include "game/Context.h"
+
+namespace game {
+
+void PauseScreen::onCreate() {
+    Context& game = context(engine());
+    if (game.pauseScreen) {
+        engine().remove(object());
+        restIn(kFrameStage); // until its removal, the one kept answers alone
+        return;
+    }
+    game.pauseScreen = this;
+    engine().keepAcrossScenes(object());
+    follow();
+}
+
+void PauseScreen::onPause(bool) {
+    if (context(engine()).pauseScreen.get() == this) show(engine().screen().pausedByPlayer);
+}
+
+void PauseScreen::onFrame() { follow(); }
+
+bool PauseScreen::shown() const {
+    const eng::SceneObject* s = screen_.get();
+    return s && s->activeSelf();
+}
+
+// Shows the screen as the player's pause stands, then rests until that changes.
+void PauseScreen::follow() {
+    eng::Watched<bool>& paused = engine().screen().pausedByPlayer;
+    show(paused);
+    paused.wakeOnChange(*this, kFrameStage);
+    restIn(kFrameStage);
+}
+
+void PauseScreen::show(bool shown) {
+    if (!screen_ && shown && screenTemplate) {
+        eng::SceneObject& made = engine().instantiate(*screenTemplate);
+        engine().keepAcrossScenes(made);
+        screen_ = &made;
+    }
+    if (eng::SceneObject* s = screen_.get()) s->setActive(shown);
+}
+
+} // namespace game
