@@ -73,7 +73,7 @@ std::vector<eng::Body*> arrowsInPlay(GameWorld& w, int count) {
     game::context(w.engine).setNumberOfArrows(1000);
     auto* bow = game::context(w.engine).bowController.get();
     for (int i = 0; i < count; ++i) {
-        if (!bow->currentArrow) bow->CreateArrow();
+        if (!bow->currentArrow) bow->createArrow();
         shoot(w.engine, 5, 0.8f);
         auto* arrow = bow->arrowComponent.get();
         if (!arrow || bow->currentArrow) break;

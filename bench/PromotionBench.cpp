@@ -400,7 +400,7 @@ std::size_t gridButtons(const eng::SceneObject& content) {
 // online (range 0: net.reachable 0 or 1; either way the grid is built from the cache at once),
 // headless or drawn on the software renderer (range 1). Timed: the frame in which the
 // more-games panel opens the first time (the bundle read from its file, the buttons made); a
-// rebuild on the open panel (ShowCrossPromoGames, as after a download: the old buttons removed,
+// rebuild on the open panel (showCrossPromoGames, as after a download: the old buttons removed,
 // new ones made); and the panel closed and opened again (reopened_buttons counts what it shows).
 void BM_MoreGamesGrid(benchmark::State& state) {
     eng::Log::setStderrEnabled(false);
@@ -428,31 +428,31 @@ void BM_MoreGamesGrid(benchmark::State& state) {
         for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
         auto* controller = engine.findComponent<game::More_Games>();
         auto* ads = game::context(engine).crossPromotionAds.get();
-        if (!controller || !controller->MoreGamesPanel || !ads) {
+        if (!controller || !controller->moreGamesPanel || !ads) {
             state.SkipWithError("no more-games panel on the start page");
             return;
         }
-        eng::SceneObject& panel = *controller->MoreGamesPanel.get();
+        eng::SceneObject& panel = *controller->moreGamesPanel.get();
 
         auto start = Clock::now();
         panel.setActive(true);
         engine.runFrame(kFrame);
         first.push_back(msSince(start));
-        if (!ads->PrototypeContent) {
+        if (!ads->prototypeContent) {
             state.SkipWithError("the panel did not hand its grid over");
             return;
         }
-        buttons = gridButtons(*ads->PrototypeContent.get());
+        buttons = gridButtons(*ads->prototypeContent.get());
 
         // Rebuilt on the open panel, as a finished download does it.
         for (int i = 0; i < 2; ++i) engine.runFrame(kFrame);
         start = Clock::now();
-        ads->ShowCrossPromoGames();
+        ads->showCrossPromoGames();
         engine.runFrame(kFrame);
         rebuilt.push_back(msSince(start));
-        if (gridButtons(*ads->PrototypeContent.get()) != buttons) {
+        if (gridButtons(*ads->prototypeContent.get()) != buttons) {
             state.SkipWithError(("the rebuilt grid differs from the first: " + std::to_string(buttons) + " then " +
-                                 std::to_string(gridButtons(*ads->PrototypeContent.get())))
+                                 std::to_string(gridButtons(*ads->prototypeContent.get())))
                                     .c_str());
             return;
         }
@@ -463,7 +463,7 @@ void BM_MoreGamesGrid(benchmark::State& state) {
         panel.setActive(true);
         engine.runFrame(kFrame);
         reopened.push_back(msSince(start));
-        reopenedButtons = gridButtons(*ads->PrototypeContent.get());
+        reopenedButtons = gridButtons(*ads->prototypeContent.get());
         state.SetIterationTime(first.back() / 1000.0);
         engine.setRenderer(nullptr);
     }

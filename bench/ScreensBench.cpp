@@ -96,7 +96,7 @@ void BM_FrameWithPopupVideo(benchmark::State& state) {
             state.SkipWithError("no popup in the game scene");
             break;
         }
-        popup->ShowCrossPromotionVideoPopupUI();
+        popup->showCrossPromotionVideoPopupUI();
         // Until the clip is prepared and playing, then ten seconds of play.
         for (int i = 0; i < 120; ++i) engine.runFrame(kFrame);
         for (int i = 0; i < 600; ++i) {

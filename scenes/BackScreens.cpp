@@ -33,7 +33,7 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
     rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -45}, {size.x * 0.8f, 110});
     text(heading, title, 80);
     iconButton(e, canvas, "BackButton", {0, 1}, {110, -110}, 150, a.iconBack)
-        .addListener(eng::bindWeak(events, &game::Events::LoadMenu));
+        .addListener(eng::bindWeak(events, &game::Events::loadMenu));
     buildPauseScreen(e);
     return box;
 }

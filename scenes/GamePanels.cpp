@@ -65,7 +65,7 @@ void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video)
     video.rawImage = &screen.addComponent<eng::RawImage>();
     SceneObject& mask = child(e, box, "MaskImage");
     rect(mask, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {860, 484});
-    video.MaskImage = &eng::ui::image(mask, a.videoFrame);
+    video.maskImage = &eng::ui::image(mask, a.videoFrame);
     // The offer's words go with the mask, which hides with the popup (the popup's own images
     // are only disabled, their objects stay active).
     SceneObject& ask = child(e, mask, "Offer");
@@ -73,7 +73,7 @@ void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video)
     text(ask, "Out of lives! Watch a video to go on?", 52);
     SceneObject& spinner = child(e, box, "LoadingIndicator");
     rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {140, 140});
-    video.LoadingIndicatorImage = &eng::ui::image(spinner, a.spinner);
+    video.loadingIndicatorImage = &eng::ui::image(spinner, a.spinner);
     spinner.addComponent<game::LoadingCircle>();
 }
 
@@ -86,28 +86,28 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     auto& player = popup.addComponent<eng::VideoPlayer>();
     player.clip = a.promoClip;
     auto& video = popup.addComponent<game::StreamVideo>();
-    video.DefaultVideoToPlay = a.promoClip;
-    video.DefaultTitle = eng::settingOr(e.settings(), "promo.default_title", std::string("Balloon Archer"));
-    video.DefaultPackage = eng::settingOr(e.settings(), "promo.default_package", std::string("io.github.balloonarcher"));
-    video.WatchVideoCanvas = &canvas;
-    video.WatchVideoPanelImage = &eng::ui::image(popup, a.darkOverlay);
+    video.defaultVideoToPlay = a.promoClip;
+    video.defaultTitle = eng::settingOr(e.settings(), "promo.default_title", std::string("Balloon Archer"));
+    video.defaultPackage = eng::settingOr(e.settings(), "promo.default_package", std::string("io.github.balloonarcher"));
+    video.watchVideoCanvas = &canvas;
+    video.watchVideoPanelImage = &eng::ui::image(popup, a.darkOverlay);
 
     SceneObject& box = child(e, popup, "WatchVideoPopupImage");
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 900});
-    video.WatchVideoPopupImage = &eng::ui::image(box, a.panel);
+    video.watchVideoPopupImage = &eng::ui::image(box, a.panel);
     buildPopupVideo(e, box, video);
 
     SceneObject& title = child(e, box, "GameTitle");
     rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -228}, {640, 80});
-    video.GameTitle = &text(title, "", 44);
-    video.VideoPromoButton = &labelButton(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
+    video.gameTitle = &text(title, "", 44);
+    video.videoPromoButton = &labelButton(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
 
     eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 135}, {340, 100}, "No thanks");
-    no.addListener(bindWeak(ads, &game::Ads::EndtheGame));
+    no.addListener(bindWeak(ads, &game::Ads::endTheGame));
     eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 135}, {340, 100}, "Watch now");
-    yes.addListener(bindWeak(ads, &game::Ads::ContinueGamePlay));
-    video.NoThanks = &no;
-    video.WatchNow = &yes;
+    yes.addListener(bindWeak(ads, &game::Ads::continueGamePlay));
+    video.noThanks = &no;
+    video.watchNow = &yes;
 }
 
 namespace {
@@ -116,16 +116,16 @@ namespace {
 void buildScoreButtons(eng::Engine& e, SceneObject& box, game::GameManager& gm, game::Ads& ads) {
     labelButton(e, box, "RetryButton", {0.5f, 0}, {-250, 130}, {220, 110}, "Retry")
         .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
-            if (ads) ads->ExitScoreRetry();
-            manager.Retry();
+            if (ads) ads->exitScoreRetry();
+            manager.retry();
         }));
     labelButton(e, box, "HomeButton", {0.5f, 0}, {0, 130}, {220, 110}, "Home")
         .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
-            if (ads) ads->ExitScoreMenu();
-            manager.Menu();
+            if (ads) ads->exitScoreMenu();
+            manager.menu();
         }));
     labelButton(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 130}, {220, 110}, "Rate")
-        .addListener(bindWeak(gm, &game::GameManager::ShowRateUs));
+        .addListener(bindWeak(gm, &game::GameManager::showRateUs));
 }
 
 // The panel's promotion button opens the store page of the game the popup promotes.
@@ -136,10 +136,10 @@ void buildPromoButton(eng::Engine& e, SceneObject& scorePanel, SceneObject& box)
     SceneObject& promoIcon = child(e, promo.object(), "PromoAdImage");
     rect(promoIcon, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
     gameOver.promoAdButton = &promo;
-    gameOver.PromoAdImage = &eng::ui::image(promoIcon, a.iconPlay);
+    gameOver.promoAdImage = &eng::ui::image(promoIcon, a.iconPlay);
     promo.addListener([&e] {
         const auto* video = game::context(e).streamVideo.get();
-        if (auto* store = video ? video->VideoPromoButton.get() : nullptr) store->click();
+        if (auto* store = video ? video->videoPromoButton.get() : nullptr) store->click();
     });
 }
 
@@ -172,7 +172,7 @@ SceneObject& buildScorePanel(eng::Engine& e, SceneObject& canvas, game::GameMana
 
     buildScoreButtons(e, box, gm, ads);
     buildPromoButton(e, scorePanel, box);
-    gm.BlackTransferentBG = &dark;
+    gm.blackTransparentBG = &dark;
     scorePanel.setActive(false);
     return scorePanel;
 }

@@ -24,11 +24,11 @@ void wireManagers(const Hud& hud, eng::SceneObject& scorePanel, eng::SceneObject
     ads.gameOverPanel = &scorePanel;
     ads.rateUsPanel = &rateUs;
     gm.menuButton = hud.menuButton;
-    gm.ArrowText = hud.arrowsText;
-    gm.ScoreText = hud.scoreText;
+    gm.arrowText = hud.arrowsText;
+    gm.scoreText = hud.scoreText;
     gm.scorePanel = &scorePanel;
     gm.rateUsPanel = &rateUs;
-    hud.menuButton->getComponent<eng::Button>()->addListener(eng::bindWeak(gm, &game::GameManager::Menu));
+    hud.menuButton->getComponent<eng::Button>()->addListener(eng::bindWeak(gm, &game::GameManager::menu));
 }
 
 } // namespace
@@ -47,7 +47,7 @@ void buildGameScene(eng::Engine& e) {
     managers.addComponent<game::DataManager>();
     auto& gm = managers.addComponent<game::GameManager>();
     gm.activeSprite = a.lifeHeld;
-    gm.InActiveLifeSprite = a.lifeLost;
+    gm.inactiveLifeSprite = a.lifeLost;
     auto& ads = managers.addComponent<game::Ads>();
     managers.addComponent<game::RewardVideoAds>();
 

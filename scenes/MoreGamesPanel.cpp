@@ -98,19 +98,19 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     text(heading, "More games from our studio", 56);
 
     auto& host = panel.addComponent<game::ShowCrossPromoGames>();
-    host.PrototypeContent = &buildContent(e, box, layout);
-    host.PrototypeButton = &buildButtonTemplate(e, box, layout);
-    host.PrototypeLoading = &buildLoading(e, box);
+    host.prototypeContent = &buildContent(e, box, layout);
+    host.prototypeButton = &buildButtonTemplate(e, box, layout);
+    host.prototypeLoading = &buildLoading(e, box);
     addPanelAnimator(panel);
 
     auto& controller = canvas.addComponent<game::More_Games>();
-    controller.MenuPanel = &menu;
-    controller.MoreGamesPanel = &panel;
+    controller.menuPanel = &menu;
+    controller.moreGamesPanel = &panel;
     controller.bubblePop = a.click;
     labelButton(e, box, "MoreOkButton", {0.5f, 0}, {-170, 105}, {240, 90}, "Back")
-        .addListener(eng::bindWeak(controller, &game::More_Games::MoreOk));
+        .addListener(eng::bindWeak(controller, &game::More_Games::moreOk));
     labelButton(e, box, "MoreCloseButton", {0.5f, 0}, {170, 105}, {240, 90}, "Exit")
-        .addListener(eng::bindWeak(controller, &game::More_Games::MoreClose));
+        .addListener(eng::bindWeak(controller, &game::More_Games::moreClose));
     panel.setActive(false);
     return controller;
 }

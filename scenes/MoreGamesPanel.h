@@ -14,7 +14,7 @@ class More_Games;
 
 namespace scenes {
 
-// Built hidden under canvas as "MoreGamesPanel", with the controller that swaps it with the
+// Built hidden under canvas as "moreGamesPanel", with the controller that swaps it with the
 // menu; returns the controller.
 game::More_Games& buildMoreGamesPanel(eng::Engine& e, eng::SceneObject& canvas, eng::SceneObject& menu);
 

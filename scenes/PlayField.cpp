@@ -71,7 +71,7 @@ void addEffectAnimator(SceneObject& effect, float popFrom) {
         self.setLocalScale({s, s, 1});
     }});
     showClip.events.push_back({0.8f, [](SceneObject& self) {
-                                   if (auto* fx = self.getComponent<game::GameEffect>()) fx->Hide();
+                                   if (auto* fx = self.getComponent<game::GameEffect>()) fx->hide();
                                }});
     eng::AnimationClip hidden{"Hidden", 0.2f};
     hidden.tracks.push_back({[](SceneObject& self, float t) {
@@ -114,8 +114,8 @@ void buildArrowTip(eng::Engine& e, SceneObject& arrow, const EffectTemplates& ef
     head.plus30Sprite = a.plus30;
     head.plus20Sprite = a.plus20;
     head.plus10Sprite = a.plus10;
-    head.ScoreUpObject = effects.scoreUp;
-    head.ArrowUpObject = effects.arrowUp;
+    head.scoreUpObject = effects.scoreUp;
+    head.arrowUpObject = effects.arrowUp;
 }
 
 // Idle until struck; "Hide" fades the arrow out and ends the shot.
@@ -129,7 +129,7 @@ void addArrowHideAnimator(SceneObject& arrow) {
             if (auto* d = c->getComponent<eng::SpriteDisplay>()) d->color.a = alpha;
     }});
     hide.events.push_back({0.6f, [](SceneObject& self) {
-                               if (auto* arrowComp = self.getComponent<game::Arrow>()) arrowComp->DestroyArrow();
+                               if (auto* arrowComp = self.getComponent<game::Arrow>()) arrowComp->destroyArrow();
                            }});
     animator.addState(hide);
     animator.setDefaultState("Idle");

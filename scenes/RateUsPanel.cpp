@@ -14,11 +14,11 @@ eng::SceneObject& buildRateUsPanel(eng::Engine& e, eng::SceneObject& canvas) {
     eng::SceneObject& box = *p.findChild("Box");
     auto& mail = p.addComponent<game::SendMail>();
     iconButton(e, box, "FeedbackButton", {0.5f, 0.5f}, {-170, -20}, 180, a.iconMail)
-        .addListener(eng::bindWeak(mail, &game::SendMail::EmailUs));
+        .addListener(eng::bindWeak(mail, &game::SendMail::emailUs));
     iconButton(e, box, "StoreButton", {0.5f, 0.5f}, {170, -20}, 180, a.iconStar)
-        .addListener(eng::bindWeak(mail, &game::SendMail::GiveStar));
+        .addListener(eng::bindWeak(mail, &game::SendMail::giveStar));
     labelButton(e, box, "CloseRateUsButton", {0.5f, 0}, {0, 110}, {300, 100}, "Later")
-        .addListener(eng::bindWeak(mail, &game::SendMail::HidePanel));
+        .addListener(eng::bindWeak(mail, &game::SendMail::hidePanel));
     addPanelAnimator(p);
     p.setActive(false);
     return p;

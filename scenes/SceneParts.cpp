@@ -132,7 +132,7 @@ game::Events& buildEvents(eng::Engine& e) {
     music.playOnEnable = true;
     auto& events = o.addComponent<game::Events>();
     events.bubblePop = a.click;
-    events.MenuBackgroundSound = &music;
+    events.menuBackgroundSound = &music;
     return events;
 }
 

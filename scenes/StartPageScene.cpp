@@ -45,11 +45,11 @@ SceneObject& buildMainMenu(eng::Engine& e, SceneObject& canvas, game::Events& ev
     text(title, "Archery", 120);
 
     iconButton(e, main, "PlayButton", {0.5f, 0.5f}, {0, -40}, 300, a.iconPlay)
-        .addListener(bindWeak(events, &game::Events::LoadGame));
+        .addListener(bindWeak(events, &game::Events::loadGame));
     iconButton(e, main, "HowToPlayButton", {0.5f, 0.5f}, {-320, -60}, 170, a.iconHelp)
-        .addListener(bindWeak(events, &game::Events::LoadHowToPlay));
+        .addListener(bindWeak(events, &game::Events::loadHowToPlay));
     iconButton(e, main, "ScoresButton", {0.5f, 0.5f}, {320, -60}, 170, a.iconTrophy)
-        .addListener(bindWeak(events, &game::Events::LoadScore));
+        .addListener(bindWeak(events, &game::Events::loadScore));
     return main;
 }
 
@@ -62,10 +62,10 @@ void buildSoundSwitch(eng::Engine& e, SceneObject& main) {
     volume.bubblePop = a.click;
     eng::Button& on = iconButton(e, holder, "SoundOnButton", {0, 0}, {120, 120}, 150, a.iconSoundOn);
     eng::Button& off = iconButton(e, holder, "SoundOffButton", {0, 0}, {120, 120}, 150, a.iconSoundOff);
-    on.addListener(bindWeak(volume, &game::VolumeManager::MuteVolume));
-    off.addListener(bindWeak(volume, &game::VolumeManager::Volume));
-    volume.VolumeGO = &on.object();
-    volume.MuteVolumeGO = &off.object();
+    on.addListener(bindWeak(volume, &game::VolumeManager::muteVolume));
+    off.addListener(bindWeak(volume, &game::VolumeManager::unmuteVolume));
+    volume.volumeGO = &on.object();
+    volume.muteVolumeGO = &off.object();
 }
 
 void buildSocialLinks(eng::Engine& e, SceneObject& main) {
@@ -74,9 +74,9 @@ void buildSocialLinks(eng::Engine& e, SceneObject& main) {
     stretch(social);
     auto& links = social.addComponent<game::FacebookTwitter>();
     iconButton(e, social, "FacebookButton", {1, 0}, {-300, 120}, 150, a.iconShareA)
-        .addListener(bindWeak(links, &game::FacebookTwitter::Facebook));
+        .addListener(bindWeak(links, &game::FacebookTwitter::facebook));
     iconButton(e, social, "TwitterButton", {1, 0}, {-120, 120}, 150, a.iconShareB)
-        .addListener(bindWeak(links, &game::FacebookTwitter::Twitter));
+        .addListener(bindWeak(links, &game::FacebookTwitter::twitter));
 }
 
 // The exit question the back key toggles: quit through the platform's quit helper, or stay.
@@ -86,7 +86,7 @@ SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
     SceneObject& box = *exit.findChild("Box");
     auto& quit = exit.addComponent<game::GameQuit>();
     labelButton(e, box, "QuitButton", {0.5f, 0.5f}, {-190, -60}, {300, 120}, "Quit")
-        .addListener(bindWeak(quit, &game::GameQuit::QuitApplication));
+        .addListener(bindWeak(quit, &game::GameQuit::quitApplication));
     opens(labelButton(e, box, "StayButton", {0.5f, 0.5f}, {190, -60}, {300, 120}, "Stay"), exit, false);
     exit.setActive(false);
     return exit;
@@ -112,7 +112,7 @@ SceneObject& buildSettingsPanel(eng::Engine& e, SceneObject& canvas) {
         setting.key = row.key;
         setting.bubblePop = a.click;
         setting.label = button.object().findChild("Label")->getComponent<eng::UiText>();
-        button.addListener(bindWeak(setting, &game::SettingSwitch::Toggle));
+        button.addListener(bindWeak(setting, &game::SettingSwitch::toggle));
     }
     opens(labelButton(e, box, "CloseSettingsButton", {0.5f, 0}, {0, 110}, {260, 100}, "Done"), panel, false);
     panel.setActive(false);
@@ -138,8 +138,8 @@ SceneObject& buildLoadingCanvas(eng::Engine& e) {
 void buildStartup(eng::Engine& e, SceneObject& loading) {
     SceneObject& startup = e.createObject("GameStartup");
     auto& s = startup.addComponent<game::GameStartup>();
-    s.LoadingCanvas = &loading;
-    s.GameUnitId = game::adAppId(e.settings());
+    s.loadingCanvas = &loading;
+    s.gameUnitId = game::adAppId(e.settings());
     e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
     buildLastingServices(e);
 }
@@ -160,13 +160,13 @@ void buildStartPage(eng::Engine& e) {
     SceneObject& settings = buildSettingsPanel(e, canvas);
     opens(iconButton(e, main, "SettingsButton", {0, 0}, {480, 120}, 150, a.iconSettings), settings, true);
     SceneObject& exit = buildExitPanel(e, canvas);
-    canvas.addComponent<game::StartPage>().ExitPanel = &exit;
+    canvas.addComponent<game::StartPage>().exitPanel = &exit;
     game::More_Games& moreGames = buildMoreGamesPanel(e, canvas, main);
     // Opens the studio's other games over the menu; Back (or the back key) returns.
     iconButton(e, main, "MoreGamesButton", {0.5f, 0}, {0, 120}, 150, a.iconMore)
         .addListener(bindWeak(moreGames, [](game::More_Games& m) {
-            m.PlayBubblePop();
-            if (m.MoreGamesPanel) m.MoreGamesPanel->setActive(true);
+            m.playBubblePop();
+            if (m.moreGamesPanel) m.moreGamesPanel->setActive(true);
         }));
 
     buildStartup(e, buildLoadingCanvas(e));

@@ -77,7 +77,7 @@ private:
 
 // A handler that calls fn(target, args...) while target is alive and does nothing once it is gone:
 // for buttons, ad events and other callbacks that may fire after their component was removed.
-// fn is a member function pointer (&Ads::EndtheGame) or any callable taking T& first.
+// fn is a member function pointer (&Ads::endTheGame) or any callable taking T& first.
 template <class T, class Fn>
 auto bindWeak(T& target, Fn fn) {
     return [handle = Handle<T>(&target), fn](auto&&... args) {

@@ -11,13 +11,13 @@ void GameStartup::onCreate() {
     if (!game.gameStartup) {
         game.gameStartup = this;
         engine().keepAcrossScenes(object());
-        sdk::MobileAds::Initialize(engine(), GameUnitId);
+        sdk::MobileAds::Initialize(engine(), gameUnitId);
     }
-    HideLoadingCanvas();
+    hideLoadingCanvas();
 }
 
-void GameStartup::HideLoadingCanvas() {
-    if (auto* canvas = LoadingCanvas.get(); canvas && canvas->activeInHierarchy()) canvas->setActive(false);
+void GameStartup::hideLoadingCanvas() {
+    if (auto* canvas = loadingCanvas.get(); canvas && canvas->activeInHierarchy()) canvas->setActive(false);
 }
 
 } // namespace game

@@ -11,10 +11,10 @@ namespace game {
 
 class GameStartup : public eng::ComponentOf<GameStartup> {
 public:
-    eng::Handle<eng::SceneObject> LoadingCanvas;
-    std::string GameUnitId; // the app's identifier at the ad network (build setting "ads.app_id")
+    eng::Handle<eng::SceneObject> loadingCanvas;
+    std::string gameUnitId; // the app's identifier at the ad network (build setting "ads.app_id")
 
-    void HideLoadingCanvas();
+    void hideLoadingCanvas();
 
     void onCreate() override;
 };

@@ -27,60 +27,60 @@ constexpr double kMaxRetrySeconds = 60;
 void RewardVideoAds::onFirstEnabled() {
     Context& game = context(engine());
     if (!game.rewardVideoAds) game.rewardVideoAds = this;
-    if (engine().platform().internetReachable()) RequestRewardedVideo();
+    if (engine().platform().internetReachable()) requestRewardedVideo();
 }
 
-void RewardVideoAds::RequestRewardedVideo() {
+void RewardVideoAds::requestRewardedVideo() {
     adRewarded = false;
     ++requests_;
     rewardedAd.ad = std::make_unique<sdk::RewardedAd>(engine(), rewardedUnitId(engine().settings()));
     // The handlers reach this component through a handle: the network may report after the
     // game scene, and this component with it, is gone.
-    rewardedAd->OnAdLoaded = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdLoaded);
-    rewardedAd->OnAdFailedToLoad = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdFailedToLoad);
-    rewardedAd->OnAdOpening = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdOpening);
-    rewardedAd->OnUserEarnedReward = eng::bindWeak(*this, &RewardVideoAds::HandleUserEarnedReward);
-    rewardedAd->OnAdClosed = eng::bindWeak(*this, &RewardVideoAds::HandleRewardedAdClosed);
+    rewardedAd->OnAdLoaded = eng::bindWeak(*this, &RewardVideoAds::handleRewardedAdLoaded);
+    rewardedAd->OnAdFailedToLoad = eng::bindWeak(*this, &RewardVideoAds::handleRewardedAdFailedToLoad);
+    rewardedAd->OnAdOpening = eng::bindWeak(*this, &RewardVideoAds::handleRewardedAdOpening);
+    rewardedAd->OnUserEarnedReward = eng::bindWeak(*this, &RewardVideoAds::handleUserEarnedReward);
+    rewardedAd->OnAdClosed = eng::bindWeak(*this, &RewardVideoAds::handleRewardedAdClosed);
     const sdk::AdRequest request = sdk::AdRequest::Builder().Build();
     rewardedAd->LoadAd(request);
 }
 
-void RewardVideoAds::HandleRewardedAdLoaded() {
+void RewardVideoAds::handleRewardedAdLoaded() {
     eng::Log::info(logText::kRewardedLoaded);
     retryDelay_ = kFirstRetrySeconds;
 }
 
-void RewardVideoAds::HandleRewardedAdFailedToLoad(const sdk::AdFailedToLoadEventArgs& args) {
+void RewardVideoAds::handleRewardedAdFailedToLoad(const sdk::AdFailedToLoadEventArgs& args) {
     eng::Log::info(logText::kRewardedFailed + args.Message);
     // Tried again after a growing delay: offline, an immediate retry would be a request storm.
-    startSequence(RetryLoad(retryDelay_));
+    startSequence(retryLoad(retryDelay_));
     retryDelay_ = std::min(retryDelay_ * 2, kMaxRetrySeconds);
 }
 
-eng::Sequence RewardVideoAds::RetryLoad(double delay) {
+eng::Sequence RewardVideoAds::retryLoad(double delay) {
     const int requestsBefore = requests_;
     co_await eng::WaitSeconds{delay};
     // A request made meanwhile (a close, the player asking) has already replaced the ad.
-    if (requests_ == requestsBefore) RequestRewardedVideo();
+    if (requests_ == requestsBefore) requestRewardedVideo();
 }
 
-void RewardVideoAds::HandleRewardedAdOpening() { eng::Log::info(logText::kRewardedOpened); }
+void RewardVideoAds::handleRewardedAdOpening() { eng::Log::info(logText::kRewardedOpened); }
 
-void RewardVideoAds::HandleUserEarnedReward(const sdk::Reward&) {
+void RewardVideoAds::handleUserEarnedReward(const sdk::Reward&) {
     adRewarded = true;
-    startSequence(ContinueGame());
+    startSequence(continueGame());
     eng::Log::info(logText::kRewardedRewarded + std::to_string(engine().store().getInt(key::kReviveGame)));
 }
 
-void RewardVideoAds::HandleRewardedAdClosed() {
+void RewardVideoAds::handleRewardedAdClosed() {
     const bool rewarded = adRewarded;
-    RequestRewardedVideo();
+    requestRewardedVideo();
     eng::Log::info(logText::kRewardedClosed);
-    if (!rewarded) startSequence(WaitForAdComplete());
+    if (!rewarded) startSequence(waitForAdComplete());
     watchVideoPressed = false;
 }
 
-void RewardVideoAds::ShowRewardedVideo() {
+void RewardVideoAds::showRewardedVideo() {
     if (rewardedAd && rewardedAd->IsLoaded()) {
         rewardedAd->Show();
         eng::Log::info(logText::kVideoShown);
@@ -88,7 +88,7 @@ void RewardVideoAds::ShowRewardedVideo() {
     }
     if (engine().platform().internetReachable()) {
         watchVideoPressed = true;
-        RequestRewardedVideo();
+        requestRewardedVideo();
         eng::Log::info(logText::kVideoNotLoaded);
         showToastOnUiThread(toast::kVideoNotAvailable);
         eng::Log::info(logText::kContinueNotLoaded);
@@ -106,7 +106,7 @@ void RewardVideoAds::showToastOnUiThread(const std::string& text) {
     sdk::showToast(engine(), toastString);
 }
 
-eng::Sequence RewardVideoAds::ContinueGame() {
+eng::Sequence RewardVideoAds::continueGame() {
     co_await eng::EndOfFrame{};
     Context& game = context(engine());
     if (engine().store().getInt(key::kReviveGame) == 1 && game.lifeCount == 0) {
@@ -114,11 +114,11 @@ eng::Sequence RewardVideoAds::ContinueGame() {
         game.setNumberOfArrows(game.numberOfArrows() + 2);
         game.lifeCount += 1;
         engine().store().setInt(key::kReviveGame, 0);
-        if (auto* gm = game.gameManager.get()) gm->ResumeGame();
+        if (auto* gm = game.gameManager.get()) gm->resumeGame();
     }
 }
 
-eng::Sequence RewardVideoAds::WaitForAdComplete() {
+eng::Sequence RewardVideoAds::waitForAdComplete() {
     eng::Log::info(logText::kWaitForAdComplete);
     co_await eng::EndOfFrame{};
     Context& game = context(engine());
@@ -126,19 +126,19 @@ eng::Sequence RewardVideoAds::WaitForAdComplete() {
         eng::Log::info(logText::kWaitManagerFound);
         if (game.lifeCount == 0 && engine().store().getInt(key::kReviveGame) == 1) {
             eng::Log::info(logText::kWaitEndsGame);
-            if (auto* ads = game.ads.get()) ads->EndtheGame();
+            if (auto* ads = game.ads.get()) ads->endTheGame();
         }
     }
     eng::Log::info(logText::kWaitDone);
-    RequestRewardedVideo();
+    requestRewardedVideo();
 }
 
 void RewardVideoAds::onPause(bool paused) {
     if (paused) {
-        AddShow2 = false;
+        adShow2 = false;
         eng::Log::info(logText::kInBackground);
     } else {
-        AddShow2 = true;
+        adShow2 = true;
     }
 }
 

@@ -17,20 +17,20 @@ class RewardVideoAds : public eng::ComponentOf<RewardVideoAds> {
 public:
     std::string toastString;
     bool watchVideoPressed = false;
-    bool SurePressed = false;
-    bool AddShow2 = true;
+    bool surePressed = false;
+    bool adShow2 = true;
 
-    void ShowRewardedVideo();
-    void RequestRewardedVideo();
+    void showRewardedVideo();
+    void requestRewardedVideo();
     // Shows msg as a long toast.
     void makeToast(const std::string& msg);
-    eng::Sequence WaitForAdComplete();
+    eng::Sequence waitForAdComplete();
 
-    void HandleRewardedAdLoaded();
-    void HandleRewardedAdFailedToLoad(const sdk::AdFailedToLoadEventArgs& args);
-    void HandleRewardedAdOpening();
-    void HandleUserEarnedReward(const sdk::Reward& reward);
-    void HandleRewardedAdClosed();
+    void handleRewardedAdLoaded();
+    void handleRewardedAdFailedToLoad(const sdk::AdFailedToLoadEventArgs& args);
+    void handleRewardedAdOpening();
+    void handleUserEarnedReward(const sdk::Reward& reward);
+    void handleRewardedAdClosed();
 
     void onFirstEnabled() override;
     void onPause(bool paused) override;
@@ -41,8 +41,8 @@ public:
     double retryDelay() const { return retryDelay_; }
 
 private:
-    eng::Sequence ContinueGame();
-    eng::Sequence RetryLoad(double delay);
+    eng::Sequence continueGame();
+    eng::Sequence retryLoad(double delay);
     void showToastOnUiThread(const std::string& text);
 
     OwnedAd<sdk::RewardedAd> rewardedAd;

@@ -6,7 +6,7 @@
 
 namespace game {
 
-void DataManager::SetDefaluts() {
+void DataManager::setDefaults() {
     Context& game = context(engine());
     if (initiatePlayerDataOnAwake) game.playerData = game.loadPlayerData();
     if (!setDefaultDataOnAwake) return;

@@ -13,9 +13,9 @@ public:
     bool setDefaultDataOnAwake = true;
 
     // Loads the records (if asked) and starts a new game's counters: score 0, arrows 10, lives 3.
-    void SetDefaluts();
+    void setDefaults();
 
-    void onCreate() override { SetDefaluts(); }
+    void onCreate() override { setDefaults(); }
     void onFirstEnabled() override;
 };
 

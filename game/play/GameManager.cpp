@@ -60,7 +60,7 @@ void GameManager::onFirstEnabled() {
     Context& game = context(engine());
     engine().screen().keepAwake = true;
     game.lifeCount = totalLifesCount;
-    RequestInterstitial();
+    requestInterstitial();
     if (!game.gameManager) game.gameManager = this;
     l1 = engine().find(name::kLife1);
     l2 = engine().find(name::kLife2);
@@ -68,23 +68,23 @@ void GameManager::onFirstEnabled() {
     life1 = l1 ? l1->getComponent<eng::UiImage>() : nullptr;
     life2 = l2 ? l2->getComponent<eng::UiImage>() : nullptr;
     life3 = l3 ? l3->getComponent<eng::UiImage>() : nullptr;
-    ScorePanelAnim = scorePanel ? scorePanel->getComponent<eng::Animator>() : nullptr;
-    if (ScorePanelAnim) ScorePanelAnim->setEnabled(false);
-    RateUsPanelAnim = rateUsPanel ? rateUsPanel->getComponent<eng::Animator>() : nullptr;
+    scorePanelAnim = scorePanel ? scorePanel->getComponent<eng::Animator>() : nullptr;
+    if (scorePanelAnim) scorePanelAnim->setEnabled(false);
+    rateUsPanelAnim = rateUsPanel ? rateUsPanel->getComponent<eng::Animator>() : nullptr;
 }
 
 void GameManager::onFrame() {
     if (engine().input().backDown() && scorePanel && scorePanel->activeInHierarchy() && rateUsPanel &&
         rateUsPanel->activeInHierarchy())
-        startSequence(AnimRateUsPanelOut());
+        startSequence(animRateUsPanelOut());
 }
 
-void GameManager::CheckArrowsNumber() {
+void GameManager::checkArrowsNumber() {
     Context& game = context(engine());
     if (!game.arrowCollided) {
         --game.lifeCount;
         eng::Log::info(logText::kLifeLost + std::to_string(game.lifeCount));
-        LifeImagesInactive();
+        lifeImagesInactive();
     }
     if (game.numberOfArrows() != 0 && game.lifeCount != 0) return;
 
@@ -93,79 +93,79 @@ void GameManager::CheckArrowsNumber() {
     } catch (const std::exception& e) {
         eng::Log::error(e.what());
     }
-    if (auto* target = game.target.get()) target->SetTargetPositon();
-    if (auto* bow = game.bowController.get()) bow->HideBow();
-    for (auto* o : {&menuButton, &ArrowText, &ScoreText, &l1, &l2, &l3}) setActive(*o, false);
+    if (auto* target = game.target.get()) target->setTargetPosition();
+    if (auto* bow = game.bowController.get()) bow->hideBow();
+    for (auto* o : {&menuButton, &arrowText, &scoreText, &l1, &l2, &l3}) setActive(*o, false);
 
     if (game.lifeCount == 0 && game.numberOfArrows() >= 1)
         reviveOptions();
     else if (game.numberOfArrows() <= 0)
-        startSequence(AnimScorePanel());
+        startSequence(animScorePanel());
 }
 
 void GameManager::reviveOptions() {
     // The log text is the design's own; log readers look for it as it stands.
     eng::Log::info(logText::kReviveOffered);
-    if (auto* video = context(engine()).streamVideo.get()) video->ShowCrossPromotionVideoPopupUI();
+    if (auto* video = context(engine()).streamVideo.get()) video->showCrossPromotionVideoPopupUI();
 }
 
-void GameManager::ResumeGame() {
+void GameManager::resumeGame() {
     Context& game = context(engine());
-    if (auto* target = game.target.get()) target->SetTargetPositonNew();
+    if (auto* target = game.target.get()) target->setTargetPositionNew();
     if (auto* bow = game.bowController.get()) {
-        bow->UnHideBow();
+        bow->unhideBow();
         // A game that ended on a shot stuck in the target has no arrow on the bow; without one
         // the revived game could never shoot again.
-        if (!bow->currentArrow) bow->CreateArrow();
+        if (!bow->currentArrow) bow->createArrow();
     }
-    for (auto* o : {&menuButton, &ArrowText, &ScoreText, &l1}) setActive(*o, true);
+    for (auto* o : {&menuButton, &arrowText, &scoreText, &l1}) setActive(*o, true);
     showSprite(life1, activeSprite);
     engine().store().setInt(key::kReviveGame, 0);
-    if (auto* video = game.streamVideo.get()) video->HideCrossPromotionVideoPopupUI(true);
+    if (auto* video = game.streamVideo.get()) video->hideCrossPromotionVideoPopupUI(true);
 }
 
-void GameManager::RequestInterstitial() {
+void GameManager::requestInterstitial() {
     interstitial.ad = std::make_unique<sdk::InterstitialAd>(engine(), interstitialUnitId(engine().settings()));
-    interstitial->OnAdLoaded = eng::bindWeak(*this, &GameManager::HandleInterstitialLoaded);
-    interstitial->OnAdFailedToLoad = eng::bindWeak(*this, &GameManager::HandleInterstitialFailedToLoad);
-    interstitial->OnAdClosed = eng::bindWeak(*this, &GameManager::HandleInterstitialClosed);
+    interstitial->OnAdLoaded = eng::bindWeak(*this, &GameManager::handleInterstitialLoaded);
+    interstitial->OnAdFailedToLoad = eng::bindWeak(*this, &GameManager::handleInterstitialFailedToLoad);
+    interstitial->OnAdClosed = eng::bindWeak(*this, &GameManager::handleInterstitialClosed);
     interstitial->LoadAd(sdk::AdRequest::Builder().Build());
 }
 
-void GameManager::ShowInterstitial() {
+void GameManager::showInterstitial() {
     eng::Log::info(logText::kInterstitialShow);
     const auto* promotions = context(engine()).crossPromotionAds.get();
-    if (interstitial && interstitial->IsLoaded() && promotions && !promotions->isPaused && AddShow1)
+    if (interstitial && interstitial->IsLoaded() && promotions && !promotions->isPaused && adShow1)
         interstitial->Show();
 }
 
-void GameManager::HandleInterstitialLoaded() { eng::Log::info(logText::kInterstitialLoaded); }
+void GameManager::handleInterstitialLoaded() { eng::Log::info(logText::kInterstitialLoaded); }
 
-void GameManager::HandleInterstitialFailedToLoad(const sdk::AdFailedToLoadEventArgs& args) {
+void GameManager::handleInterstitialFailedToLoad(const sdk::AdFailedToLoadEventArgs& args) {
     eng::Log::info(logText::kInterstitialFailed + args.Message);
 }
 
-void GameManager::HandleInterstitialClosed() { eng::Log::info(logText::kInterstitialClosed); }
+void GameManager::handleInterstitialClosed() { eng::Log::info(logText::kInterstitialClosed); }
 
 void GameManager::onPause(bool paused) {
     if (paused) {
-        AddShow1 = false;
+        adShow1 = false;
         eng::Log::info(logText::kInBackground);
     } else {
-        AddShow1 = true;
+        adShow1 = true;
     }
 }
 
-void GameManager::LifeImagesInactive() {
+void GameManager::lifeImagesInactive() {
     switch (context(engine()).lifeCount) {
-    case 2: showSprite(life3, InActiveLifeSprite); break;
-    case 1: showSprite(life2, InActiveLifeSprite); break;
-    case 0: showSprite(life1, InActiveLifeSprite); break;
+    case 2: showSprite(life3, inactiveLifeSprite); break;
+    case 1: showSprite(life2, inactiveLifeSprite); break;
+    case 0: showSprite(life1, inactiveLifeSprite); break;
     default: break;
     }
 }
 
-void GameManager::LifeImagesActive() {
+void GameManager::lifeImagesActive() {
     switch (context(engine()).lifeCount) {
     case 3: showSprite(life3, activeSprite); break;
     case 2: showSprite(life2, activeSprite); break;
@@ -174,28 +174,28 @@ void GameManager::LifeImagesActive() {
     }
 }
 
-void GameManager::showGameOver() { startSequence(AnimScorePanel()); }
-void GameManager::closeScorePanel() { startSequence(AnimScorePanelOut()); }
-void GameManager::ShowRateUs() { startSequence(AnimRateUsPanelIn()); }
-void GameManager::Menu() { startSequence(AnimMenuPanelOut()); }
-void GameManager::Retry() { startSequence(AnimRetryPanelOut()); }
+void GameManager::showGameOver() { startSequence(animScorePanel()); }
+void GameManager::closeScorePanel() { startSequence(animScorePanelOut()); }
+void GameManager::showRateUs() { startSequence(animRateUsPanelIn()); }
+void GameManager::menu() { startSequence(animMenuPanelOut()); }
+void GameManager::retry() { startSequence(animRetryPanelOut()); }
 
-eng::Sequence GameManager::AnimScorePanel() { return panelSequence(true, ScorePanelAnim, scorePanel); }
-eng::Sequence GameManager::AnimScorePanelOut() { return panelSequence(false, ScorePanelAnim, scorePanel); }
-eng::Sequence GameManager::AnimRateUsPanelIn() { return panelSequence(true, RateUsPanelAnim, rateUsPanel); }
-eng::Sequence GameManager::AnimRateUsPanelOut() { return panelSequence(false, RateUsPanelAnim, rateUsPanel); }
+eng::Sequence GameManager::animScorePanel() { return panelSequence(true, scorePanelAnim, scorePanel); }
+eng::Sequence GameManager::animScorePanelOut() { return panelSequence(false, scorePanelAnim, scorePanel); }
+eng::Sequence GameManager::animRateUsPanelIn() { return panelSequence(true, rateUsPanelAnim, rateUsPanel); }
+eng::Sequence GameManager::animRateUsPanelOut() { return panelSequence(false, rateUsPanelAnim, rateUsPanel); }
 
-eng::Sequence GameManager::AnimMenuPanelOut() {
+eng::Sequence GameManager::animMenuPanelOut() {
     setActive(scorePanel, false);
-    setActive(BlackTransferentBG, false);
+    setActive(blackTransparentBG, false);
     engine().store().setInt(key::kCameFromGamePlay, 1);
     co_await eng::WaitSeconds{0.2};
     engine().loadScene(kStartPageScene);
 }
 
-eng::Sequence GameManager::AnimRetryPanelOut() {
+eng::Sequence GameManager::animRetryPanelOut() {
     setActive(scorePanel, false);
-    setActive(BlackTransferentBG, false);
+    setActive(blackTransparentBG, false);
     co_await eng::WaitSeconds{0.5};
     engine().loadScene(kGameScene);
 }

@@ -16,40 +16,40 @@ namespace game {
 class GameManager : public eng::ComponentOf<GameManager> {
 public:
     eng::Handle<eng::SceneObject> menuButton;
-    eng::Handle<eng::SceneObject> ArrowText;
-    eng::Handle<eng::SceneObject> ScoreText;
-    eng::Handle<eng::SceneObject> BlackTransferentBG;
-    eng::SpriteRef InActiveLifeSprite;
+    eng::Handle<eng::SceneObject> arrowText;
+    eng::Handle<eng::SceneObject> scoreText;
+    eng::Handle<eng::SceneObject> blackTransparentBG;
+    eng::SpriteRef inactiveLifeSprite;
     eng::SpriteRef activeSprite;
     int totalLifesCount = 3;
     eng::Handle<eng::UiImage> life1, life2, life3;
     eng::Handle<eng::SceneObject> l1, l2, l3;
     eng::Handle<eng::SceneObject> scorePanel;
     eng::Handle<eng::SceneObject> rateUsPanel;
-    eng::Handle<eng::Animator> ScorePanelAnim;
-    eng::Handle<eng::Animator> RateUsPanelAnim;
+    eng::Handle<eng::Animator> scorePanelAnim;
+    eng::Handle<eng::Animator> rateUsPanelAnim;
     OwnedAd<sdk::InterstitialAd> interstitial; // this game scene's game-end interstitial
-    bool AddShow1 = true;                       // false while the app is paused
+    bool adShow1 = true;                       // false while the app is paused
 
     // Judges the shot that just ended: a miss costs a life; spent lives or arrows end the game.
-    void CheckArrowsNumber();
+    void checkArrowsNumber();
     void reviveOptions();
     // Puts a revived game back on screen (the revive has already added its arrows and life).
-    void ResumeGame();
-    void LifeImagesInactive();
-    void LifeImagesActive();
+    void resumeGame();
+    void lifeImagesInactive();
+    void lifeImagesActive();
     void showGameOver();
     void closeScorePanel();
-    void ShowRateUs();
-    void Menu();
-    void Retry();
+    void showRateUs();
+    void menu();
+    void retry();
 
-    void RequestInterstitial();
+    void requestInterstitial();
     // Shows the interstitial when it has loaded and the app is in the foreground.
-    void ShowInterstitial();
-    void HandleInterstitialLoaded();
-    void HandleInterstitialFailedToLoad(const sdk::AdFailedToLoadEventArgs& args);
-    void HandleInterstitialClosed();
+    void showInterstitial();
+    void handleInterstitialLoaded();
+    void handleInterstitialFailedToLoad(const sdk::AdFailedToLoadEventArgs& args);
+    void handleInterstitialClosed();
     void onPause(bool paused) override;
 
     void onCreate() override;
@@ -57,12 +57,12 @@ public:
     void onFrame() override;
 
 private:
-    eng::Sequence AnimScorePanel();
-    eng::Sequence AnimScorePanelOut();
-    eng::Sequence AnimRateUsPanelIn();
-    eng::Sequence AnimRateUsPanelOut();
-    eng::Sequence AnimMenuPanelOut();
-    eng::Sequence AnimRetryPanelOut();
+    eng::Sequence animScorePanel();
+    eng::Sequence animScorePanelOut();
+    eng::Sequence animRateUsPanelIn();
+    eng::Sequence animRateUsPanelOut();
+    eng::Sequence animMenuPanelOut();
+    eng::Sequence animRetryPanelOut();
 };
 
 } // namespace game

@@ -65,40 +65,40 @@ void CrossPromotionAds::onCreate() {
     engine().keepAcrossScenes(object());
 }
 
-bool CrossPromotionAds::GameInstalled(const std::string&) const { return false; }
+bool CrossPromotionAds::gameInstalled(const std::string&) const { return false; }
 
-bool CrossPromotionAds::panelShown() const { return PanelObjectRef && PanelObjectRef->activeInHierarchy(); }
+bool CrossPromotionAds::panelShown() const { return panelObjectRef && panelObjectRef->activeInHierarchy(); }
 
-void CrossPromotionAds::Show(eng::SceneObject* RefObj, eng::SceneObject* RefButton, eng::SceneObject* RefContent,
+void CrossPromotionAds::show(eng::SceneObject* RefObj, eng::SceneObject* RefButton, eng::SceneObject* RefContent,
                              eng::SceneObject* RefLoading) {
-    PanelObjectRef = RefObj;
-    PrototypeButton = RefButton;
-    PrototypeContent = RefContent;
-    PrototypeLoading = RefLoading;
+    panelObjectRef = RefObj;
+    prototypeButton = RefButton;
+    prototypeContent = RefContent;
+    prototypeLoading = RefLoading;
     isAllGamesInstalled = false;
 
-    if (!engine().platform().internetReachable()) return ShowGamesIfFilesExistAtPath();
+    if (!engine().platform().internetReachable()) return showGamesIfFilesExistAtPath();
     // A cached catalogue that cannot be read is removed here, and fetched as if never cached.
     const auto cached = cache_.catalogue();
     const auto version = cached ? catalogue::version(*cached) : std::nullopt;
     if (cached && !version && !cache_.hasBundle() && !bundle) cache_.discardCatalogue("has no integer \"Version\"");
     if (!cache_.hasCatalogue()) {
-        startSequence(GetJSONFile());
+        startSequence(getJsonFile());
         return;
     }
-    if (cache_.hasBundle() || bundle) return ShowCrossPromoGames();
+    if (cache_.hasBundle() || bundle) return showCrossPromoGames();
     // A catalogue without its bundle: fetch the bundle for the cached catalogue's version (one
     // that cannot be read and cannot be removed either waits for a later opening).
     if (!version) return;
-    JsonVersion = *version;
-    startSequence(GetAssetBundle(JsonVersion));
+    jsonVersion = *version;
+    startSequence(getAssetBundle(jsonVersion));
 }
 
-eng::Sequence CrossPromotionAds::GetJSONFile() {
+eng::Sequence CrossPromotionAds::getJsonFile() {
     eng::WebRequest www = eng::WebRequest::get(engine(), androidJSONUrl, PromotionCache::catalogueLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
-        ShowGamesIfFilesExistAtPath();
+        showGamesIfFilesExistAtPath();
         co_return;
     }
     if (!cache_.makeFolder("Json")) co_return;
@@ -110,26 +110,26 @@ eng::Sequence CrossPromotionAds::GetJSONFile() {
     if (!version) {
         eng::Log::warning("the downloaded promotion catalogue is not used: " +
                           (parsed ? std::string("it has no integer \"Version\"") : why));
-        ShowGamesIfFilesExistAtPath();
+        showGamesIfFilesExistAtPath();
         co_return;
     }
-    JsonVersion = *version;
+    jsonVersion = *version;
     // A failed write keeps the old catalogue, and no version is recorded.
     if (!cache_.writeCatalogue(www.text())) co_return;
-    if (cache_.wantsBundleFor(JsonVersion)) {
-        ResetVideoCrossPromotion();
+    if (cache_.wantsBundleFor(jsonVersion)) {
+        resetVideoCrossPromotion();
         if (!cache_.removeBundle()) co_return;
-        startSequence(GetAssetBundle(JsonVersion));
+        startSequence(getAssetBundle(jsonVersion));
     } else if (cache_.hasBundle() || bundle) {
-        ShowCrossPromoGames();
+        showCrossPromoGames();
     }
 }
 
-eng::Sequence CrossPromotionAds::GetAssetBundle(std::int32_t version) {
+eng::Sequence CrossPromotionAds::getAssetBundle(std::int32_t version) {
     eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
-        ShowGamesIfFilesExistAtPath();
+        showGamesIfFilesExistAtPath();
         co_return;
     }
     // A bundle loaded already serves the rest of the run; this one is dropped unsaved.
@@ -137,29 +137,29 @@ eng::Sequence CrossPromotionAds::GetAssetBundle(std::int32_t version) {
     std::string why;
     bundle = eng::AssetBundle::fromBytes(www.text(), &why);
     if (!bundle) eng::Log::warning("the downloaded icon bundle cannot be loaded: " + why);
-    if (bundle && panelShown()) ShowCrossPromoGames();
-    startSequence(SaveAssetBundle(version));
+    if (bundle && panelShown()) showCrossPromoGames();
+    startSequence(saveAssetBundle(version));
 }
 
-eng::Sequence CrossPromotionAds::SaveAssetBundle(std::int32_t version) {
+eng::Sequence CrossPromotionAds::saveAssetBundle(std::int32_t version) {
     eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) co_return;
     cache_.saveBundle(www.text(), version);
 }
 
-void CrossPromotionAds::ResetVideoCrossPromotion() { engine().store().setInt(key::kNextGameIndex, 0); }
+void CrossPromotionAds::resetVideoCrossPromotion() { engine().store().setInt(key::kNextGameIndex, 0); }
 
-void CrossPromotionAds::ShowGamesIfFilesExistAtPath() {
+void CrossPromotionAds::showGamesIfFilesExistAtPath() {
     if (!panelShown()) return;
     if (!cache_.hasCatalogue()) {
-        if (PrototypeLoading) PrototypeLoading->setActive(true);
+        if (prototypeLoading) prototypeLoading->setActive(true);
         return;
     }
-    if (bundle || cache_.hasBundle()) ShowCrossPromoGames();
+    if (bundle || cache_.hasBundle()) showCrossPromoGames();
 }
 
-void CrossPromotionAds::DestroyAll() {
+void CrossPromotionAds::destroyAll() {
     const auto drop = [this](eng::SceneObject& button) {
         // Hidden first, so searches go on to the next (removal waits for the frame's end).
         button.setActive(false);
@@ -168,15 +168,15 @@ void CrossPromotionAds::DestroyAll() {
     while (eng::SceneObject* button = engine().findWithTag(tag::kPrototype)) drop(*button);
     // The earlier build's buttons, also while the panel is being shown: its own enabling,
     // which builds the grid, runs before its children count as active.
-    if (PrototypeContent)
-        for (const auto& child : PrototypeContent->children())
+    if (prototypeContent)
+        for (const auto& child : prototypeContent->children())
             if (child->activeSelf() && child->tag() == tag::kPrototype) drop(*child);
 }
 
-void CrossPromotionAds::ShowCrossPromoGames() {
+void CrossPromotionAds::showCrossPromoGames() {
     if (!panelShown()) return;
-    if (PrototypeLoading) PrototypeLoading->setActive(false);
-    DestroyAll();
+    if (prototypeLoading) prototypeLoading->setActive(false);
+    destroyAll();
     if (!cache_.hasCatalogue()) {
         eng::Log::info(logText::kNoBundle);
         return;
@@ -197,8 +197,8 @@ void CrossPromotionAds::ShowCrossPromoGames() {
         }
         if (!bundle || !bundle->contains(*icon)) continue;
         isAllGamesInstalled = true;
-        if (!PrototypeButton || !PrototypeContent) return;
-        eng::SceneObject& button = engine().instantiate(*PrototypeButton);
+        if (!prototypeButton || !prototypeContent) return;
+        eng::SceneObject& button = engine().instantiate(*prototypeButton);
         button.setName(*package);
         const auto& parts = button.children();
         if (parts.size() > 0)
@@ -206,15 +206,15 @@ void CrossPromotionAds::ShowCrossPromoGames() {
         if (parts.size() > 1)
             if (auto* text = parts[1]->getComponent<eng::UiText>())
                 text->setText(catalogue::drawable(*name, catalogue::kGridNameChars));
-        button.setParent(PrototypeContent.get(), true);
+        button.setParent(prototypeContent.get(), true);
         button.setLocalScale({1, 1, 1});
         button.setActive(true);
         if (auto* b = button.getComponent<eng::Button>())
-            b->addListener(eng::bindWeak(*this, [package = *package](CrossPromotionAds& c) { c.OnClick(package); }));
+            b->addListener(eng::bindWeak(*this, [package = *package](CrossPromotionAds& c) { c.onClick(package); }));
     }
 }
 
-void CrossPromotionAds::OnClick(const std::string& pckgName) {
+void CrossPromotionAds::onClick(const std::string& pckgName) {
     engine().platform().openAddress("market://details?id=" + pckgName);
 }
 

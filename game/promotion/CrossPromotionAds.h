@@ -19,23 +19,23 @@ namespace game {
 class CrossPromotionAds : public eng::ComponentOf<CrossPromotionAds> {
 public:
     bool isPaused = false;
-    eng::Handle<eng::SceneObject> PrototypeButton;  // the grid's button template
-    eng::Handle<eng::SceneObject> PrototypeContent; // the grid's content holder
-    eng::Handle<eng::SceneObject> PrototypeLoading; // shown while no catalogue is cached
-    std::int32_t JsonVersion = 0;                  // "Version" of the catalogue last parsed
-    eng::Handle<eng::SceneObject> PanelObjectRef;   // the grid's host panel
+    eng::Handle<eng::SceneObject> prototypeButton;  // the grid's button template
+    eng::Handle<eng::SceneObject> prototypeContent; // the grid's content holder
+    eng::Handle<eng::SceneObject> prototypeLoading; // shown while no catalogue is cached
+    std::int32_t jsonVersion = 0;                  // "Version" of the catalogue last parsed
+    eng::Handle<eng::SceneObject> panelObjectRef;   // the grid's host panel
     bool isAllGamesInstalled = false;              // set when the grid makes a button
 
     // Records the grid's objects and shows the cached games, or downloads what is missing.
-    void Show(eng::SceneObject* RefObj, eng::SceneObject* RefButton, eng::SceneObject* RefContent,
+    void show(eng::SceneObject* RefObj, eng::SceneObject* RefButton, eng::SceneObject* RefContent,
               eng::SceneObject* RefLoading);
     // Downloads and caches the catalogue, then decides about the bundle.
-    eng::Sequence GetJSONFile();
+    eng::Sequence getJsonFile();
     // Downloads the bundle, loads it and starts its saving.
-    eng::Sequence GetAssetBundle(std::int32_t version);
+    eng::Sequence getAssetBundle(std::int32_t version);
     // Rebuilds the grid from the cached catalogue and the icon bundle.
-    void ShowCrossPromoGames();
-    bool GameInstalled(const std::string& bundleID) const;
+    void showCrossPromoGames();
+    bool gameInstalled(const std::string& bundleID) const;
 
     // The two addresses on the promotion server (build setting "promo.host": HOST or HOST:PORT).
     const std::string& catalogueAddress() const { return androidJSONUrl; }
@@ -51,12 +51,12 @@ public:
 
 private:
     // Downloads the bundle's bytes a second time and caches them for that catalogue version.
-    eng::Sequence SaveAssetBundle(std::int32_t version);
-    void ResetVideoCrossPromotion();
+    eng::Sequence saveAssetBundle(std::int32_t version);
+    void resetVideoCrossPromotion();
     // The offline and failure fallback: the grid from the cached files, or the loading object.
-    void ShowGamesIfFilesExistAtPath();
-    void DestroyAll();
-    void OnClick(const std::string& pckgName);
+    void showGamesIfFilesExistAtPath();
+    void destroyAll();
+    void onClick(const std::string& pckgName);
 
     bool panelShown() const;
 

@@ -10,47 +10,47 @@ bool More_Games::onStartPage() const { return engine().scene().buildIndex() == k
 
 void More_Games::onFirstEnabled() {
     if (!onStartPage()) return;
-    moreanim = MoreGamesPanel ? MoreGamesPanel->getComponent<eng::Animator>() : nullptr;
+    moreanim = moreGamesPanel ? moreGamesPanel->getComponent<eng::Animator>() : nullptr;
     if (moreanim) moreanim->setEnabled(false);
 }
 
 void More_Games::onFrame() {
     if (!onStartPage() || !engine().input().backUp()) return;
-    if (MenuPanel && MenuPanel->activeInHierarchy())
-        startSequence(MorePanelActive());
-    else if (MoreGamesPanel && MoreGamesPanel->activeInHierarchy())
-        startSequence(MorePanelInactive());
+    if (menuPanel && menuPanel->activeInHierarchy())
+        startSequence(morePanelActive());
+    else if (moreGamesPanel && moreGamesPanel->activeInHierarchy())
+        startSequence(morePanelInactive());
 }
 
-void More_Games::MoreOk() {
-    PlayBubblePop();
-    startSequence(MorePanelInactive());
+void More_Games::moreOk() {
+    playBubblePop();
+    startSequence(morePanelInactive());
 }
 
-void More_Games::MoreClose() {
-    PlayBubblePop();
-    startSequence(MorePanelInactive());
+void More_Games::moreClose() {
+    playBubblePop();
+    startSequence(morePanelInactive());
     engine().requestQuit();
 }
 
-void More_Games::PlayBubblePop() {
-    CommonUtil::PlayBubblePop(engine(), bubblePop);
+void More_Games::playBubblePop() {
+    CommonUtil::playBubblePop(engine(), bubblePop);
 }
 
-eng::Sequence More_Games::MorePanelActive() {
+eng::Sequence More_Games::morePanelActive() {
     co_await eng::WaitSeconds{0.1};
     if (auto* a = moreanim.get()) {
         a->setEnabled(true);
         a->play(anim::kPanelIn);
     }
-    if (MenuPanel) MenuPanel->setActive(false);
-    if (MoreGamesPanel) MoreGamesPanel->setActive(true);
+    if (menuPanel) menuPanel->setActive(false);
+    if (moreGamesPanel) moreGamesPanel->setActive(true);
 }
 
-eng::Sequence More_Games::MorePanelInactive() {
+eng::Sequence More_Games::morePanelInactive() {
     if (auto* a = moreanim.get()) a->play(anim::kPanelOut);
-    if (MoreGamesPanel) MoreGamesPanel->setActive(false);
-    if (MenuPanel) MenuPanel->setActive(true);
+    if (moreGamesPanel) moreGamesPanel->setActive(false);
+    if (menuPanel) menuPanel->setActive(true);
     co_await eng::WaitSeconds{1};
 }
 

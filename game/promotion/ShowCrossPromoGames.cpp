@@ -7,7 +7,7 @@ namespace game {
 
 void ShowCrossPromoGames::onEnabled() {
     if (auto* manager = context(engine()).crossPromotionAds.get())
-        manager->Show(&object(), PrototypeButton.get(), PrototypeContent.get(), PrototypeLoading.get());
+        manager->show(&object(), prototypeButton.get(), prototypeContent.get(), prototypeLoading.get());
 }
 
 } // namespace game

@@ -10,9 +10,9 @@ namespace game {
 
 class ShowCrossPromoGames : public eng::ComponentOf<ShowCrossPromoGames> {
 public:
-    eng::Handle<eng::SceneObject> PrototypeButton;  // the button template, tagged "prototype", inactive
-    eng::Handle<eng::SceneObject> PrototypeContent; // the parent of the buttons, with the grid layout
-    eng::Handle<eng::SceneObject> PrototypeLoading; // shown while no catalogue is cached
+    eng::Handle<eng::SceneObject> prototypeButton;  // the button template, tagged "prototype", inactive
+    eng::Handle<eng::SceneObject> prototypeContent; // the parent of the buttons, with the grid layout
+    eng::Handle<eng::SceneObject> prototypeLoading; // shown while no catalogue is cached
 
     void onEnabled() override;
 };

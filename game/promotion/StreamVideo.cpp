@@ -48,7 +48,7 @@ void colour(const eng::Handle<eng::RawImage>& image, eng::Color c) {
 
 bool StreamVideo::popupShown(eng::Engine& engine) {
     const auto* video = context(engine).streamVideo.get();
-    const auto* popup = video ? video->WatchVideoPopupImage.get() : nullptr;
+    const auto* popup = video ? video->watchVideoPopupImage.get() : nullptr;
     return popup && popup->enabled();
 }
 
@@ -56,57 +56,57 @@ void StreamVideo::onCreate() {
     Context& game = context(engine());
     if (!game.streamVideo) game.streamVideo = this;
     videoPlayer = object().getComponent<eng::VideoPlayer>();
-    HideCrossPromotionVideoPopupUI(false);
+    hideCrossPromotionVideoPopupUI(false);
 }
 
-void StreamVideo::HideCrossPromotionVideoPopupUI(bool isGameOverHappened) {
-    enable(WatchVideoPanelImage, false);
-    enable(WatchVideoPopupImage, false);
-    setObjectActive(MaskImage, false);
+void StreamVideo::hideCrossPromotionVideoPopupUI(bool isGameOverHappened) {
+    enable(watchVideoPanelImage, false);
+    enable(watchVideoPopupImage, false);
+    setObjectActive(maskImage, false);
     setObjectActive(rawImage, false);
-    setObjectActive(GameTitle, false);
-    setObjectActive(VideoPromoButton, false);
-    setObjectActive(NoThanks, false);
-    setObjectActive(WatchNow, false);
-    colour(LoadingIndicatorImage, kInvisibleWhite);
-    setSpinning(LoadingIndicatorImage, false);
-    if (!isGameOverHappened) RequestCrossPromotionVideo();
+    setObjectActive(gameTitle, false);
+    setObjectActive(videoPromoButton, false);
+    setObjectActive(noThanks, false);
+    setObjectActive(watchNow, false);
+    colour(loadingIndicatorImage, kInvisibleWhite);
+    setSpinning(loadingIndicatorImage, false);
+    if (!isGameOverHappened) requestCrossPromotionVideo();
 }
 
-void StreamVideo::ShowCrossPromotionVideoPopupUI() {
-    enable(WatchVideoPanelImage, true);
-    enable(WatchVideoPopupImage, true);
-    setObjectActive(MaskImage, true);
+void StreamVideo::showCrossPromotionVideoPopupUI() {
+    enable(watchVideoPanelImage, true);
+    enable(watchVideoPopupImage, true);
+    setObjectActive(maskImage, true);
     setObjectActive(rawImage, true);
-    setObjectActive(GameTitle, true);
-    setObjectActive(VideoPromoButton, true);
-    setObjectActive(NoThanks, true);
-    setObjectActive(WatchNow, true);
+    setObjectActive(gameTitle, true);
+    setObjectActive(videoPromoButton, true);
+    setObjectActive(noThanks, true);
+    setObjectActive(watchNow, true);
     auto* player = videoPlayer.get();
     if (player && player->isPrepared()) {
-        colour(LoadingIndicatorImage, kInvisibleWhite);
+        colour(loadingIndicatorImage, kInvisibleWhite);
         colour(rawImage, kOpaqueWhite);
     } else {
         colour(rawImage, kInvisibleWhite);
-        colour(LoadingIndicatorImage, kWaiting);
-        setSpinning(LoadingIndicatorImage, true);
+        colour(loadingIndicatorImage, kWaiting);
+        setSpinning(loadingIndicatorImage, true);
     }
     if (player) player->Play();
 }
 
-void StreamVideo::VideoAdWatchClosedWithoutReward() {
+void StreamVideo::videoAdWatchClosedWithoutReward() {
     auto& store = engine().store();
     store.setInt(key::kNextGameIndex, store.getInt(key::kNextGameIndex) - 1);
 }
 
-bool StreamVideo::GameInstalled(const std::string&) const { return false; }
+bool StreamVideo::gameInstalled(const std::string&) const { return false; }
 
-void StreamVideo::RequestCrossPromotionVideo() {
-    if (!engine().platform().internetReachable()) return ShowDefault();
+void StreamVideo::requestCrossPromotionVideo() {
+    if (!engine().platform().internetReachable()) return showDefault();
     const auto* promotions = context(engine()).crossPromotionAds.get();
     if (!promotions) return;
     std::error_code ec;
-    if (!std::filesystem::exists(promotions->cache().cataloguePath(), ec)) return ShowDefault();
+    if (!std::filesystem::exists(promotions->cache().cataloguePath(), ec)) return showDefault();
 
     // A catalogue that cannot be read, or has no complete video entry, promotes as none does.
     std::string why;
@@ -116,7 +116,7 @@ void StreamVideo::RequestCrossPromotionVideo() {
     if (count == 0) {
         eng::Log::warning("the promotion catalogue has no video to show (" + (games ? "no complete entry" : why) +
                           "); the built-in promotion plays");
-        return ShowDefault();
+        return showDefault();
     }
     // An index outside the entries (past the shortest list, or below 0 after a close without
     // reward at entry 0) starts the rotation again.
@@ -132,20 +132,20 @@ void StreamVideo::RequestCrossPromotionVideo() {
     const std::string address = *catalogue::nameAt(*games, "VideoURL", at);
     store.setInt(key::kNextGameIndex, index + 1);
 
-    if (auto* t = GameTitle.get()) t->setText(catalogue::drawable(title, catalogue::kTitleChars));
-    if (auto* b = VideoPromoButton.get())
-        b->addListener(eng::bindWeak(*this, [package](StreamVideo& s) { s.OnClick(package); }));
-    startSequence(PrepareVideo(address));
+    if (auto* t = gameTitle.get()) t->setText(catalogue::drawable(title, catalogue::kTitleChars));
+    if (auto* b = videoPromoButton.get())
+        b->addListener(eng::bindWeak(*this, [package](StreamVideo& s) { s.onClick(package); }));
+    startSequence(prepareVideo(address));
 }
 
-void StreamVideo::ShowDefault() {
-    if (auto* t = GameTitle.get()) t->setText(DefaultTitle);
-    if (auto* b = VideoPromoButton.get())
-        b->addListener(eng::bindWeak(*this, [](StreamVideo& s) { s.OnClick(s.DefaultPackage); }));
-    startSequence(PrepareVideo(std::nullopt));
+void StreamVideo::showDefault() {
+    if (auto* t = gameTitle.get()) t->setText(defaultTitle);
+    if (auto* b = videoPromoButton.get())
+        b->addListener(eng::bindWeak(*this, [](StreamVideo& s) { s.onClick(s.defaultPackage); }));
+    startSequence(prepareVideo(std::nullopt));
 }
 
-eng::Sequence StreamVideo::PrepareVideo(std::optional<std::string> url) {
+eng::Sequence StreamVideo::prepareVideo(std::optional<std::string> url) {
     auto* player = videoPlayer.get();
     if (!player) co_return;
     player->playOnAwake = false;
@@ -157,19 +157,19 @@ eng::Sequence StreamVideo::PrepareVideo(std::optional<std::string> url) {
         player->source = eng::VideoSource::Url;
         player->url = *url;
     } else {
-        player->clip = DefaultVideoToPlay;
+        player->clip = defaultVideoToPlay;
     }
     player->Prepare();
     const eng::Handle<eng::VideoPlayer> handle(player);
     co_await eng::WaitUntil{[handle] { return handle && handle->isPrepared(); }};
     eng::Log::info(logText::kVideoPrepared);
     colour(rawImage, kOpaqueWhite);
-    colour(LoadingIndicatorImage, kInvisibleWhite);
-    setSpinning(LoadingIndicatorImage, false);
+    colour(loadingIndicatorImage, kInvisibleWhite);
+    setSpinning(loadingIndicatorImage, false);
     if (auto* raw = rawImage.get()) raw->texture = handle->texture();
 }
 
-void StreamVideo::OnClick(const std::string& pckgName) {
+void StreamVideo::onClick(const std::string& pckgName) {
     engine().platform().openAddress("market://details?id=" + pckgName);
 }
 

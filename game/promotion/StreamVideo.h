@@ -21,34 +21,34 @@ namespace game {
 class StreamVideo : public eng::ComponentOf<StreamVideo> {
 public:
     eng::Handle<eng::RawImage> rawImage;
-    eng::VideoClipRef DefaultVideoToPlay;
-    eng::Handle<eng::Button> VideoPromoButton;
-    eng::Handle<eng::Button> NoThanks;
-    eng::Handle<eng::Button> WatchNow;
-    eng::Handle<eng::UiText> GameTitle;
-    std::string DefaultTitle;   // build setting "promo.default_title"
-    std::string DefaultPackage; // build setting "promo.default_package"
-    eng::Handle<eng::SceneObject> WatchVideoCanvas;
-    eng::Handle<eng::UiImage> WatchVideoPanelImage;
-    eng::Handle<eng::UiImage> WatchVideoPopupImage;
-    eng::Handle<eng::UiImage> MaskImage;
-    eng::Handle<eng::UiImage> LoadingIndicatorImage;
+    eng::VideoClipRef defaultVideoToPlay;
+    eng::Handle<eng::Button> videoPromoButton;
+    eng::Handle<eng::Button> noThanks;
+    eng::Handle<eng::Button> watchNow;
+    eng::Handle<eng::UiText> gameTitle;
+    std::string defaultTitle;   // build setting "promo.default_title"
+    std::string defaultPackage; // build setting "promo.default_package"
+    eng::Handle<eng::SceneObject> watchVideoCanvas;
+    eng::Handle<eng::UiImage> watchVideoPanelImage;
+    eng::Handle<eng::UiImage> watchVideoPopupImage;
+    eng::Handle<eng::UiImage> maskImage;
+    eng::Handle<eng::UiImage> loadingIndicatorImage;
 
-    // Whether the live popup of engine's game is on screen (its WatchVideoPopupImage enabled).
+    // Whether the live popup of engine's game is on screen (its watchVideoPopupImage enabled).
     static bool popupShown(eng::Engine& engine);
 
-    void ShowCrossPromotionVideoPopupUI();
-    void HideCrossPromotionVideoPopupUI(bool isGameOverHappened);
-    void VideoAdWatchClosedWithoutReward();
-    bool GameInstalled(const std::string& bundleID) const;
+    void showCrossPromotionVideoPopupUI();
+    void hideCrossPromotionVideoPopupUI(bool isGameOverHappened);
+    void videoAdWatchClosedWithoutReward();
+    bool gameInstalled(const std::string& bundleID) const;
 
     void onCreate() override;
 
 private:
-    void RequestCrossPromotionVideo();
-    void ShowDefault();
-    eng::Sequence PrepareVideo(std::optional<std::string> url);
-    void OnClick(const std::string& pckgName);
+    void requestCrossPromotionVideo();
+    void showDefault();
+    eng::Sequence prepareVideo(std::optional<std::string> url);
+    void onClick(const std::string& pckgName);
 
     eng::Handle<eng::VideoPlayer> videoPlayer;
 };

@@ -9,7 +9,7 @@ namespace game {
 
 void UIFlexibleGridController::onFirstEnabled() {
     if (!rt || !glg) {
-        eng::Log::error("UIFlexibleGridController on " + ObjectPathName(object()) +
+        eng::Log::error("UIFlexibleGridController on " + objectPathName(object()) +
                         " has no UI rectangle or no grid layout to fit");
         return;
     }
@@ -18,21 +18,21 @@ void UIFlexibleGridController::onFirstEnabled() {
     lastHeight = size.y;
     cellAspectRatio = size.y != 0 ? size.x / size.y : 0;
     if (glg->constraint == eng::GridLayout::Constraint::Flexible) {
-        eng::Log::warning("the grid layout of " + ObjectPathName(object()) +
+        eng::Log::warning("the grid layout of " + objectPathName(object()) +
                           " fits its own cells (flexible constraint): UIFlexibleGridController is not needed there and can be removed");
         return;
     }
-    UpdateCellSizes();
+    updateCellSizes();
 }
 
-void UIFlexibleGridController::UpdateCellSizes() {
+void UIFlexibleGridController::updateCellSizes() {
     const eng::Vec2 size = rt->rectSize();
     const auto count = static_cast<float>(glg->constraintCount);
     float w = size.x / count;
     float h = size.y / count;
     if (w == 0 || h == 0 || !std::isfinite(w) || !std::isfinite(h)) {
         std::ostringstream line;
-        line << "Invalid width (" << w << ") or height (" << h << ") at " << ObjectPathName(object());
+        line << "Invalid width (" << w << ") or height (" << h << ") at " << objectPathName(object());
         eng::Log::error(line.str());
         return;
     }
@@ -45,7 +45,7 @@ void UIFlexibleGridController::UpdateCellSizes() {
     glg->spacing = {10, 10};
 }
 
-std::string UIFlexibleGridController::ObjectPathName(const eng::SceneObject& t) {
+std::string UIFlexibleGridController::objectPathName(const eng::SceneObject& t) {
     std::string path = t.name();
     for (const eng::SceneObject* p = t.parent(); p; p = p->parent()) path = p->name() + "/" + path;
     return path;

@@ -25,8 +25,8 @@ public:
     void onFirstEnabled() override;
 
 private:
-    void UpdateCellSizes();
-    static std::string ObjectPathName(const eng::SceneObject& t);
+    void updateCellSizes();
+    static std::string objectPathName(const eng::SceneObject& t);
 };
 
 } // namespace game

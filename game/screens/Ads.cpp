@@ -27,53 +27,53 @@ void Ads::onFirstEnabled() {
         eng::Log::info(logText::kMultipleAds);
 }
 
-void Ads::EndtheGame() {
+void Ads::endTheGame() {
     Context& game = context(engine());
     engine().store().setInt(key::kReviveGame, 0);
     eng::Log::info(logText::kEndingGame);
     if (auto* video = game.streamVideo.get()) {
         eng::Log::info(logText::kStreamVideoFound);
-        video->HideCrossPromotionVideoPopupUI(true);
+        video->hideCrossPromotionVideoPopupUI(true);
     } else {
         eng::Log::info(logText::kStreamVideoMissing);
     }
     if (auto* gm = game.gameManager.get()) {
-        gm->ShowInterstitial();
+        gm->showInterstitial();
         if (auto* panel = gm->scorePanel.get()) panel->setActive(true);
     }
 }
 
-void Ads::ContinueGamePlay() {
+void Ads::continueGamePlay() {
     engine().store().setInt(key::kReviveGame, 1);
-    if (auto* rewarded = context(engine()).rewardVideoAds.get()) rewarded->ShowRewardedVideo();
+    if (auto* rewarded = context(engine()).rewardVideoAds.get()) rewarded->showRewardedVideo();
 }
 
-void Ads::ExitScoreMenu() {
-    PlayBubblePop();
-    startSequence(Exit_scoreMenu());
+void Ads::exitScoreMenu() {
+    playBubblePop();
+    startSequence(exitScoreMenuSequence());
 }
 
-void Ads::ExitScoreRetry() {
-    PlayBubblePop();
-    startSequence(Exit_scoreRetry());
+void Ads::exitScoreRetry() {
+    playBubblePop();
+    startSequence(exitScoreRetrySequence());
 }
 
-eng::Sequence Ads::Exit_scoreMenu() {
+eng::Sequence Ads::exitScoreMenuSequence() {
     co_await eng::WaitSeconds{0.5};
     if (auto* gm = context(engine()).gameManager.get()) gm->closeScorePanel();
 }
 
-eng::Sequence Ads::Exit_scoreRetry() {
+eng::Sequence Ads::exitScoreRetrySequence() {
     co_await eng::WaitSeconds{0.5};
     if (auto* gm = context(engine()).gameManager.get()) gm->closeScorePanel();
 }
 
-void Ads::ShowRateUs() {
+void Ads::showRateUs() {
     if (auto* panel = rateUsPanel.get()) panel->setActive(true);
 }
 
-void Ads::PlayBubblePop() {
-    CommonUtil::PlayBubblePop(engine(), bubblePop);
+void Ads::playBubblePop() {
+    CommonUtil::playBubblePop(engine(), bubblePop);
 }
 
 void Ads::onFrame() {
@@ -84,7 +84,7 @@ void Ads::onFrame() {
         rateUsPanel->setActive(false);
     } else if (StreamVideo::popupShown(engine())) {
         eng::Log::info(logText::kBackEndsGame);
-        EndtheGame();
+        endTheGame();
     } else {
         engine().loadScene(kStartPageScene);
     }

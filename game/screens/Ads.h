@@ -14,21 +14,21 @@ public:
     eng::SoundClipRef bubblePop;
     eng::Handle<eng::SceneObject> gameOverPanel;
     eng::Handle<eng::SceneObject> rateUsPanel;
-    eng::Handle<eng::SceneObject> RevivePanel;
+    eng::Handle<eng::SceneObject> revivePanel;
 
-    void EndtheGame();
-    void ContinueGamePlay();
-    void ExitScoreMenu();
-    void ExitScoreRetry();
-    void ShowRateUs();
-    void PlayBubblePop();
+    void endTheGame();
+    void continueGamePlay();
+    void exitScoreMenu();
+    void exitScoreRetry();
+    void showRateUs();
+    void playBubblePop();
 
     void onFirstEnabled() override;
     void onFrame() override;
 
 private:
-    eng::Sequence Exit_scoreMenu();
-    eng::Sequence Exit_scoreRetry();
+    eng::Sequence exitScoreMenuSequence();
+    eng::Sequence exitScoreRetrySequence();
 };
 
 } // namespace game

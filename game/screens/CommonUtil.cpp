@@ -14,11 +14,11 @@ bool CommonUtil::musicOn(const eng::SettingsStore& store) {
     return value == volume::kOn || value == volume::kUnset;
 }
 
-void CommonUtil::PlayOneShotClipAt(eng::Engine& engine, const eng::SoundClipRef& clip, eng::Vec3 postion, float volume) {
+void CommonUtil::playOneShotClipAt(eng::Engine& engine, const eng::SoundClipRef& clip, eng::Vec3 position, float volume) {
     if (volume == 0 || !clip) return;
     if (!effectsOn(engine.store())) return;
     eng::SceneObject& holder = engine.createObject("one shot audio");
-    holder.setPosition(postion);
+    holder.setPosition(position);
     auto& source = holder.addComponent<eng::SoundSource>();
     source.clip = clip;
     source.volume = volume;
@@ -28,8 +28,8 @@ void CommonUtil::PlayOneShotClipAt(eng::Engine& engine, const eng::SoundClipRef&
     engine.remove(holder, clip->length);
 }
 
-void CommonUtil::PlayBubblePop(eng::Engine& engine, const eng::SoundClipRef& clip) {
-    if (clip) PlayOneShotClipAt(engine, clip, {0, 0, 0}, 1.0f);
+void CommonUtil::playBubblePop(eng::Engine& engine, const eng::SoundClipRef& clip) {
+    if (clip) playOneShotClipAt(engine, clip, {0, 0, 0}, 1.0f);
 }
 
 } // namespace game

@@ -1,5 +1,5 @@
 // One-shot sounds and the sound switch's rule. Every short sound of the game goes through
-// PlayOneShotClipAt, which plays nothing unless the switch ("Volume") says sound on.
+// playOneShotClipAt, which plays nothing unless the switch ("Volume") says sound on.
 #pragma once
 
 #include "engine/audio/SoundClip.h"
@@ -22,9 +22,9 @@ public:
 
     // Plays clip in a temporary "one shot audio" object of engine that removes itself when it
     // has played.
-    static void PlayOneShotClipAt(eng::Engine& engine, const eng::SoundClipRef& clip, eng::Vec3 postion, float volume);
+    static void playOneShotClipAt(eng::Engine& engine, const eng::SoundClipRef& clip, eng::Vec3 position, float volume);
     // The button click shared by the menu components: plays clip when set.
-    static void PlayBubblePop(eng::Engine& engine, const eng::SoundClipRef& clip);
+    static void playBubblePop(eng::Engine& engine, const eng::SoundClipRef& clip);
 };
 
 } // namespace game

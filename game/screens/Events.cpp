@@ -16,30 +16,30 @@ constexpr double kClickSeconds = 0.5;
 void Events::onFirstEnabled() { engine().screen().keepAwake = true; }
 
 void Events::onFrame() {
-    if (auto* music = MenuBackgroundSound.get()) music->setVolume(CommonUtil::musicOn(engine().store()) ? 1.0f : 0.0f);
+    if (auto* music = menuBackgroundSound.get()) music->setVolume(CommonUtil::musicOn(engine().store()) ? 1.0f : 0.0f);
 }
 
-void Events::LoadGame() { startSequence(Load_Game()); }
-void Events::LoadHowToPlay() { startSequence(Load_How_ToPlay()); }
-void Events::LoadMenu() { startSequence(Load_Menu()); }
-void Events::LoadScore() { engine().loadScene(scene::kScore); }
-void Events::PlayBubblePop() { CommonUtil::PlayBubblePop(engine(), bubblePop); }
+void Events::loadGame() { startSequence(loadGameSequence()); }
+void Events::loadHowToPlay() { startSequence(loadHowToPlaySequence()); }
+void Events::loadMenu() { startSequence(loadMenuSequence()); }
+void Events::loadScore() { engine().loadScene(scene::kScore); }
+void Events::playBubblePop() { CommonUtil::playBubblePop(engine(), bubblePop); }
 
-eng::Sequence Events::Load_Game() {
-    PlayBubblePop();
+eng::Sequence Events::loadGameSequence() {
+    playBubblePop();
     co_await eng::WaitSeconds{kClickSeconds};
     engine().loadScene(kGameScene);
 }
 
-eng::Sequence Events::Load_How_ToPlay() {
-    PlayBubblePop();
+eng::Sequence Events::loadHowToPlaySequence() {
+    playBubblePop();
     co_await eng::WaitSeconds{kClickSeconds};
     engine().loadScene(kHowToPlayScene);
 }
 
-eng::Sequence Events::Load_Menu() {
+eng::Sequence Events::loadMenuSequence() {
     engine().store().setInt(key::kCameFromGamePlay, 1);
-    PlayBubblePop();
+    playBubblePop();
     co_await eng::WaitSeconds{kClickSeconds};
     engine().loadScene(kStartPageScene);
 }

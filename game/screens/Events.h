@@ -12,21 +12,21 @@ namespace game {
 class Events : public eng::ComponentOf<Events> {
 public:
     eng::SoundClipRef bubblePop;
-    eng::Handle<eng::SoundSource> MenuBackgroundSound;
+    eng::Handle<eng::SoundSource> menuBackgroundSound;
 
-    void LoadGame();
-    void LoadHowToPlay();
-    void LoadMenu();
-    void LoadScore();
-    void PlayBubblePop();
+    void loadGame();
+    void loadHowToPlay();
+    void loadMenu();
+    void loadScore();
+    void playBubblePop();
 
     void onFirstEnabled() override;
     void onFrame() override;
 
 private:
-    eng::Sequence Load_Game();
-    eng::Sequence Load_How_ToPlay();
-    eng::Sequence Load_Menu();
+    eng::Sequence loadGameSequence();
+    eng::Sequence loadHowToPlaySequence();
+    eng::Sequence loadMenuSequence();
 };
 
 } // namespace game

@@ -11,7 +11,7 @@ namespace game {
 class GameOverPanel : public eng::ComponentOf<GameOverPanel> {
 public:
     eng::Handle<eng::Button> promoAdButton;
-    eng::Handle<eng::UiImage> PromoAdImage;
+    eng::Handle<eng::UiImage> promoAdImage;
 
     void onCreate() override;
 };

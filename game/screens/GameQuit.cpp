@@ -7,7 +7,7 @@
 
 namespace game {
 
-void GameQuit::QuitApplication() {
+void GameQuit::quitApplication() {
     const sdk::AndroidJavaClass helper(engine(), sdk::quitHelperClass(engine()));
     const sdk::AndroidJavaObject plugin = helper.CallStatic("Instance");
     plugin.Call("AN_Exit");

@@ -7,7 +7,7 @@ namespace game {
 // Closes the app through the platform's quit helper.
 class GameQuit : public eng::ComponentOf<GameQuit> {
 public:
-    void QuitApplication();
+    void quitApplication();
 };
 
 } // namespace game

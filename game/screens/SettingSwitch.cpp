@@ -10,8 +10,8 @@ bool SettingSwitch::isOn(const eng::SettingsStore& store, const std::string& key
     return !store.hasKey(key) || store.getInt(key) != 0;
 }
 
-void SettingSwitch::Toggle() {
-    CommonUtil::PlayBubblePop(engine(), bubblePop);
+void SettingSwitch::toggle() {
+    CommonUtil::playBubblePop(engine(), bubblePop);
     auto& store = engine().store();
     store.setInt(key, isOn(store, key) ? 0 : 1);
     refresh();

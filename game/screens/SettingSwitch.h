@@ -21,7 +21,7 @@ public:
     eng::Handle<eng::UiText> label; // shows "On" or "Off"
     eng::SoundClipRef bubblePop;   // the click, optional
 
-    void Toggle();
+    void toggle();
     // Whether the setting under key is on (missing: on).
     static bool isOn(const eng::SettingsStore& store, const std::string& key);
 

@@ -9,7 +9,7 @@ namespace game {
 void StartPage::onFrame() {
     if (!engine().input().backDown()) return;
     eng::Log::info(logText::kBackKey);
-    auto* panel = ExitPanel.get();
+    auto* panel = exitPanel.get();
     if (!panel) return;
     if (!panel->activeSelf()) {
         eng::Log::info(logText::kExitPanelShown);

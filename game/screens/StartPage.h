@@ -8,7 +8,7 @@ namespace game {
 // Shows and hides the start page's exit panel with the back key.
 class StartPage : public eng::ComponentOf<StartPage> {
 public:
-    eng::Handle<eng::SceneObject> ExitPanel;
+    eng::Handle<eng::SceneObject> exitPanel;
     void onFrame() override;
 };
 

@@ -22,30 +22,30 @@ void VolumeManager::onFirstEnabled() {
 }
 
 void VolumeManager::show(bool soundOn) {
-    if (auto* on = VolumeGO.get()) on->setActive(soundOn);
-    if (auto* off = MuteVolumeGO.get()) off->setActive(!soundOn);
+    if (auto* on = volumeGO.get()) on->setActive(soundOn);
+    if (auto* off = muteVolumeGO.get()) off->setActive(!soundOn);
 }
 
-void VolumeManager::PlayBubblePop() { CommonUtil::PlayBubblePop(engine(), bubblePop); }
+void VolumeManager::playBubblePop() { CommonUtil::playBubblePop(engine(), bubblePop); }
 
-void VolumeManager::MuteVolume() {
-    startSequence(Mute());
+void VolumeManager::muteVolume() {
+    startSequence(muteSequence());
     engine().store().setInt(key::kVolume, volume::kMuted);
 }
 
-void VolumeManager::Volume() {
-    startSequence(volume_());
+void VolumeManager::unmuteVolume() {
+    startSequence(unmuteSequence());
     engine().store().setInt(key::kVolume, volume::kOn);
 }
 
-eng::Sequence VolumeManager::Mute() {
-    PlayBubblePop();
+eng::Sequence VolumeManager::muteSequence() {
+    playBubblePop();
     co_await eng::WaitSeconds{kSwitchDelay};
     show(false);
 }
 
-eng::Sequence VolumeManager::volume_() {
-    PlayBubblePop();
+eng::Sequence VolumeManager::unmuteSequence() {
+    playBubblePop();
     co_await eng::WaitSeconds{kSwitchDelay};
     show(true);
 }

@@ -10,19 +10,19 @@ namespace game {
 
 class VolumeManager : public eng::ComponentOf<VolumeManager> {
 public:
-    eng::Handle<eng::SceneObject> MuteVolumeGO;
-    eng::Handle<eng::SceneObject> VolumeGO;
+    eng::Handle<eng::SceneObject> muteVolumeGO;
+    eng::Handle<eng::SceneObject> volumeGO;
     eng::SoundClipRef bubblePop;
 
-    void MuteVolume();
-    void Volume();
-    void PlayBubblePop();
+    void muteVolume();
+    void unmuteVolume();
+    void playBubblePop();
 
     void onFirstEnabled() override;
 
 private:
-    eng::Sequence Mute();
-    eng::Sequence volume_();
+    eng::Sequence muteSequence();
+    eng::Sequence unmuteSequence();
     void show(bool soundOn);
 };
 

@@ -25,21 +25,21 @@ void FacebookEvent::activate() {
         sdk::AppEvents::Init(e, [&e] { sdk::AppEvents::ActivateApp(e); });
 }
 
-void FacebookEvent::PurchaseEvent(float purchaseAmount, std::string currency, std::string productId) {
+void FacebookEvent::purchaseEvent(float purchaseAmount, std::string currency, std::string productId) {
     sdk::AppEventParameters params{{productId, productId}};
     sdk::AppEvents::LogPurchase(engine(), purchaseAmount, std::move(currency), std::move(params));
 }
 
-void FacebookEvent::LogTestingAppEvent(std::string loggedIn, std::string time, double valToSum) {
+void FacebookEvent::logTestingAppEvent(std::string loggedIn, std::string time, double valToSum) {
     sdk::AppEventParameters params{{"TestEvent", std::move(loggedIn)}, {"Time", std::move(time)}};
     sdk::AppEvents::LogAppEvent(engine(), "TestingAppEvent", static_cast<float>(valToSum), std::move(params));
 }
 
-void FacebookEvent::LogEvent() {
+void FacebookEvent::logEvent() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    LogTestingAppEvent("Log Event", generalDateTime(local), 10);
+    logTestingAppEvent("Log Event", generalDateTime(local), 10);
 }
 
 std::string generalDateTime(const std::tm& local) {

@@ -14,12 +14,12 @@ namespace game {
 class FacebookEvent : public eng::ComponentOf<FacebookEvent> {
 public:
     // A purchase of purchaseAmount in currency, its one parameter productId -> productId.
-    void PurchaseEvent(float purchaseAmount, std::string currency, std::string productId);
+    void purchaseEvent(float purchaseAmount, std::string currency, std::string productId);
     // The app event "TestingAppEvent" summing valToSum, parameters "TestEvent" -> loggedIn
     // then "Time" -> time.
-    void LogTestingAppEvent(std::string loggedIn, std::string time, double valToSum);
-    // LogTestingAppEvent("Log Event", the local date and time now, 10).
-    void LogEvent();
+    void logTestingAppEvent(std::string loggedIn, std::string time, double valToSum);
+    // logTestingAppEvent("Log Event", the local date and time now, 10).
+    void logEvent();
 
     void onCreate() override;
     void onPause(bool paused) override;

@@ -11,11 +11,11 @@ namespace {
 constexpr double kOpenDelay = 1.0;
 }
 
-void FacebookTwitter::Facebook() {
+void FacebookTwitter::facebook() {
     startSequence(openPage("social.facebook_url", "https://www.facebook.com/archerygame"));
 }
 
-void FacebookTwitter::Twitter() { startSequence(openPage("social.twitter_url", "https://twitter.com/archerygame")); }
+void FacebookTwitter::twitter() { startSequence(openPage("social.twitter_url", "https://twitter.com/archerygame")); }
 
 eng::Sequence FacebookTwitter::openPage(std::string settingKey, std::string fallback) {
     co_await eng::WaitSeconds{kOpenDelay};

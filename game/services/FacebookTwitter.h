@@ -11,9 +11,9 @@ namespace game {
 class FacebookTwitter : public eng::ComponentOf<FacebookTwitter> {
 public:
     // Opens the build setting "social.facebook_url" after 1 s of game time.
-    void Facebook();
+    void facebook();
     // Opens the build setting "social.twitter_url" after 1 s of game time.
-    void Twitter();
+    void twitter();
 
 private:
     eng::Sequence openPage(std::string settingKey, std::string fallback);

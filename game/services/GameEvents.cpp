@@ -25,21 +25,21 @@ void GameEvents::onCreate() {
     }
     game.gameEvents = this;
     engine().keepAcrossScenes(object());
-    sdk::PushMessaging::CheckAndFixDependenciesAsync(engine(), eng::bindWeak(*this, &GameEvents::PushChecked));
+    sdk::PushMessaging::CheckAndFixDependenciesAsync(engine(), eng::bindWeak(*this, &GameEvents::pushChecked));
 }
 
-void GameEvents::PushChecked(sdk::DependencyStatus status) {
+void GameEvents::pushChecked(sdk::DependencyStatus status) {
     if (status != sdk::DependencyStatus::Available) {
         eng::Log::error("Could not resolve all " + std::string(kProduct) +
                         " dependencies: " + std::string(sdk::dependencyStatusName(status)));
         return;
     }
     sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(engine(), true);
-    sdk::PushMessaging::TokenReceived(engine()).attach(eng::bindWeak(*this, &GameEvents::OnTokenReceived));
-    sdk::PushMessaging::MessageReceived(engine()).attach(eng::bindWeak(*this, &GameEvents::OnMessageReceived));
+    sdk::PushMessaging::TokenReceived(engine()).attach(eng::bindWeak(*this, &GameEvents::onTokenReceived));
+    sdk::PushMessaging::MessageReceived(engine()).attach(eng::bindWeak(*this, &GameEvents::onMessageReceived));
 }
 
-std::string GameEvents::MaskToken(std::string_view token) {
+std::string GameEvents::maskToken(std::string_view token) {
     std::size_t chars = 0;
     std::size_t shownBytes = 0;
     for (std::size_t i = 0; i < token.size(); ++i) {
@@ -51,11 +51,11 @@ std::string GameEvents::MaskToken(std::string_view token) {
     return std::string(token.substr(0, shownBytes)) + "\u2026 (" + std::to_string(chars) + " chars)";
 }
 
-void GameEvents::OnTokenReceived(sdk::PushSender, const sdk::TokenReceivedEventArgs& token) {
-    eng::Log::info(logText::kTokenReceived + MaskToken(token.Token));
+void GameEvents::onTokenReceived(sdk::PushSender, const sdk::TokenReceivedEventArgs& token) {
+    eng::Log::info(logText::kTokenReceived + maskToken(token.Token));
 }
 
-void GameEvents::OnMessageReceived(sdk::PushSender, const sdk::PushMessage& e) {
+void GameEvents::onMessageReceived(sdk::PushSender, const sdk::PushMessage& e) {
     eng::Log::info(logText::kMessageReceived + e.From);
     if (e.From.length() >= 1) eng::Log::info("from: " + e.From);
     if (e.Data.empty()) return;

@@ -18,19 +18,19 @@ public:
 
     void onCreate() override;
 
-    // "Received Registration Token: " + the token masked (MaskToken).
-    void OnTokenReceived(sdk::PushSender sender, const sdk::TokenReceivedEventArgs& token);
+    // "Received Registration Token: " + the token masked (maskToken).
+    void onTokenReceived(sdk::PushSender sender, const sdk::TokenReceivedEventArgs& token);
     // "Received a new message from: " + From; then "from: " + From when it is not empty, and
     // "data:" with a line "  KEY: VALUE" per entry, in the message's order, when there is data.
-    void OnMessageReceived(sdk::PushSender sender, const sdk::PushMessage& e);
+    void onMessageReceived(sdk::PushSender sender, const sdk::PushMessage& e);
 
     // Whoever holds the token can send messages to this installation, and logs travel in bug
     // reports: at most its first 6 characters, then "…" and its length, "abc123… (152 chars)".
     // Characters are UTF-8 code points, so a cut never splits one.
-    static std::string MaskToken(std::string_view token);
+    static std::string maskToken(std::string_view token);
 
 private:
-    void PushChecked(sdk::DependencyStatus status);
+    void pushChecked(sdk::DependencyStatus status);
 };
 
 } // namespace game

@@ -39,17 +39,17 @@ void LocalNotification::onFirstEnabled() {
     }
     game.localNotification = this;
     engine().keepAcrossScenes(object());
-    startSequence(InitializingNotification());
+    startSequence(initializingNotification());
 }
 
-eng::Sequence LocalNotification::InitializingNotification() {
+eng::Sequence LocalNotification::initializingNotification() {
     // Out of the way of the first frames.
     co_await eng::WaitSeconds{0.5};
     sdk::LocalNotifications::managerOf(engine());
-    Initialize();
+    initialize();
 }
 
-void LocalNotification::Initialize() {
+void LocalNotification::initialize() {
     const auto& settings = engine().settings();
     const std::string package = eng::settingOr(settings, "app.package", std::string("io.github.archery"));
     const std::string banner =
@@ -63,7 +63,7 @@ void LocalNotification::Initialize() {
     auto& store = engine().store();
     if (started && badge != 1 && store.getInt(package) == 0) {
         manager.ScheduleNotificationRepeating(seconds(firstTriggerInSecond), seconds(intervalSeconds), notificationTitle,
-                                              notificationText, ScheduledNotificationId, userData, profileName, 1, {});
+                                              notificationText, scheduledNotificationId, userData, profileName, 1, {});
         store.setInt(package, 1);
     }
 }

@@ -30,8 +30,8 @@ public:
     State1 firstTriggerInSecond = State1::thirtyMinutes;
     State2 intervalSeconds = State2::oneDay;
 
-    static constexpr int LocalNotificationId = 1; // unused: the game posts no one-off notification
-    static constexpr int ScheduledNotificationId = 2;
+    static constexpr int localNotificationId = 1; // unused: the game posts no one-off notification
+    static constexpr int scheduledNotificationId = 2;
 
     // 1800, 120 and 300 seconds; any other value 0.
     static std::int64_t seconds(State1 state);
@@ -41,10 +41,10 @@ public:
     void onFirstEnabled() override;
 
     // Reads and clears the badge and, the first time on this install, schedules the reminder.
-    void Initialize();
+    void initialize();
 
 private:
-    eng::Sequence InitializingNotification();
+    eng::Sequence initializingNotification();
 
     std::string profileName = "default";
 };

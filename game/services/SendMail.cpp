@@ -27,11 +27,11 @@ std::string_view piece(std::string_view text, char separator, int index) {
 
 void SendMail::readSettings() {
     const eng::BuildSettings& settings = engine().settings();
-    PackageName = eng::settingOr(settings, "app.package", std::string("io.github.archery"));
+    packageName = eng::settingOr(settings, "app.package", std::string("io.github.archery"));
     email = eng::settingOr(settings, "feedback.email", std::string("feedback@archery.example"));
 }
 
-std::string SendMail::MyEscapeURL(std::string_view url) {
+std::string SendMail::escapeUrl(std::string_view url) {
     constexpr char kHex[] = "0123456789abcdef";
     std::string escaped;
     escaped.reserve(url.size() * 3);
@@ -50,11 +50,11 @@ std::string SendMail::MyEscapeURL(std::string_view url) {
     return escaped;
 }
 
-void SendMail::EmailUs() {
+void SendMail::emailUs() {
     readSettings();
     engine().store().setInt(key::kRateUs, 1);
     const eng::DeviceFacts facts = engine().platform().deviceFacts();
-    const std::string subject = MyEscapeURL(eng::settingOr(engine().settings(), "app.title", std::string("Archery")));
+    const std::string subject = escapeUrl(eng::settingOr(engine().settings(), "app.title", std::string("Archery")));
     std::string body = "Please Enter your message here\n\n\n\n" + kRule + "\n\nGame Name: ";
     body += facts.productName;
     body += "\n" + kRule + "\n\nDevice details:\n\nBrand: ";
@@ -66,15 +66,15 @@ void SendMail::EmailUs() {
     body += "\n\nGame Version: ";
     body += facts.version;
     body += "\n\n" + kRule + "\n\n";
-    engine().platform().openAddress("mailto:" + email + "?subject=" + subject + "&body=" + MyEscapeURL(body));
+    engine().platform().openAddress("mailto:" + email + "?subject=" + subject + "&body=" + escapeUrl(body));
 }
 
-void SendMail::GiveStar() {
+void SendMail::giveStar() {
     readSettings();
     engine().store().setInt(key::kRateUs, 1);
-    engine().platform().openAddress("market://details?id=" + PackageName);
+    engine().platform().openAddress("market://details?id=" + packageName);
 }
 
-void SendMail::HidePanel() { object().setActive(false); }
+void SendMail::hidePanel() { object().setActive(false); }
 
 } // namespace game

@@ -15,23 +15,23 @@ public:
 
     // Stores 1 under "RateUsLorvane" and opens "mailto:" + mailbox + "?subject=" + the escaped
     // title ("app.title") + "&body=" + the escaped feedback text with the device's facts.
-    void EmailUs();
+    void emailUs();
     // Stores 1 under "RateUsLorvane" and opens "market://details?id=" + the package.
-    void GiveStar();
+    void giveStar();
     // Deactivates the object that holds this component (its panel).
-    void HidePanel();
+    void hidePanel();
 
     // Percent-escapes url for a mail address: bytes outside 32..126 and the characters
     // @&;:<>=?"'/\!#%+$,{}|^[]` as "%" and two lowercase hex digits, spaces as "%20". Only
-    // EmailUs needs it; public so that the escaping can be checked on its own.
-    static std::string MyEscapeURL(std::string_view url);
+    // emailUs needs it; public so that the escaping can be checked on its own.
+    static std::string escapeUrl(std::string_view url);
 
 private:
     // Reads the package ("app.package") and the mailbox ("feedback.email") from the build
     // settings of its engine.
     void readSettings();
 
-    std::string PackageName;
+    std::string packageName;
     std::string email;
 };
 

@@ -42,7 +42,7 @@ void Arrow::onFrame() {
     power = (eng::Vec2{arrowPosition.x, arrowPosition.y} - eng::Vec2{b.x, b.y}).length() * powerFactor;
 }
 
-Arrow::Motion Arrow::MotionForScore(int score) {
+Arrow::Motion Arrow::motionForScore(int score) {
     if (score <= 249) return {true, 0, 0};
     if (score <= 499) return {false, 1, 3.0f};
     if (score <= 899) return {false, 2, 2.5f};
@@ -52,18 +52,18 @@ Arrow::Motion Arrow::MotionForScore(int score) {
     return {};
 }
 
-void Arrow::DestroyArrow() {
+void Arrow::destroyArrow() {
     Context& game = context(engine());
     if (Target* t = game.target.get()) {
-        const Motion m = MotionForScore(game.currentScore());
+        const Motion m = motionForScore(game.currentScore());
         if (m.random)
-            t->SetRandomPosition();
+            t->setRandomPosition();
         else if (m.pair > 0)
-            t->startSequence(t->Move_Target(m.pair, m.seconds));
+            t->startSequence(t->moveTarget(m.pair, m.seconds));
     }
     if (game.lifeCount >= 0) {
         game.arrowIsHit = 0;
-        if (auto* bow = bowControllerComponent.get()) bow->CreateArrow();
+        if (auto* bow = bowControllerComponent.get()) bow->createArrow();
     }
     engine().remove(object());
 }

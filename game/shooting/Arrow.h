@@ -1,6 +1,6 @@
 // An arrow. While it lies on the bow it keeps itself in its clamp box and computes its
 // launch power from the pull; after a shot that ended on the target its hide animation
-// calls DestroyArrow, which moves the target for the score, makes the next arrow and
+// calls destroyArrow, which moves the target for the score, makes the next arrow and
 // removes this one.
 #pragma once
 
@@ -22,15 +22,15 @@ public:
     float power = 0;
     float powerFactor = 2000;
 
-    // Which target motion a shot ending at this score starts (see DestroyArrow).
+    // Which target motion a shot ending at this score starts (see destroyArrow).
     struct Motion {
         bool random = false; // jump to a random place
         int pair = 0;        // glide pair 1..5, 0 for none
         float seconds = 0;   // seconds per glide
     };
-    static Motion MotionForScore(int score);
+    static Motion motionForScore(int score);
 
-    void DestroyArrow();
+    void destroyArrow();
 
     void onFirstEnabled() override;
     void onFrame() override;

@@ -31,7 +31,7 @@ constexpr float kEffectLifetime = 1.0f;
 } // namespace
 
 void ArrowHead::onFirstEnabled() {
-    scoreSR = ScoreUpObject ? ScoreUpObject->getComponent<eng::SpriteDisplay>() : nullptr;
+    scoreSR = scoreUpObject ? scoreUpObject->getComponent<eng::SpriteDisplay>() : nullptr;
     if (!arrowTransform) arrowTransform = object().parent();
     if (!plusArrowEffectObject) plusArrowEffectObject = engine().find(name::kPlusArrowEffect);
 }
@@ -66,26 +66,26 @@ void ArrowHead::onContact(const eng::Contact& contact) {
         if (ring.arrows) game.setNumberOfArrows(game.numberOfArrows() + ring.arrows);
         game.setCurrentScore(game.currentScore() + ring.points);
         if (auto* display = scoreSR.get()) display->sprite = this->*ring.sprite;
-        if (auto* tmpl = ScoreUpObject.get()) {
+        if (auto* tmpl = scoreUpObject.get()) {
             const eng::Vec3 p = object().position();
             eng::SceneObject& effect = engine().instantiate(*tmpl, {p.x - 1, p.y + 1, 0}, eng::Quat::identity());
             effect.setActive(true);
             engine().remove(effect, kEffectLifetime);
         }
-        if (ring.arrows && ArrowUpObject && plusArrowEffectObject) {
+        if (ring.arrows && arrowUpObject && plusArrowEffectObject) {
             eng::SceneObject& effect =
-                engine().instantiate(*ArrowUpObject, plusArrowEffectObject->position(), eng::Quat::identity());
+                engine().instantiate(*arrowUpObject, plusArrowEffectObject->position(), eng::Quat::identity());
             effect.setActive(true);
             engine().remove(effect, kEffectLifetime);
         }
         break;
     }
 
-    if (arrowImpactSFX) CommonUtil::PlayOneShotClipAt(engine(), arrowImpactSFX, {0, 0, 0}, 1.0f);
+    if (arrowImpactSFX) CommonUtil::playOneShotClipAt(engine(), arrowImpactSFX, {0, 0, 0}, 1.0f);
     // A hit is felt in the hands of a player with a pad.
     if (game.arrowCollided && engine().input().lastDevice() == eng::Device::Pad) engine().platform().rumble(0.6f, 0.15f);
     if (auto* animator = object().getComponentInParent<eng::Animator>()) animator->setTrigger(anim::kHide);
-    if (auto* gm = game.gameManager.get()) gm->CheckArrowsNumber();
+    if (auto* gm = game.gameManager.get()) gm->checkArrowsNumber();
 }
 
 } // namespace game

@@ -19,8 +19,8 @@ public:
     eng::Handle<eng::SceneObject> arrowTransform;
     eng::SoundClipRef arrowImpactSFX;
     eng::Handle<eng::SceneObject> plusArrowEffectObject;
-    eng::Handle<eng::SceneObject> ArrowUpObject;
-    eng::Handle<eng::SceneObject> ScoreUpObject;
+    eng::Handle<eng::SceneObject> arrowUpObject;
+    eng::Handle<eng::SceneObject> scoreUpObject;
     eng::SpriteRef plus50Sprite, plus40Sprite, plus30Sprite, plus20Sprite, plus10Sprite;
     eng::Handle<eng::SpriteDisplay> scoreSR;
 

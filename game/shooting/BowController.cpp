@@ -18,7 +18,7 @@
 
 namespace game {
 
-float BowController::AimAngle(float dx, float dy) { return std::atan2(dx, -dy) * eng::kRadToDeg + kAimOffset; }
+float BowController::aimAngle(float dx, float dy) { return std::atan2(dx, -dy) * eng::kRadToDeg + kAimOffset; }
 
 void BowController::onFirstEnabled() {
     Context& game = context(engine());
@@ -28,7 +28,7 @@ void BowController::onFirstEnabled() {
     if (!clickLimitPoint) clickLimitPoint = engine().find(name::kClickLimitPoint);
     if (!bowRopeComponent && ropeTransform) bowRopeComponent = ropeTransform->getComponent<BowRope>();
     if (!arrowParent) arrowParent = engine().find(name::kUiCanvas);
-    CreateArrow();
+    createArrow();
 }
 
 eng::Vec3 BowController::toWorld(eng::Vec3 screen) const {
@@ -44,12 +44,12 @@ void BowController::onFrame() {
         screenTouch = input.touch(0);
         const eng::Vec3 pos{screenTouch.position.x, screenTouch.position.y, 0};
         switch (screenTouch.phase) {
-        case eng::TouchPhase::Began: ClickBegan(pos); break;
+        case eng::TouchPhase::Began: onClickBegan(pos); break;
         case eng::TouchPhase::Moved:
-            ClickMoved(pos);
+            onClickMoved(pos);
             clickPosMoved = true;
             break;
-        case eng::TouchPhase::Ended: ClickReleased(pos); break;
+        case eng::TouchPhase::Ended: onClickReleased(pos); break;
         case eng::TouchPhase::Stationary:
         case eng::TouchPhase::Cancelled: break;
         }
@@ -59,7 +59,7 @@ void BowController::onFrame() {
     if (input.buttonDown()) {
         clickBegan = true;
     } else if (input.buttonUp()) {
-        ClickReleased(pointer);
+        onClickReleased(pointer);
         // A release not taken as a shot ends the aim too: the bow follows the mouse only while
         // its button is held.
         clickBegan = false;
@@ -67,19 +67,19 @@ void BowController::onFrame() {
     }
     if (clickBegan) {
         clickPosMoved = true;
-        ClickMoved(pointer);
+        onClickMoved(pointer);
     }
 }
 
-void BowController::ClickBegan(eng::Vec3) { clickBegan = true; }
+void BowController::onClickBegan(eng::Vec3) { clickBegan = true; }
 
-void BowController::ClickMoved(eng::Vec3 pos) { pullTo(toWorld(pos)); }
+void BowController::onClickMoved(eng::Vec3 pos) { pullTo(toWorld(pos)); }
 
 void BowController::pullTo(eng::Vec3 world) {
     clickPosition = world;
     if (!clickLimitPoint || clickPosition.x >= clickLimitPoint->position().x) return;
     direction = clickPosition - object().position();
-    angle = AimAngle(direction.x, direction.y);
+    angle = aimAngle(direction.x, direction.y);
     if (angle > kMaxAngle || angle < kMinAngle) return;
     const eng::Vec3 current = object().eulerAngles();
     tempEulerAngle = {current.x, current.y, angle};
@@ -99,7 +99,7 @@ void BowController::pullTo(eng::Vec3 world) {
     isArrowPull = true;
 }
 
-void BowController::ClickReleased(eng::Vec3 pos) { releaseAt(toWorld(pos)); }
+void BowController::onClickReleased(eng::Vec3 pos) { releaseAt(toWorld(pos)); }
 
 void BowController::releaseAt(eng::Vec3 world) {
     if (!(clickPosMoved && isArrowPull && clickBegan)) return;
@@ -107,13 +107,13 @@ void BowController::releaseAt(eng::Vec3 world) {
     clickPosMoved = false;
     clickPosition = world;
     if (clickLimitPoint && clickPosition.x < clickLimitPoint->position().x) {
-        lanuchTheArrow = true;
+        launchRequested = true;
         context(engine()).arrowCollided = false;
     }
 }
 
 eng::Vec3 BowController::keyPullPoint(float pull) const {
-    // The point whose aim (AimAngle) is keyAngle, pull units from the bow.
+    // The point whose aim (aimAngle) is keyAngle, pull units from the bow.
     const float radians = keyAngle * eng::kDegToRad;
     const eng::Vec3 bow = object().position();
     return {bow.x - pull * std::cos(radians), bow.y - pull * std::sin(radians), bow.z};
@@ -169,12 +169,12 @@ bool BowController::keyAim(const eng::Input& input) {
 }
 
 void BowController::onPhysicsStep() {
-    if (!lanuchTheArrow) return;
-    lanuchTheArrow = false;
-    LaunchTheArrow();
+    if (!launchRequested) return;
+    launchRequested = false;
+    launchTheArrow();
 }
 
-void BowController::LaunchTheArrow() {
+void BowController::launchTheArrow() {
     eng::SceneObject* arrow = currentArrow.get();
     Arrow* arrowComp = arrowComponent.get();
     Context& game = context(engine());
@@ -193,13 +193,13 @@ void BowController::LaunchTheArrow() {
     arrowComp->launched = true;
     if (body) body->addForce(arrowForce);
     if (arrowSwooshSFX) {
-        CommonUtil::PlayOneShotClipAt(engine(), arrowSwooshSFX, {0, 0, 0}, 1.0f);
+        CommonUtil::playOneShotClipAt(engine(), arrowSwooshSFX, {0, 0, 0}, 1.0f);
         eng::Log::info(logText::kSwooshVolume + std::to_string(engine().store().getInt(key::kVolume)));
     }
     currentArrow.reset();
 }
 
-void BowController::CreateArrow() {
+void BowController::createArrow() {
     if (context(engine()).numberOfArrows() == 0 || !bowArrowTemplate) return;
     const eng::SceneObject& tmpl = *bowArrowTemplate;
     eng::SceneObject& arrow = engine().instantiate(tmpl, tmpl.position(), tmpl.rotation());
@@ -215,11 +215,11 @@ void BowController::CreateArrow() {
 
 // While the bow is away (a panel is up), the play's canvas lends its arrows and Space back to
 // walking and pressing its buttons.
-void BowController::HideBow() {
+void BowController::hideBow() {
     object().setActive(false);
     if (auto* canvas = arrowParent ? arrowParent->getComponent<eng::Canvas>() : nullptr) canvas->arrowKeysMoveFocus = true;
 }
-void BowController::UnHideBow() {
+void BowController::unhideBow() {
     object().setActive(true);
     if (auto* canvas = arrowParent ? arrowParent->getComponent<eng::Canvas>() : nullptr) canvas->arrowKeysMoveFocus = false;
 }

@@ -40,7 +40,7 @@ public:
     eng::Vec2 arrowForce;
     bool clickBegan = false;
     // Spelt as the game's design spells it, on purpose (see game/README.md).
-    bool lanuchTheArrow = false;
+    bool launchRequested = false;
     eng::Vec3 distance;
     eng::Vec3 arrowPosition;
     eng::Touch screenTouch;
@@ -60,21 +60,21 @@ public:
     bool triggerDrawing = false;
 
     // The aim angle for a touch at dx, dy from the bow: 0 straight left, 45 down-left.
-    static float AimAngle(float dx, float dy);
+    static float aimAngle(float dx, float dy);
 
     // Makes the next arrow on the bow if arrows are left.
-    void CreateArrow();
-    void HideBow();
-    void UnHideBow();
+    void createArrow();
+    void hideBow();
+    void unhideBow();
 
     void onFirstEnabled() override;
     void onFrame() override;
     void onPhysicsStep() override;
 
 private:
-    void ClickBegan(eng::Vec3 pos);
-    void ClickMoved(eng::Vec3 pos);
-    void ClickReleased(eng::Vec3 pos);
+    void onClickBegan(eng::Vec3 pos);
+    void onClickMoved(eng::Vec3 pos);
+    void onClickReleased(eng::Vec3 pos);
     // The drag's steps at a world point, which the keys use too.
     void pullTo(eng::Vec3 world);
     void releaseAt(eng::Vec3 world);
@@ -82,7 +82,7 @@ private:
     bool keyAim(const eng::Input& input);
     // Where a drag would hold the string for the keys' aim and pull.
     eng::Vec3 keyPullPoint(float pull) const;
-    void LaunchTheArrow();
+    void launchTheArrow();
     eng::Vec3 toWorld(eng::Vec3 screen) const;
 };
 

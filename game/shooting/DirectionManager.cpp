@@ -21,11 +21,11 @@ void DirectionManager::onFirstEnabled() {
         topLeftScreenPoint = {tl.x, tl.y};
         bottomRightScreenPoint = {br.x, br.y};
     }
-    if (!arrowRigdBody) arrowRigdBody = object().getComponent<eng::Body>();
+    if (!arrowRigidBody) arrowRigidBody = object().getComponent<eng::Body>();
 }
 
 void DirectionManager::onFrame() {
-    eng::Body* body = arrowRigdBody.get();
+    eng::Body* body = arrowRigidBody.get();
     if (!body) return;
     velocity = body->velocity();
     if (body->resting()) {
@@ -37,19 +37,19 @@ void DirectionManager::onFrame() {
     if ((velocity.x == 0 && velocity.y == 0) || body->isKinematic()) return;
     angle = std::atan2(velocity.x, -velocity.y) * eng::kRadToDeg + 180;
     object().setRotation(eng::Quat::aroundZ(angle));
-    CheckArrowBounds();
+    checkArrowBounds();
 }
 
-void DirectionManager::CheckArrowBounds() {
+void DirectionManager::checkArrowBounds() {
     const eng::Vec3 p = object().position();
     arrowPosition = {p.x, p.y};
     xIn = p.x >= topLeftScreenPoint.x - offset.x && p.x <= bottomRightScreenPoint.x + offset.x;
     yIn = p.y >= bottomRightScreenPoint.y - offset.y && p.y <= topLeftScreenPoint.y + offset.y;
     if (xIn && yIn) return;
     if (auto* arrow = object().getComponent<Arrow>())
-        if (auto* bow = arrow->bowControllerComponent.get()) bow->CreateArrow();
+        if (auto* bow = arrow->bowControllerComponent.get()) bow->createArrow();
     engine().remove(object());
-    if (auto* gm = context(engine()).gameManager.get()) gm->CheckArrowsNumber();
+    if (auto* gm = context(engine()).gameManager.get()) gm->checkArrowsNumber();
 }
 
 } // namespace game

@@ -21,12 +21,12 @@ public:
     eng::Vec2 offset{8, 8};
     bool xIn = false, yIn = false;
     // Spelt as the game's design spells it, on purpose (see game/README.md).
-    eng::Handle<eng::Body> arrowRigdBody;
+    eng::Handle<eng::Body> arrowRigidBody;
 
     void onFirstEnabled() override;
     void onFrame() override;
     // The flight's check against the widened screen, each frame the arrow moves.
-    void CheckArrowBounds();
+    void checkArrowBounds();
 };
 
 } // namespace game

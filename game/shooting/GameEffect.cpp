@@ -5,7 +5,7 @@
 
 namespace game {
 
-void GameEffect::Hide() {
+void GameEffect::hide() {
     if (auto* animator = object().getComponent<eng::Animator>()) animator->setBool("Show", false);
 }
 

@@ -7,7 +7,7 @@ namespace game {
 // Switches off an effect's "Show" state; called by the effect's own animation.
 class GameEffect : public eng::ComponentOf<GameEffect> {
 public:
-    void Hide();
+    void hide();
 };
 
 } // namespace game

@@ -27,20 +27,20 @@ void Target::onFirstEnabled() {
     eng::SceneObject* area = engine().find(name::kTargetArea);
     if (!lp && area) lp = area->findChild(name::kTargetAreaLow);
     if (!tp && area) tp = area->findChild(name::kTargetAreaHigh);
-    SetRandomPosition();
+    setRandomPosition();
 }
 
-void Target::SetRandomPosition() {
+void Target::setRandomPosition() {
     if (!lp || !tp) return;
-    minPostion = lp->position();
-    maxPostion = tp->position();
-    tragetPosition = object().position();
-    const float x = engine().random().range(minPostion.x, maxPostion.x);
-    const float y = engine().random().range(minPostion.y, maxPostion.y);
-    object().setPosition({x, y, tragetPosition.z});
+    minPosition = lp->position();
+    maxPosition = tp->position();
+    targetPosition = object().position();
+    const float x = engine().random().range(minPosition.x, maxPosition.x);
+    const float y = engine().random().range(minPosition.y, maxPosition.y);
+    object().setPosition({x, y, targetPosition.z});
 }
 
-eng::Sequence Target::Move_Target(int n, float sp) {
+eng::Sequence Target::moveTarget(int n, float sp) {
     const eng::Vec3* pairs[][2] = {{&pointA, &pointB},   {&pointA1, &pointB1}, {&pointA2, &pointB2},
                                    {&pointA3, &pointB3}, {&pointA4, &pointB4}};
     const int index = std::clamp(n, 1, 5) - 1;
@@ -48,12 +48,12 @@ eng::Sequence Target::Move_Target(int n, float sp) {
     const eng::Vec3 bottom = *pairs[index][1];
     eng::Handle<eng::SceneObject> self(&object());
     for (;;) {
-        co_await startSequence(Move_Object(self, top, bottom, sp));
-        co_await startSequence(Move_Object(self, bottom, top, sp));
+        co_await startSequence(moveObject(self, top, bottom, sp));
+        co_await startSequence(moveObject(self, bottom, top, sp));
     }
 }
 
-eng::Sequence Target::Move_Object(eng::Handle<eng::SceneObject> target, eng::Vec3 startPos, eng::Vec3 endPos,
+eng::Sequence Target::moveObject(eng::Handle<eng::SceneObject> target, eng::Vec3 startPos, eng::Vec3 endPos,
                                   float time) {
     float i = 0;
     const float rate = 1.0f / time;
@@ -64,20 +64,20 @@ eng::Sequence Target::Move_Object(eng::Handle<eng::SceneObject> target, eng::Vec
         i += engine().time().deltaTime * rate;
         if (eng::SceneObject* o = target.get()) {
             o->setPosition(startPos + (endPos - startPos) * std::min(i, 1.0f));
-            Pos = o->position();
+            pos = o->position();
         }
         co_await eng::NextFrame{};
         if (i >= 1) co_return;
     }
 }
 
-void Target::SetTargetPositon() {
-    object().setPosition(Pos);
+void Target::setTargetPosition() {
+    object().setPosition(pos);
     object().setActive(false);
 }
 
-void Target::SetTargetPositonNew() {
-    object().setPosition(Pos);
+void Target::setTargetPositionNew() {
+    object().setPosition(pos);
     object().setActive(true);
 }
 

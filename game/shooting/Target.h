@@ -13,17 +13,17 @@ public:
     eng::Handle<eng::SceneObject> lp;
     eng::Handle<eng::SceneObject> tp;
     // These names are spelt as the game's design spells them, on purpose (see game/README.md).
-    eng::Vec3 tragetPosition;
-    eng::Vec3 minPostion, maxPostion;
+    eng::Vec3 targetPosition;
+    eng::Vec3 minPosition, maxPosition;
     eng::Vec3 pointA, pointB, pointA1, pointB1, pointA2, pointB2, pointA3, pointB3, pointA4, pointB4;
-    eng::Vec3 Pos;
+    eng::Vec3 pos;
 
-    void SetRandomPosition();
+    void setRandomPosition();
     // Endless glides between mark pair n (1..5), sp seconds each; start it on the target.
-    eng::Sequence Move_Target(int n, float sp);
-    eng::Sequence Move_Object(eng::Handle<eng::SceneObject> target, eng::Vec3 startPos, eng::Vec3 endPos, float time);
-    void SetTargetPositon();
-    void SetTargetPositonNew();
+    eng::Sequence moveTarget(int n, float sp);
+    eng::Sequence moveObject(eng::Handle<eng::SceneObject> target, eng::Vec3 startPos, eng::Vec3 endPos, float time);
+    void setTargetPosition();
+    void setTargetPositionNew();
 
     void onFirstEnabled() override;
 };

@@ -89,7 +89,7 @@ public:
         frames(2);
         mouse(eng::InputEvent::Kind::MouseUp, pull);
         frames(1);
-        for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
+        for (int i = 0; i < 3 && bow().launchRequested; ++i) frames(1);
     }
 
     // A pull point `distance` units behind the string along the aim `angle` (degrees).

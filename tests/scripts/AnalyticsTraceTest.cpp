@@ -24,8 +24,8 @@ class CallProbe : public eng::ComponentOf<CallProbe> {
 public:
     void onFirstEnabled() override {
         auto& events = *object().getComponent<game::FacebookEvent>();
-        events.PurchaseEvent(1.99f, "USD", "arrows.10");
-        events.LogTestingAppEvent("yes", "12/24/2026 7:45:12 AM", 2.5);
+        events.purchaseEvent(1.99f, "USD", "arrows.10");
+        events.logTestingAppEvent("yes", "12/24/2026 7:45:12 AM", 2.5);
         sdk::AppEvents::LogAppEvent(engine(), "Shot", std::nullopt, {{"z", "1"}, {"a", "2"}});
     }
 };

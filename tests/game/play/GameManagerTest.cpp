@@ -33,7 +33,7 @@ TEST_P(GameFlowDecision, JudgesTheShot) {
     game::context(engine).setNumberOfArrows(c.arrowsAfter);
     game::context(engine).arrowCollided = c.ringHit;
 
-    manager().CheckArrowsNumber();
+    manager().checkArrowsNumber();
     frames(1);
 
     EXPECT_EQ(game::context(engine).lifeCount, c.livesAfter);
@@ -63,11 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameFixture, LivesAreLostFromTheThirdImageTowardsTheFirst) {
     game::GameManager& gm = manager();
     auto sprite = [&](const char* life) { return named(life).getComponent<eng::UiImage>()->sprite; };
-    gm.CheckArrowsNumber(); // ArrowCollided is false: a miss
-    EXPECT_EQ(sprite("Life3"), gm.InActiveLifeSprite);
+    gm.checkArrowsNumber(); // ArrowCollided is false: a miss
+    EXPECT_EQ(sprite("Life3"), gm.inactiveLifeSprite);
     EXPECT_EQ(sprite("Life2"), gm.activeSprite);
-    gm.CheckArrowsNumber();
-    EXPECT_EQ(sprite("Life2"), gm.InActiveLifeSprite);
+    gm.checkArrowsNumber();
+    EXPECT_EQ(sprite("Life2"), gm.inactiveLifeSprite);
     EXPECT_EQ(sprite("Life1"), gm.activeSprite);
     EXPECT_TRUE(log.contains("Number of count+1"));
 }
@@ -80,12 +80,12 @@ TEST_F(GameFixture, FiveLivesGreyNothingUntilTheThirdImage) {
     manager().totalLifesCount = 5;
     game::context(engine).lifeCount = 5;
     auto lost = [&](const char* life) {
-        return named(life).getComponent<eng::UiImage>()->sprite == manager().InActiveLifeSprite;
+        return named(life).getComponent<eng::UiImage>()->sprite == manager().inactiveLifeSprite;
     };
-    manager().CheckArrowsNumber();
-    manager().CheckArrowsNumber();
+    manager().checkArrowsNumber();
+    manager().checkArrowsNumber();
     EXPECT_FALSE(lost("Life1") || lost("Life2") || lost("Life3"));
-    manager().CheckArrowsNumber();
+    manager().checkArrowsNumber();
     EXPECT_TRUE(lost("Life3"));
 }
 
@@ -109,7 +109,7 @@ TEST_F(GameFixture, GameEndWithoutRecordsLogsAndGoesOn) {
     EXPECT_TRUE(log.contains("Null Data"));
     game::context(engine).setNumberOfArrows(0);
     game::context(engine).arrowCollided = true;
-    manager().CheckArrowsNumber();
+    manager().checkArrowsNumber();
     frames(1);
     EXPECT_FALSE(engine.store().hasKey("previousScore"));
     EXPECT_NE(engine.find("ScorePanel"), nullptr);
@@ -152,7 +152,7 @@ TEST_F(GameFixture, RevivedGameHasOneLifeTwoMoreArrowsAndAnArrowOnTheBow) {
 
     // A miss after the revive offers it again.
     game::context(engine).arrowCollided = false;
-    manager().CheckArrowsNumber();
+    manager().checkArrowsNumber();
     EXPECT_EQ(log.count("asdfghjkl"), 2u);
 }
 
@@ -170,9 +170,9 @@ TEST_F(GameFixture, RetryAndMenuLeaveTheSceneAfterTheirWaitAtEitherFrameRate) {
         frames(1, c.dt);
         eng::Handle<eng::SceneObject> oldBow(&named("Bow"));
         if (std::string_view(c.control) == "Retry")
-            manager().Retry();
+            manager().retry();
         else
-            manager().Menu();
+            manager().menu();
         frames(c.framesToLeave - 1, c.dt);
         EXPECT_TRUE(oldBow);
         frames(1, c.dt);
@@ -184,7 +184,7 @@ TEST_F(GameFixture, RetryAndMenuLeaveTheSceneAfterTheirWaitAtEitherFrameRate) {
 // 30th frame at 60 frames a second, the 15th at 30.
 TEST_F(GameFixture, TheScorePanelsControlsCloseItAfterHalfASecondAtEitherFrameRate) {
     for (auto [dt, framesToClose] : {std::pair{1 / 60.0f, 30}, std::pair{1 / 30.0f, 15}})
-        for (void (game::Ads::*control)() : {&game::Ads::ExitScoreMenu, &game::Ads::ExitScoreRetry}) {
+        for (void (game::Ads::*control)() : {&game::Ads::exitScoreMenu, &game::Ads::exitScoreRetry}) {
             SCOPED_TRACE(testing::Message() << framesToClose << " frames");
             manager().showGameOver();
             frames(1, dt);
@@ -198,7 +198,7 @@ TEST_F(GameFixture, TheScorePanelsControlsCloseItAfterHalfASecondAtEitherFrameRa
 }
 
 TEST_F(GameFixture, RetryReloadsTheGameAndItsLinks) {
-    manager().Retry();
+    manager().retry();
     frames(31);
     ASSERT_TRUE(game::context(engine).gameManager);
     EXPECT_EQ(engine.scene().buildIndex(), game::kGameScene);
@@ -210,7 +210,7 @@ TEST_F(GameFixture, RetryReloadsTheGameAndItsLinks) {
 }
 
 TEST_F(GameFixture, MenuMarksTheReturnAndAsksForTheStartPage) {
-    manager().Menu();
+    manager().menu();
     EXPECT_EQ(engine.store().getInt("CameFromGamePlayTarvix"), 1);
     frames(13);
     EXPECT_EQ(engine.scene().buildIndex(), 0);
@@ -218,7 +218,7 @@ TEST_F(GameFixture, MenuMarksTheReturnAndAsksForTheStartPage) {
 
 TEST_F(GameFixture, BackKeyClosesTheRateUsPanelOverTheScorePanel) {
     manager().showGameOver();
-    manager().ShowRateUs();
+    manager().showRateUs();
     frames(1);
     ASSERT_NE(engine.find("RateUsPanel"), nullptr);
     eng::InputEvent back;

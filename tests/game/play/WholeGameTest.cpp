@@ -96,7 +96,7 @@ TEST_F(WholeGameTest, ScorePanelShowsTheLastAndTheBestGame) {
     game::context(engine).setCurrentScore(80);
     game::context(engine).setNumberOfArrows(0);
     game::context(engine).arrowCollided = true;
-    manager().CheckArrowsNumber();
+    manager().checkArrowsNumber();
     frames(1);
     EXPECT_EQ(named("PreviousScoreText").getComponent<eng::UiText>()->text(), "Current Score : 80");
     EXPECT_EQ(named("BestScoreText").getComponent<eng::UiText>()->text(), "High Score : 120");

@@ -99,8 +99,8 @@ TEST(MoreGames, TheBackKeyOnAnotherSceneSwapsNothing) {
         eng::SceneObject& more = eng::ui::child(e, canvas, "More");
         more.setActive(false);
         auto& controller = canvas.addComponent<game::More_Games>();
-        controller.MenuPanel = &menu;
-        controller.MoreGamesPanel = &more;
+        controller.menuPanel = &menu;
+        controller.moreGamesPanel = &more;
     });
     engine.loadScene(5);
     engine.runFrame(kFrame);

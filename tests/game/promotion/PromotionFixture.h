@@ -100,9 +100,9 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    eng::SceneObject& menu() { return *controller().MenuPanel; }
+    eng::SceneObject& menu() { return *controller().menuPanel; }
     game::More_Games& controller() { return *engine.find("MenuCanvas")->getComponent<game::More_Games>(); }
-    eng::SceneObject& panel() { return *controller().MoreGamesPanel; }
+    eng::SceneObject& panel() { return *controller().moreGamesPanel; }
     eng::SceneObject& content() { return *panel().findChild("Box")->findChild("MoreGamesContent"); }
     eng::SceneObject& loading() { return *panel().findChild("Box")->findChild("MoreGamesLoading"); }
 

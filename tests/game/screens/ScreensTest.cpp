@@ -157,7 +157,7 @@ TEST_F(ScreensTest, MenuMusicFollowsTheSoundSwitch) {
     load(game::kStartPageScene);
     const auto* events = engine.findComponent<game::Events>();
     ASSERT_NE(events, nullptr);
-    const eng::SoundSource& music = *events->MenuBackgroundSound.get();
+    const eng::SoundSource& music = *events->menuBackgroundSound.get();
     const struct {
         int volume; // 0: never set
         float heard;
@@ -187,13 +187,13 @@ TEST_F(ScreensTest, EachGameScenePromotesTheNextCatalogueVideo) {
         SCOPED_TRACE(s.title);
         load(game::kGameScene);
         ASSERT_TRUE(game::context(engine).streamVideo);
-        EXPECT_EQ(game::context(engine).streamVideo->GameTitle->text(), s.title);
+        EXPECT_EQ(game::context(engine).streamVideo->gameTitle->text(), s.title);
         EXPECT_EQ(engine.store().getInt("NextGameIndex"), s.indexAfter);
     }
     // A close without reward steps back: the next game shows the same entry again.
-    game::context(engine).streamVideo->VideoAdWatchClosedWithoutReward();
+    game::context(engine).streamVideo->videoAdWatchClosedWithoutReward();
     load(game::kGameScene);
-    EXPECT_EQ(game::context(engine).streamVideo->GameTitle->text(), "One");
+    EXPECT_EQ(game::context(engine).streamVideo->gameTitle->text(), "One");
 }
 
 // Nothing of the offer may show while the popup is hidden: no text, button or visible image.
@@ -214,9 +214,9 @@ TEST_F(ScreensTest, AHiddenPopupShowsNothing) {
         return shown;
     };
     EXPECT_EQ(visible(popup.object()), std::vector<std::string>{});
-    popup.ShowCrossPromotionVideoPopupUI();
+    popup.showCrossPromotionVideoPopupUI();
     EXPECT_GE(visible(popup.object()).size(), 6u);
-    popup.HideCrossPromotionVideoPopupUI(true);
+    popup.hideCrossPromotionVideoPopupUI(true);
     EXPECT_EQ(visible(popup.object()), std::vector<std::string>{});
 }
 
@@ -251,7 +251,7 @@ TEST_F(ScreensTest, ADamagedCatalogueOrAnIndexOutsideItsEntriesFallsBackOrStarts
         engine.store().setInt("NextGameIndex", c.indexBefore);
         load(game::kGameScene);
         auto& popup = *game::context(engine).streamVideo.get();
-        EXPECT_EQ(popup.GameTitle->text(), c.title ? c.title : popup.DefaultTitle);
+        EXPECT_EQ(popup.gameTitle->text(), c.title ? c.title : popup.defaultTitle);
         EXPECT_EQ(engine.store().getInt("NextGameIndex"), c.indexAfter);
         frames(5);
         EXPECT_TRUE(log.contains("Done Preparing Video")) << "a video gets ready, the spinner stops";
@@ -289,7 +289,7 @@ TEST_F(ScreensTest, APromotedTitleIsDrawnAsOneShortLine) {
         engine.store().setInt("NextGameIndex", 0);
         load(game::kGameScene);
         const auto& popup = *game::context(engine).streamVideo.get();
-        EXPECT_EQ(popup.GameTitle->text(), c.drawn.empty() ? popup.DefaultTitle : c.drawn);
+        EXPECT_EQ(popup.gameTitle->text(), c.drawn.empty() ? popup.defaultTitle : c.drawn);
     }
 }
 
@@ -298,11 +298,11 @@ TEST_F(ScreensTest, OfflineThePopupUsesTheBuiltInClipAndLeavesTheRotation) {
     engine.store().setInt("NextGameIndex", 2);
     load(game::kGameScene);
     auto& popup = *game::context(engine).streamVideo.get();
-    EXPECT_EQ(popup.GameTitle->text(), popup.DefaultTitle);
+    EXPECT_EQ(popup.gameTitle->text(), popup.defaultTitle);
     EXPECT_EQ(engine.store().getInt("NextGameIndex"), 2);
     frames(5);
     EXPECT_TRUE(log.contains("Done Preparing Video"));
-    EXPECT_FALSE(popup.WatchVideoPopupImage->enabled()) << "ready, but hidden until the offer";
+    EXPECT_FALSE(popup.watchVideoPopupImage->enabled()) << "ready, but hidden until the offer";
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST_F(SoundTest, OneShotPlaysOnlyWithTheSoundOnAndLastsTheClip) {
                    Case{1, 1, false, false}}) {
         eng::Engine e;
         if (c.volumeKey) e.store().setInt("Volume", c.volumeKey);
-        game::CommonUtil::PlayOneShotClipAt(e, c.withClip ? clip : nullptr, {0, 0, 0}, c.volume);
+        game::CommonUtil::playOneShotClipAt(e, c.withClip ? clip : nullptr, {0, 0, 0}, c.volume);
         e.runFrame(0.05f);
         EXPECT_EQ(e.find("one shot audio") != nullptr, c.plays) << c.volumeKey << " " << c.volume;
         for (int i = 0; i < 5; ++i) e.runFrame(0.05f);
@@ -52,8 +52,8 @@ protected:
         off = &engine.createObject("SoundOffButton");
         eng::SceneObject& holder = engine.createObject("Sound");
         manager = &holder.addComponent<game::VolumeManager>();
-        manager->VolumeGO = on;
-        manager->MuteVolumeGO = off;
+        manager->volumeGO = on;
+        manager->muteVolumeGO = off;
         manager->bubblePop = clip;
         frames(1);
     }
@@ -72,7 +72,7 @@ TEST_F(VolumeManagerTest, MuteClicksThenSwitchesHalfASecondLater) {
     for (auto [dt, framesToSwitch] : {std::pair{1 / 60.0f, 30}, std::pair{1 / 30.0f, 15}}) {
         SCOPED_TRACE(testing::Message() << framesToSwitch << " frames");
         build();
-        manager->MuteVolume();
+        manager->muteVolume();
         EXPECT_TRUE(playing()) << "the click is heard before the key changes";
         EXPECT_EQ(engine.store().getInt("Volume"), 2);
         frames(framesToSwitch - 1, dt);
@@ -82,7 +82,7 @@ TEST_F(VolumeManagerTest, MuteClicksThenSwitchesHalfASecondLater) {
         EXPECT_TRUE(off->activeSelf());
 
         frames(10, dt);
-        manager->Volume();
+        manager->unmuteVolume();
         EXPECT_FALSE(playing()) << "unmuting clicks while the key still says muted";
         EXPECT_EQ(engine.store().getInt("Volume"), 1);
         frames(framesToSwitch - 1, dt);
@@ -97,9 +97,9 @@ TEST_F(VolumeManagerTest, MuteClicksThenSwitchesHalfASecondLater) {
 
 TEST_F(VolumeManagerTest, SecondMutePressPlaysNoSecondClickAndEndsMuted) {
     build();
-    manager->MuteVolume();
+    manager->muteVolume();
     frames(2);
-    manager->MuteVolume();
+    manager->muteVolume();
     int clicks = 0;
     for (auto& root : engine.scene().roots())
         if (root->name() == "one shot audio") ++clicks;

@@ -116,10 +116,10 @@ TEST_F(FacebookEventTest, TheLoggingOperationsMakeTheseCalls) {
         std::function<void(game::FacebookEvent&)> act;
         AppEventCall expected;
     } cases[] = {
-        {"a purchase", [](auto& f) { f.PurchaseEvent(4.99f, "USD", "com.archery.arrows10"); }, arrows},
-        {"a purchase of nothing", [](auto& f) { f.PurchaseEvent(0, "", ""); }, free},
-        {"a testing event", [](auto& f) { f.LogTestingAppEvent("yes", "noon", 2.5); }, testing},
-        {"its value narrowed to float", [](auto& f) { f.LogTestingAppEvent("no", "", 0.1); }, narrowed},
+        {"a purchase", [](auto& f) { f.purchaseEvent(4.99f, "USD", "com.archery.arrows10"); }, arrows},
+        {"a purchase of nothing", [](auto& f) { f.purchaseEvent(0, "", ""); }, free},
+        {"a testing event", [](auto& f) { f.logTestingAppEvent("yes", "noon", 2.5); }, testing},
+        {"its value narrowed to float", [](auto& f) { f.logTestingAppEvent("no", "", 0.1); }, narrowed},
     };
     auto& events = make();
     frames(2);
@@ -142,7 +142,7 @@ TEST_F(FacebookEventTest, LogEventSendsTheLocalTimeNow) {
         return game::generalDateTime(local);
     };
     const std::time_t before = std::time(nullptr);
-    events.LogEvent();
+    events.logEvent();
     const std::time_t after = std::time(nullptr);
     ASSERT_EQ(heard.size(), 1u);
     const AppEventCall& c = heard[0].call;

@@ -16,8 +16,8 @@ struct Link {
 };
 
 const Link kLinks[] = {
-    {"Facebook", &game::FacebookTwitter::Facebook, "social.facebook_url", "https://www.facebook.com/archerygame"},
-    {"Twitter", &game::FacebookTwitter::Twitter, "social.twitter_url", "https://twitter.com/archerygame"},
+    {"Facebook", &game::FacebookTwitter::facebook, "social.facebook_url", "https://www.facebook.com/archerygame"},
+    {"Twitter", &game::FacebookTwitter::twitter, "social.twitter_url", "https://twitter.com/archerygame"},
 };
 
 class FacebookTwitterTest : public ServicesFixture {};
@@ -48,7 +48,7 @@ TEST_F(FacebookTwitterTest, TheSecondEndsInItsLastFrameAtEitherFrameRate) {
         SCOPED_TRACE(testing::Message() << framesToOpen << " frames");
         opened.clear();
         auto& links = build<game::FacebookTwitter>();
-        links.Twitter();
+        links.twitter();
         frames(framesToOpen - 1, dt);
         EXPECT_TRUE(opened.empty());
         frames(1, dt);
@@ -60,8 +60,8 @@ TEST_F(FacebookTwitterTest, TheSecondEndsInItsLastFrameAtEitherFrameRate) {
 
 TEST_F(FacebookTwitterTest, HidingTheLinksWithinTheSecondOpensNothing) {
     auto& links = build<game::FacebookTwitter>();
-    links.Facebook();
-    links.Twitter();
+    links.facebook();
+    links.twitter();
     frames(2);
     links.object().setActive(false);
     frames(8);

@@ -154,7 +154,7 @@ TEST_F(GameEventsTest, TheTokenIsLoggedMaskedToSixCharactersAndItsLength) {
     frames(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
-        EXPECT_EQ(game::GameEvents::MaskToken(c.token), c.shown);
+        EXPECT_EQ(game::GameEvents::maskToken(c.token), c.shown);
         lines.clear();
         sdk::PushMessaging::deliverToken(*engine, c.token);
         frames(1);

@@ -79,7 +79,7 @@ TEST_F(LocalNotificationTest, FirstStartSchedulesTheDailyReminderWithTheBannerAn
     EXPECT_EQ(n.intervalSeconds, 86400);
     EXPECT_EQ(n.title, "Archery");
     EXPECT_EQ(n.text, "Come back");
-    EXPECT_EQ(n.id, LocalNotification::ScheduledNotificationId);
+    EXPECT_EQ(n.id, LocalNotification::scheduledNotificationId);
     EXPECT_EQ(n.data, (sdk::NotificationData{{"image_url", kBanner}}));
     EXPECT_EQ(n.profile, "default");
     EXPECT_EQ(n.badge, 1);

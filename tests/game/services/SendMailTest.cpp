@@ -29,17 +29,17 @@ TEST(MyEscapeURLTest, EscapesTheMailAddressCharactersAndSpacesAsPercent20) {
         {"\x7f", "%7f"},
         {"caf\xc3\xa9", "caf%c3%a9"},
     };
-    for (const Case& c : cases) EXPECT_EQ(game::SendMail::MyEscapeURL(c.text), c.escaped) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(game::SendMail::escapeUrl(c.text), c.escaped) << c.text;
 }
 
 class SendMailTest : public ServicesFixture {
 protected:
-    // The platform's facts, then a SendMail built after them; returns the address EmailUs opened.
+    // The platform's facts, then a SendMail built after them; returns the address emailUs opened.
     std::string mail(const std::string& os, const std::string& model) {
         engine.settings()["device.os"] = os;
         engine.settings()["device.model"] = model;
         opened.clear();
-        build<game::SendMail>().EmailUs();
+        build<game::SendMail>().emailUs();
         return opened.size() == 1 ? opened.front() : "opened " + std::to_string(opened.size()) + " addresses";
     }
     static bool holds(const std::string& text, const std::string& part) { return text.find(part) != text.npos; }
@@ -118,7 +118,7 @@ TEST_F(SendMailTest, TitleAndBodyReachTheMailAppUnchanged) {
 }
 
 TEST_F(SendMailTest, FeedbackAndRatingBothStoreRateUsLorvane) {
-    for (void (game::SendMail::*action)() : {&game::SendMail::EmailUs, &game::SendMail::GiveStar}) {
+    for (void (game::SendMail::*action)() : {&game::SendMail::emailUs, &game::SendMail::giveStar}) {
         eng::Engine e;
         e.settings()["app.package"] = "not a package"; // the store page is refused: the key is still stored
         auto& sendMail = e.createObject("Panel").addComponent<game::SendMail>();
@@ -142,7 +142,7 @@ TEST_F(SendMailTest, GiveStarOpensTheStorePageOfThePackage) {
     for (const Case& c : cases) {
         if (c.package) engine.settings()["app.package"] = c.package;
         opened.clear();
-        build<game::SendMail>().GiveStar();
+        build<game::SendMail>().giveStar();
         EXPECT_EQ(opened, c.opened) << (c.package ? c.package : "default");
     }
     EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
@@ -154,7 +154,7 @@ TEST_F(SendMailTest, HidePanelDeactivatesTheHolderAndItsChildren) {
     auto& sendMail = build<game::SendMail>();
     eng::SceneObject& button = engine.createObject("RateButton", &sendMail.object());
     frames(1);
-    sendMail.HidePanel();
+    sendMail.hidePanel();
     EXPECT_FALSE(sendMail.object().activeSelf());
     EXPECT_FALSE(button.activeInHierarchy());
     EXPECT_TRUE(button.activeSelf());

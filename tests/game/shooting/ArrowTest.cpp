@@ -43,7 +43,7 @@ TEST(TargetMotionByScore, RangesStartTheRightGlide) {
                    Case{500, false, 2, 2.5f}, Case{899, false, 2, 2.5f}, Case{900, false, 3, 2.0f},
                    Case{1299, false, 3, 2.0f}, Case{1300, false, 4, 1.5f}, Case{1799, false, 4, 1.5f},
                    Case{1800, false, 5, 1.0f}, Case{2499, false, 5, 1.0f}, Case{2500, false, 0, 0}}) {
-        auto m = game::Arrow::MotionForScore(c.score);
+        auto m = game::Arrow::motionForScore(c.score);
         EXPECT_EQ(m.random, c.random) << c.score;
         EXPECT_EQ(m.pair, c.pair) << c.score;
         EXPECT_FLOAT_EQ(m.seconds, c.seconds) << c.score;
@@ -138,7 +138,7 @@ TEST_F(GameFixture, AnArrowIsGoneOnlyBeyondTheMarginRoundTheScreen) {
             ASSERT_EQ(arrowOnBow(), nullptr);
             const eng::Vec2 at = e.on + e.outward * step;
             arrow.setPosition({at.x, at.y, 0});
-            arrow.getComponent<game::DirectionManager>()->CheckArrowBounds();
+            arrow.getComponent<game::DirectionManager>()->checkArrowBounds();
             EXPECT_EQ(arrowOnBow() != nullptr, gone) << "the next arrow comes when this one is gone";
             EXPECT_EQ(game::context(engine).lifeCount, gone ? 2 : 3) << "leaving costs a life";
             // The next shot starts from a fresh game.
@@ -161,7 +161,7 @@ TEST_F(GameFixture, HitsFromTwoHundredFiftyGlideTheTargetAndKeepEarlierGlides) {
     game::context(engine).setCurrentScore(300);
     eng::SceneObject* arrow = arrowOnBow();
     game::context(engine).arrowIsHit = 1;
-    arrow->getComponent<game::Arrow>()->DestroyArrow();
+    arrow->getComponent<game::Arrow>()->destroyArrow();
     EXPECT_EQ(game::context(engine).arrowIsHit, 0);
     EXPECT_NE(arrowOnBow(), arrow) << "the next arrow is made at once";
     // The new glide's first leg (top to bottom) ended at once, with the arrow still stuck.
@@ -171,7 +171,7 @@ TEST_F(GameFixture, HitsFromTwoHundredFiftyGlideTheTargetAndKeepEarlierGlides) {
     EXPECT_NEAR(named("Target").position().y, bottom.y + (top.y - bottom.y) * (kFrame / 3.0f), 1e-4);
     EXPECT_NEAR(named("Target").position().x, bottom.x, 1e-4);
     const std::size_t running = engine.sequences().runningCount();
-    arrowOnBow()->getComponent<game::Arrow>()->DestroyArrow();
+    arrowOnBow()->getComponent<game::Arrow>()->destroyArrow();
     EXPECT_EQ(engine.sequences().runningCount(), running + 2) << "one more glide with its leg";
 }
 

@@ -15,12 +15,12 @@ namespace {
 
 using Kind = eng::InputEvent::Kind;
 
-TEST(AimAngle, FromTheTouchAroundTheBow) {
+TEST(aimAngle, FromTheTouchAroundTheBow) {
     struct Case {
         float dx, dy, angle;
     };
     for (Case c : {Case{-1, 0, 0}, Case{-1, -1, 45}, Case{-1, 1, -45}, Case{-1, -1.7320508f, 60}})
-        EXPECT_NEAR(game::BowController::AimAngle(c.dx, c.dy), c.angle, 1e-3) << c.dx << "," << c.dy;
+        EXPECT_NEAR(game::BowController::aimAngle(c.dx, c.dy), c.angle, 1e-3) << c.dx << "," << c.dy;
 }
 
 TEST_F(GameFixture, PullSetsPowerAndReleaseLaunchesAlongTheShaft) {
@@ -37,9 +37,9 @@ TEST_F(GameFixture, PullSetsPowerAndReleaseLaunchesAlongTheShaft) {
     mouse(Kind::MouseUp, pullPoint(20, 0.5f));
     frames(1);
     EXPECT_FALSE(game::context(engine).arrowCollided);
-    EXPECT_TRUE(bow().lanuchTheArrow);
+    EXPECT_TRUE(bow().launchRequested);
     EXPECT_EQ(game::context(engine).numberOfArrows(), 10) << "the launch waits for the physics step";
-    while (bow().lanuchTheArrow) frames(1);
+    while (bow().launchRequested) frames(1);
     EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
     EXPECT_EQ(arrowOnBow(), nullptr);
     EXPECT_EQ(arrow->parent(), engine.find("UICanvas"));
@@ -90,9 +90,9 @@ TEST(LaunchForce, OverOneHundredFiftyLaunchesAndOneHundredFiftyItselfDoesNot) {
         arrow.power = power;
         bow.currentArrow = &arrowObj;
         bow.arrowComponent = &arrow;
-        bow.lanuchTheArrow = true;
-        for (int i = 0; i < 3 && bow.lanuchTheArrow; ++i) engine.runFrame(kFrame);
-        ASSERT_FALSE(bow.lanuchTheArrow) << "no physics step took the launch";
+        bow.launchRequested = true;
+        for (int i = 0; i < 3 && bow.launchRequested; ++i) engine.runFrame(kFrame);
+        ASSERT_FALSE(bow.launchRequested) << "no physics step took the launch";
         EXPECT_EQ(arrow.launched, launches);
         EXPECT_EQ(game::context(engine).numberOfArrows(), launches ? 4 : 5);
         EXPECT_EQ(arrowObj.getComponent<eng::Body>()->bodyType(),
@@ -153,7 +153,7 @@ TEST_F(GameFixture, AResizeMidPullKeepsThePullInWorldUnits) {
     EXPECT_LT((arrowOnBow()->position() - nock).length(), 1e-3f);
     mouse(Kind::MouseUp, pullPoint(20, 0.5f));
     frames(1);
-    while (bow().lanuchTheArrow) frames(1);
+    while (bow().launchRequested) frames(1);
     EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
 }
 
@@ -177,7 +177,7 @@ protected:
             for (int dx = -20; dx <= 20; ++dx) {
                 const eng::Vec2 s{nudged(start.x, dx), nudged(start.y, dy)};
                 const eng::Vec3 d = engine.mainCamera()->screenToWorld({s.x, s.y, 0}) - bowPos;
-                if (game::BowController::AimAngle(d.x, d.y) == angle) return s;
+                if (game::BowController::aimAngle(d.x, d.y) == angle) return s;
             }
         ADD_FAILURE() << "no pointer position aims at exactly " << angle;
         return start;
@@ -245,7 +245,7 @@ TEST_F(BowEdgeTest, TheLimitPointsLineNeitherAimsNorShoots) {
         EXPECT_EQ(bowAngle() != aimBefore, c.aims);
         pointer(Kind::MouseUp, at);
         frames(1);
-        for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
+        for (int i = 0; i < 3 && bow().launchRequested; ++i) frames(1);
         EXPECT_EQ(game::context(engine).numberOfArrows(), before - (c.shoots ? 1 : 0));
         if (c.shoots) untilShotEnds();
     }
@@ -286,7 +286,7 @@ TEST_F(GameFixture, NoArrowIsMadeWhenNoneAreLeft) {
     game::context(engine).setNumberOfArrows(1);
     pullAndRelease(pullPoint(10, 0.8f));
     EXPECT_EQ(game::context(engine).numberOfArrows(), 0);
-    bow().CreateArrow();
+    bow().createArrow();
     EXPECT_EQ(arrowOnBow(), nullptr);
 }
 
@@ -340,7 +340,7 @@ TEST_F(KeyBowTest, AHeldSpaceDrawsToAFullPullAndItsReleaseShootsOnceAlongTheAim)
     EXPECT_NEAR(bow().arrowComponent->power, 1600, 1);
     key(eng::Key::Space, false);
     frames(1);
-    for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
+    for (int i = 0; i < 3 && bow().launchRequested; ++i) frames(1);
     EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
     std::size_t swooshes = 0;
     for (const auto& line : log.lines) swooshes += line.rfind("ound---", 0) == 0;
@@ -379,7 +379,7 @@ TEST_F(KeyBowTest, ThePadsTriggerDrawsAsFarAsItIsPressedAndShootsWhenLetGo) {
     EXPECT_NEAR(bow().arrowComponent->power, 400, 1) << "easing off eases the string";
     EXPECT_EQ(game::context(engine).numberOfArrows(), 10);
     trigger(0.04f); // inside the dead zone: let go
-    for (int i = 0; i < 3 && bow().lanuchTheArrow; ++i) frames(1);
+    for (int i = 0; i < 3 && bow().launchRequested; ++i) frames(1);
     EXPECT_EQ(game::context(engine).numberOfArrows(), 9);
     auto* body = engine.find("UICanvas")->findChild("Arrow")->getComponent<eng::Body>();
     EXPECT_NEAR(body->velocity().length(), 400 * 0.02f / body->mass, 0.3f) << "the shot of the last depth held";

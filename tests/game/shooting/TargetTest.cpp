@@ -49,7 +49,7 @@ TEST_F(TargetTest, RandomPlacementStaysInTheArea) {
         auto& comp = t.addComponent<game::Target>();
         fresh.runFrame(0.125f);
         for (int i = 0; i < 50; ++i) {
-            comp.SetRandomPosition();
+            comp.setRandomPosition();
             const eng::Vec3 p = t.position();
             EXPECT_GE(p.x, std::min(c.lp.x, c.tp.x));
             EXPECT_LE(p.x, std::max(c.lp.x, c.tp.x));
@@ -61,13 +61,13 @@ TEST_F(TargetTest, RandomPlacementStaysInTheArea) {
 
 TEST_F(TargetTest, GlideReachesItsEndWhenTheTimeIsUpAndEndsAFrameLater) {
     make({0, 0, 0}, {0, 0, 0});
-    auto ref = target->startSequence(target->Move_Object(targetObj, {0, 0, 0}, {0, 4, 0}, 0.5f));
+    auto ref = target->startSequence(target->moveObject(targetObj, {0, 0, 0}, {0, 4, 0}, 0.5f));
     // Frames of 0.125 s: the glide moves a quarter each step.
     EXPECT_FLOAT_EQ(targetObj->position().y, 1.0f);
     for (float y : {2.0f, 3.0f, 4.0f}) {
         engine.runFrame(0.125f);
         EXPECT_FLOAT_EQ(targetObj->position().y, y);
-        EXPECT_FLOAT_EQ(target->Pos.y, y);
+        EXPECT_FLOAT_EQ(target->pos.y, y);
     }
     EXPECT_FALSE(ref.done());
     engine.runFrame(0.125f);
@@ -82,7 +82,7 @@ TEST_F(TargetTest, GlidesHaltWhileAnArrowIsStuck) {
     for (auto [halted, resumedAt] : {std::pair{4, -1.5f}, std::pair{5, 1.5f}}) {
         SCOPED_TRACE(testing::Message() << halted << " frames halted");
         make({0, 0, 0}, {0, 0, 0});
-        target->startSequence(target->Move_Target(1, 1.0f));
+        target->startSequence(target->moveTarget(1, 1.0f));
         engine.runFrame(0.125f);
         const eng::Vec3 before = targetObj->position();
         game::context(engine).arrowIsHit = 1;
@@ -101,19 +101,19 @@ TEST_F(TargetTest, GlidesHaltWhileAnArrowIsStuck) {
 TEST_F(TargetTest, HiddenAtTheLastGlidePositionAndShownThereAgain) {
     make({3, 3, 0}, {3, 3, 0});
     EXPECT_EQ(targetObj->position(), (eng::Vec3{3, 3, 0}));
-    target->SetTargetPositon();
+    target->setTargetPosition();
     // No glide has moved it: it is hidden at the origin.
     EXPECT_EQ(targetObj->position(), (eng::Vec3{0, 0, 0}));
     EXPECT_FALSE(targetObj->activeSelf());
-    target->SetTargetPositonNew();
+    target->setTargetPositionNew();
     EXPECT_TRUE(targetObj->activeSelf());
 
-    target->startSequence(target->Move_Target(1, 1.0f));
+    target->startSequence(target->moveTarget(1, 1.0f));
     engine.runFrame(0.125f);
     const eng::Vec3 glided = targetObj->position();
-    target->SetTargetPositon();
+    target->setTargetPosition();
     EXPECT_EQ(engine.sequences().runningCount(), 0u) << "hiding ends every glide";
-    target->SetTargetPositonNew();
+    target->setTargetPositionNew();
     engine.runFrame(0.125f);
     EXPECT_EQ(targetObj->position(), glided);
 }
