@@ -41,7 +41,7 @@ public:
     void setPlatform(std::unique_ptr<eng::Platform> platform);
     // Where downloads go (default: the null backend); every finished download is traced.
     void setNet(std::unique_ptr<eng::NetBackend> net);
-    const BuildSettings& settings() { return engine_.settings(); }
+    const RunSettings& settings() { return engine_.settings(); }
 
     // The frame a run of set length ends after: the script's end, --frames and the screenshot
     // frame, whichever is last, and at least the first.

@@ -26,7 +26,7 @@ public:
     // Returns 0, or 128 + the signal's number when a signal ended the run. Throws RunError.
     int run();
 
-    const BuildSettings& buildSettings() const { return settings_; }
+    const RunSettings& runSettings() const { return settings_; }
     std::uint64_t framesRun() const { return framesRun_; }
 
 private:
@@ -34,7 +34,7 @@ private:
     Script script_;
     std::ostream* trace_;
     SceneRegistration registerScenes_;
-    BuildSettings settings_;
+    RunSettings settings_;
     std::uint64_t framesRun_ = 0;
 };
 

@@ -154,7 +154,7 @@ std::string usageText() {
            "  --seed N            seed of the game's random source (default 1)\n"
            "  --fps N             headless frames per virtual second (default 60)\n"
            "  --touch             play as on a touch screen (in the window the mouse acts as a finger)\n"
-           "  --set KEY=VALUE     a build setting (repeatable)\n"
+           "  --set KEY=VALUE     a run setting (repeatable)\n"
            "  --render            headless: draw every frame offscreen, as the window would\n"
            "  --screenshot FILE   save a PNG of frame N (see --screenshot-frame); headless needs no display\n"
            "  --screenshot-frame N  the frame to save (default: the run's last frame)\n"

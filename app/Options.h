@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/BuildSettings.h"
+#include "engine/core/RunSettings.h"
 
 namespace app {
 
@@ -20,7 +20,7 @@ inline constexpr std::uint64_t kMaxFrames = 100'000'000'000ULL;
 
 // Settings fixed for one run (--set KEY=VALUE, and the runner's own such as "net.reachable")
 // that features read by key; keys nothing reads yet are kept all the same.
-using BuildSettings = eng::BuildSettings;
+using RunSettings = eng::RunSettings;
 
 // A bad command line; the message names the argument.
 class UsageError : public std::runtime_error {
@@ -44,7 +44,7 @@ struct Options {
     std::uint64_t seed = 1;
     int fps = 60;
     bool touch = false;
-    BuildSettings settings;
+    RunSettings settings;
     bool fullscreen = false;                 // the window starts fullscreen on its display
     bool verbose = false;                    // the window prints every log line, not only warnings and errors
     bool render = false;                     // headless: draw every frame into an offscreen picture

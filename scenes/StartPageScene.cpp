@@ -93,7 +93,7 @@ SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
 }
 
 // The player's own settings: reminders and usage statistics, each a switch obeyed at once.
-SceneObject& buildSettingsPanel(eng::Engine& e, SceneObject& canvas) {
+SceneObject& runSettingsPanel(eng::Engine& e, SceneObject& canvas) {
     const auto& a = GameAssets::get();
     SceneObject& panel = titledPanel(e, canvas, "SettingsPanel", {1000, 620}, "Settings");
     SceneObject& box = *panel.findChild("Box");
@@ -157,7 +157,7 @@ void buildStartPage(eng::Engine& e) {
     buildSocialLinks(e, main);
     SceneObject& rateUs = buildRateUsPanel(e, canvas);
     opens(iconButton(e, main, "RateUsButton", {0, 0}, {300, 120}, 150, a.iconStar), rateUs, true);
-    SceneObject& settings = buildSettingsPanel(e, canvas);
+    SceneObject& settings = runSettingsPanel(e, canvas);
     opens(iconButton(e, main, "SettingsButton", {0, 0}, {480, 120}, 150, a.iconSettings), settings, true);
     SceneObject& exit = buildExitPanel(e, canvas);
     canvas.addComponent<game::StartPage>().exitPanel = &exit;

@@ -4,7 +4,7 @@
 // This build fills ads from the game's own promotions: after a short load an ad is ready, and
 // showing it puts a full-window overlay over the game — the interstitial closable after a few
 // seconds, the rewarded ad a countdown whose end grants the reward, each with a close control
-// ("AdCloseButton"). Build settings script it for tests and headless runs:
+// ("AdCloseButton"). Run settings script it for tests and headless runs:
 //   ads.fill=1|0                  whether loads succeed (default 1)
 //   ads.load_seconds=S            time to load (default 1)
 //   ads.play_seconds=S            the countdown of a shown ad (default 3)

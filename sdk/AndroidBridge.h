@@ -41,7 +41,7 @@ private:
     std::string name_;
 };
 
-// The quit helper's class name (build setting "quit.helper_class" of engine).
+// The quit helper's class name (run setting "quit.helper_class" of engine).
 std::string quitHelperClass(const eng::Engine& engine);
 
 } // namespace sdk

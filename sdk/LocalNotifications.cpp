@@ -12,7 +12,7 @@ namespace sdk {
 
 namespace {
 
-// Badge numbers and schedules held in memory; what the build settings say at start.
+// Badge numbers and schedules held in memory; what the run settings say at start.
 class ScriptedNotifications final : public NotificationsBackend {
 public:
     explicit ScriptedNotifications(const std::map<std::string, std::string>& settings)

@@ -67,7 +67,7 @@ public:
     virtual void frameStep() {}
 };
 
-// The scripted implementation, from the run's build settings.
+// The scripted implementation, from the run's settings.
 std::unique_ptr<NotificationsBackend> makeScriptedNotifications(const std::map<std::string, std::string>& settings);
 
 // The settings-store key of the player's reminder switch: 1 on (also when missing), 0 off.

@@ -1,7 +1,7 @@
 // The push layer: a check that the device can receive push messages (completing with a
 // status), then the installation's registration token and the messages sent to it.
 //
-// Two implementations sit behind it, and the build setting "push.backend" picks one per run:
+// Two implementations sit behind it, and the run setting "push.backend" picks one per run:
 //   desktop   (the window sets it) a UnifiedPush connector on the session D-Bus
 //             (sdk/DesktopPush.cpp): the check succeeds when a distributor
 //             ("org.unifiedpush.Distributor.*") is on the bus; the endpoint it hands out is the

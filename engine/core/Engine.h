@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/BuildSettings.h"
+#include "engine/core/RunSettings.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Input.h"
@@ -106,9 +106,9 @@ public:
     // The per-user folder that keeps the game's files across runs (settings, caches).
     const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
     void setDataDirectory(std::filesystem::path dir) { dataDirectory_ = std::move(dir); }
-    // The run's build settings (--set KEY=VALUE over the defaults at each point of use).
-    BuildSettings& settings() { return settings_; }
-    const BuildSettings& settings() const { return settings_; }
+    // The run's settings (--set KEY=VALUE over the defaults at each point of use).
+    RunSettings& settings() { return settings_; }
+    const RunSettings& settings() const { return settings_; }
     // The device: reachability, addresses, device facts, toasts (default: headless).
     Platform& platform() { return *platform_; }
     void setPlatform(std::unique_ptr<Platform> platform);
@@ -246,7 +246,7 @@ private:
     std::unique_ptr<AudioBackend> audio_;
     std::unique_ptr<VideoBackend> video_;
     std::unique_ptr<NetBackend> net_;
-    BuildSettings settings_;
+    RunSettings settings_;
     std::filesystem::path dataDirectory_;
     std::unique_ptr<Platform> platform_; // after the settings it reads
     std::unique_ptr<PhysicsWorld> physics_;

@@ -30,7 +30,7 @@ constexpr int kIdlePollMs = 1000; // the worker's longest sleep; starts and abor
 const char* const kUserAgent = "Archery/" ARCHERY_VERSION;
 const char* const kFallbackSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 
-std::string systemBundlePath(const BuildSettings& settings) {
+std::string systemBundlePath(const RunSettings& settings) {
     const std::string set = settingOr(settings, "net.system_ca_file", std::string());
     if (!set.empty()) return set;
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
@@ -123,7 +123,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 
 class CurlNetBackend final : public NetBackend {
 public:
-    explicit CurlNetBackend(const BuildSettings& settings) : settings_(settings), multi_(curl_multi_init()) {
+    explicit CurlNetBackend(const RunSettings& settings) : settings_(settings), multi_(curl_multi_init()) {
         worker_ = std::thread([this] { work(); });
     }
 
@@ -328,7 +328,7 @@ private:
         changed_.notify_all();
     }
 
-    const BuildSettings& settings_;
+    const RunSettings& settings_;
     CURLM* multi_;
     std::thread worker_;
 
@@ -347,7 +347,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<NetBackend> makeCurlNetBackend(const BuildSettings& settings) {
+std::unique_ptr<NetBackend> makeCurlNetBackend(const RunSettings& settings) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     return std::make_unique<CurlNetBackend>(settings);

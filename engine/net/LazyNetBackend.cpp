@@ -15,7 +15,7 @@ namespace eng {
 
 class LazyNetBackend final : public NetBackend {
 public:
-    explicit LazyNetBackend(const BuildSettings& settings) : settings_(settings) {}
+    explicit LazyNetBackend(const RunSettings& settings) : settings_(settings) {}
 
     void settle() override {
         if (real_) real_->settle();
@@ -61,13 +61,13 @@ private:
         return real_.get();
     }
 
-    const BuildSettings& settings_;
+    const RunSettings& settings_;
     std::unique_ptr<NetBackend> real_;
     std::string why_;                // why there is no real backend, once that is known
     std::vector<Finished> refused_;  // transfers failed for want of it, waiting for collect()
 };
 
-std::unique_ptr<NetBackend> makeLazyNetBackend(const BuildSettings& settings) {
+std::unique_ptr<NetBackend> makeLazyNetBackend(const RunSettings& settings) {
     return std::make_unique<LazyNetBackend>(settings);
 }
 

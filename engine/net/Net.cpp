@@ -151,7 +151,7 @@ void NullNetBackend::collect(std::vector<Finished>& out) {
 
 // ---------------------------------------------------------------- helpers
 
-std::size_t netLimit(const BuildSettings& settings, const std::string& key, std::size_t fallback) {
+std::size_t netLimit(const RunSettings& settings, const std::string& key, std::size_t fallback) {
     const auto it = settings.find(key);
     if (it == settings.end()) return fallback;
     const std::string& text = it->second;

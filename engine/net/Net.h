@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/BuildSettings.h"
+#include "engine/core/RunSettings.h"
 #include "engine/core/Sequence.h"
 
 namespace eng {
@@ -178,16 +178,16 @@ private:
 // authorities trusted besides the system's), "net.stall_seconds" (default 20: a transfer slower
 // than 1 KiB/s for that long is aborted) and "net.system_ca_file" (where the system's
 // authorities are, default libcurl's own bundle). settings must outlive the backend.
-std::unique_ptr<NetBackend> makeCurlNetBackend(const BuildSettings& settings);
+std::unique_ptr<NetBackend> makeCurlNetBackend(const RunSettings& settings);
 // The libcurl backend as the game runs it: loaded from its module (engine/net/NetModule.h) at
 // the first transfer, so a run that downloads nothing never loads libcurl and its TLS
 // libraries. Without the module, downloads are off (one warning) and every transfer fails as
 // a network error saying why. settings must outlive the backend.
-std::unique_ptr<NetBackend> makeLazyNetBackend(const BuildSettings& settings);
+std::unique_ptr<NetBackend> makeLazyNetBackend(const RunSettings& settings);
 
-// A byte cap from the build settings: key's value when it is a positive whole number, else
+// A byte cap from the run settings: key's value when it is a positive whole number, else
 // fallback. Keys: "net.max_catalogue_bytes" (1 MiB), "net.max_bundle_bytes" (32 MiB).
-std::size_t netLimit(const BuildSettings& settings, const std::string& key, std::size_t fallback);
+std::size_t netLimit(const RunSettings& settings, const std::string& key, std::size_t fallback);
 constexpr std::size_t kDefaultMaxCatalogueBytes = std::size_t{1} << 20;
 constexpr std::size_t kDefaultMaxBundleBytes = std::size_t{32} << 20;
 

@@ -9,7 +9,7 @@
 
 ARCHERY_MODULE_ENTRY int archery_make_net_backend(const void* settings, void** backend, char* error, size_t errorSize) {
     return eng::guardModuleEntry(error, errorSize, [&] {
-        *backend = eng::handOut<eng::NetBackend>(eng::makeCurlNetBackend(*static_cast<const eng::BuildSettings*>(settings)));
+        *backend = eng::handOut<eng::NetBackend>(eng::makeCurlNetBackend(*static_cast<const eng::RunSettings*>(settings)));
         return ARCHERY_MODULE_OK;
     });
 }

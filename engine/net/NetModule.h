@@ -12,7 +12,7 @@ namespace eng {
 inline constexpr const char* kNetModuleFile = "archery_net.so";
 } // namespace eng
 
-// makeCurlNetBackend on `settings` (an eng::BuildSettings, read for as long as the backend
+// makeCurlNetBackend on `settings` (an eng::RunSettings, read for as long as the backend
 // lives): ARCHERY_MODULE_OK with *backend (an eng::NetBackend owned by the caller), or
 // ARCHERY_MODULE_FAULT with the reason.
 ARCHERY_MODULE_ENTRY int archery_make_net_backend(const void* settings, void** backend, char* error, size_t errorSize);

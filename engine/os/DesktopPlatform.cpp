@@ -95,7 +95,7 @@ public:
 // facts come from os-release, uname and the firmware's names.
 class DesktopPlatform : public Platform {
 public:
-    explicit DesktopPlatform(const BuildSettings& settings) : Platform(settings) {}
+    explicit DesktopPlatform(const RunSettings& settings) : Platform(settings) {}
     ~DesktopPlatform() override { reapOpeners(); }
 
 protected:
@@ -187,7 +187,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Platform> makeDesktopPlatform(const BuildSettings& settings) {
+std::unique_ptr<Platform> makeDesktopPlatform(const RunSettings& settings) {
     return std::make_unique<DesktopPlatform>(settings);
 }
 

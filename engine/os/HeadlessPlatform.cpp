@@ -19,7 +19,7 @@ protected:
 
 } // namespace
 
-std::unique_ptr<Platform> makeHeadlessPlatform(const BuildSettings& settings) {
+std::unique_ptr<Platform> makeHeadlessPlatform(const RunSettings& settings) {
     return std::make_unique<HeadlessPlatform>(settings);
 }
 

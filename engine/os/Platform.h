@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/BuildSettings.h"
+#include "engine/core/RunSettings.h"
 
 namespace eng {
 
@@ -20,17 +20,17 @@ struct DeviceFacts {
     std::string version;       // the game's version text
 };
 
-// What both platforms share lives here: the build settings that override the device (reachability,
+// What both platforms share lives here: the run settings that override the device (reachability,
 // its facts), the refusal of addresses that must not be opened, and the record of what was opened;
 // a platform supplies only what its device answers and does.
 class Platform {
 public:
-    explicit Platform(const BuildSettings& settings) : settings_(settings) {}
+    explicit Platform(const RunSettings& settings) : settings_(settings) {}
     virtual ~Platform() = default;
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    // Any network reachability. The build setting "net.reachable" (1 or 0; the script's net
+    // Any network reachability. The run setting "net.reachable" (1 or 0; the script's net
     // verb) overrides the device's own answer.
     bool internetReachable();
     // Opens an https, mailto or market address; other schemes, and market addresses whose
@@ -64,16 +64,16 @@ protected:
     // Hands an address that passed the checks to the device; true when handed on.
     virtual bool handOn(const std::string& address) = 0;
     virtual OwnFacts ownFacts() = 0;
-    const BuildSettings& settings() const { return settings_; }
+    const RunSettings& settings() const { return settings_; }
 
 private:
-    const BuildSettings& settings_;
+    const RunSettings& settings_;
 };
 
 // Records addresses and toasts (onOpen, onToast) and opens nothing; reachable unless
 // "net.reachable" says otherwise.
-std::unique_ptr<Platform> makeHeadlessPlatform(const BuildSettings& settings);
+std::unique_ptr<Platform> makeHeadlessPlatform(const RunSettings& settings);
 // Hands addresses to the desktop's opener (xdg-open) and reads the machine's own facts.
-std::unique_ptr<Platform> makeDesktopPlatform(const BuildSettings& settings);
+std::unique_ptr<Platform> makeDesktopPlatform(const RunSettings& settings);
 
 } // namespace eng

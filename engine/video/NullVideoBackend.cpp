@@ -1,7 +1,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/BuildSettings.h"
+#include "engine/core/RunSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/os/Platform.h"
 #include "engine/video/VideoBackend.h"

@@ -66,7 +66,7 @@ public:
     virtual void advance(float dt) = 0;
 };
 
-// Decodes nothing and shows no pictures. A stream prepares after the build setting
+// Decodes nothing and shows no pictures. A stream prepares after the run setting
 // "video.null_prepare_frames" (default 3) frames, then plays until closed; an address that is
 // unreachable never prepares: any url while the platform is offline, one that is not https,
 // or one whose host contains an entry of "video.null_unreachable" (comma separated). Settings

@@ -1,10 +1,10 @@
-// The game's identifiers at the ad network: build settings with these defaults.
+// The game's identifiers at the ad network: run settings with these defaults.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "engine/core/BuildSettings.h"
+#include "engine/core/RunSettings.h"
 
 namespace game {
 
@@ -22,8 +22,8 @@ struct OwnedAd {
 };
 
 // "ads.app_id", "ads.interstitial_unit", "ads.rewarded_unit".
-std::string adAppId(const eng::BuildSettings& settings);
-std::string interstitialUnitId(const eng::BuildSettings& settings);
-std::string rewardedUnitId(const eng::BuildSettings& settings);
+std::string adAppId(const eng::RunSettings& settings);
+std::string interstitialUnitId(const eng::RunSettings& settings);
+std::string rewardedUnitId(const eng::RunSettings& settings);
 
 } // namespace game

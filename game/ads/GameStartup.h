@@ -12,7 +12,7 @@ namespace game {
 class GameStartup : public eng::ComponentOf<GameStartup> {
 public:
     eng::Handle<eng::SceneObject> loadingCanvas;
-    std::string gameUnitId; // the app's identifier at the ad network (build setting "ads.app_id")
+    std::string gameUnitId; // the app's identifier at the ad network (run setting "ads.app_id")
 
     void hideLoadingCanvas();
 

@@ -36,11 +36,11 @@ PromotionCache::PromotionCache(eng::Engine& engine) : engine_(&engine) {
     bundlePath_ = (resources / "crosspromotionbundle.zip").string();
 }
 
-std::size_t PromotionCache::catalogueLimit(const eng::BuildSettings& settings) {
+std::size_t PromotionCache::catalogueLimit(const eng::RunSettings& settings) {
     return eng::netLimit(settings, "net.max_catalogue_bytes", eng::kDefaultMaxCatalogueBytes);
 }
 
-std::size_t PromotionCache::bundleLimit(const eng::BuildSettings& settings) {
+std::size_t PromotionCache::bundleLimit(const eng::RunSettings& settings) {
     return eng::netLimit(settings, "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/BuildSettings.h"
+#include "engine/core/RunSettings.h"
 #include "engine/store/AssetBundle.h"
 #include "game/promotion/PromotionCatalogue.h"
 
@@ -28,10 +28,10 @@ public:
     // The cache under engine's data directory, its version in engine's store.
     explicit PromotionCache(eng::Engine& engine);
 
-    // The most a catalogue or a bundle may hold, downloaded or read back (build settings
+    // The most a catalogue or a bundle may hold, downloaded or read back (run settings
     // "net.max_catalogue_bytes", "net.max_bundle_bytes").
-    static std::size_t catalogueLimit(const eng::BuildSettings& settings);
-    static std::size_t bundleLimit(const eng::BuildSettings& settings);
+    static std::size_t catalogueLimit(const eng::RunSettings& settings);
+    static std::size_t bundleLimit(const eng::RunSettings& settings);
 
     const std::string& cataloguePath() const { return cataloguePath_; }
     const std::string& bundlePath() const { return bundlePath_; }

@@ -26,8 +26,8 @@ public:
     eng::Handle<eng::Button> noThanks;
     eng::Handle<eng::Button> watchNow;
     eng::Handle<eng::UiText> gameTitle;
-    std::string defaultTitle;   // build setting "promo.default_title"
-    std::string defaultPackage; // build setting "promo.default_package"
+    std::string defaultTitle;   // run setting "promo.default_title"
+    std::string defaultPackage; // run setting "promo.default_package"
     eng::Handle<eng::SceneObject> watchVideoCanvas;
     eng::Handle<eng::UiImage> watchVideoPanelImage;
     eng::Handle<eng::UiImage> watchVideoPopupImage;

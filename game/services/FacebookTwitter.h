@@ -10,9 +10,9 @@ namespace game {
 
 class FacebookTwitter : public eng::ComponentOf<FacebookTwitter> {
 public:
-    // Opens the build setting "social.facebook_url" after 1 s of game time.
+    // Opens the run setting "social.facebook_url" after 1 s of game time.
     void facebook();
-    // Opens the build setting "social.twitter_url" after 1 s of game time.
+    // Opens the run setting "social.twitter_url" after 1 s of game time.
     void twitter();
 
 private:

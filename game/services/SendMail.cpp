@@ -26,7 +26,7 @@ std::string_view piece(std::string_view text, char separator, int index) {
 } // namespace
 
 void SendMail::readSettings() {
-    const eng::BuildSettings& settings = engine().settings();
+    const eng::RunSettings& settings = engine().settings();
     packageName = eng::settingOr(settings, "app.package", std::string("io.github.archery"));
     email = eng::settingOr(settings, "feedback.email", std::string("feedback@archery.example"));
 }

@@ -52,7 +52,7 @@ TEST(OptionsTest, GoodArgumentsFillTheirFields) {
         {{}, [](const Options& o) { EXPECT_FALSE(o.verbose); }},
         {{"--headless", "--set", "ads=off", "--set", "url=a=b", "--set", "empty="},
          [](const Options& o) {
-             EXPECT_EQ(o.settings, (app::BuildSettings{{"ads", "off"}, {"url", "a=b"}, {"empty", ""}}));
+             EXPECT_EQ(o.settings, (app::RunSettings{{"ads", "off"}, {"url", "a=b"}, {"empty", ""}}));
          }},
         {{"--headless", "--render", "--screenshot", "a.png", "--screenshot-frame", "30"},
          [](const Options& o) {

@@ -29,7 +29,7 @@ using testing_support::TempDir;
 struct RunResult {
     int exitCode = -1;
     std::uint64_t frames = 0;
-    app::BuildSettings settings;
+    app::RunSettings settings;
     std::string text;                   // the trace as written
     std::vector<std::string> raw;       // its lines
     std::vector<nlohmann::json> lines;  // the same, parsed
@@ -81,7 +81,7 @@ protected:
         RunResult r;
         r.exitCode = runner.run();
         r.frames = runner.framesRun();
-        r.settings = runner.buildSettings();
+        r.settings = runner.runSettings();
         r.text = trace.str();
         keepTrace(r.text);
         std::istringstream lines(r.text);

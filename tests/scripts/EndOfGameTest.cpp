@@ -132,7 +132,7 @@ TEST_F(EndOfGameTest, NoVideoToShowIsToldByAToastAndTheOfferStays) {
 TEST_F(EndOfGameTest, DecliningShowsTheInterstitialOnlyWhenLoadedAndInTheForeground) {
     const struct {
         const char* name;
-        eng::BuildSettings settings;
+        eng::RunSettings settings;
         std::string events;
         bool shown;
     } cases[] = {

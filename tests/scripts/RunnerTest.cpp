@@ -1,5 +1,5 @@
 // The runner on a small probe scene: script events arrive in their frames and places, clicks
-// press the named button, dumps describe objects, build settings fill, signals and quits end
+// press the named button, dumps describe objects, run settings fill, signals and quits end
 // the run with a final state, and the run lasts as long as the script and --frames ask.
 #include "tests/app/RunnerFixture.h"
 #include "game/Context.h"
@@ -174,11 +174,11 @@ TEST_F(ProbeRunTest, DumpDescribesActiveInactiveAndAbsentObjectsAndTheStore) {
     EXPECT_EQ(states[1]["state"]["settings"], (nlohmann::json{{"Best", 40}, {"Volume", 1}}));
 }
 
-TEST_F(ProbeRunTest, NetAndSetFillTheBuildSettings) {
+TEST_F(ProbeRunTest, NetAndSetFillTheRunSettings) {
     options.settings = {{"ads", "off"}};
-    EXPECT_EQ(probe("1 net offline\n").settings, (app::BuildSettings{{"ads", "off"}, {"net.reachable", "0"}}));
+    EXPECT_EQ(probe("1 net offline\n").settings, (app::RunSettings{{"ads", "off"}, {"net.reachable", "0"}}));
     EXPECT_EQ(probe("1 net offline\n2 net online\n").settings,
-              (app::BuildSettings{{"ads", "off"}, {"net.reachable", "1"}}));
+              (app::RunSettings{{"ads", "off"}, {"net.reachable", "1"}}));
 }
 
 TEST_F(ProbeRunTest, RunsUntilTheScriptEndsAndTheFramesHavePassed) {

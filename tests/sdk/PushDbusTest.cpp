@@ -1,7 +1,7 @@
 // The desktop push layer against a private session bus started here, with a small distributor
 // written with sd-bus: the check without and with a distributor, the registration, the endpoint
 // as the token, messages in their order, and what the connector refuses. The machine's own
-// session bus is never touched: the bus address goes to the layer as a build setting.
+// session bus is never touched: the bus address goes to the layer as a run setting.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The engine's default backend reaches no network: what a test served answers at the next
 // hand-over, anything else fails with "network disabled", both reported like real transfers.
-// Also the byte caps read from the build settings.
+// Also the byte caps read from the run settings.
 #include <string>
 #include <vector>
 
@@ -141,7 +141,7 @@ TEST(NetLimit, APositiveWholeNumberOverridesTheDefault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
-        eng::BuildSettings settings;
+        eng::RunSettings settings;
         if (c.value) settings["net.max_bundle_bytes"] = c.value;
         EXPECT_EQ(eng::netLimit(settings, "net.max_bundle_bytes", 1024), c.expected);
     }

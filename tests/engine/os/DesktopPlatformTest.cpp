@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 class DesktopPlatformTest : public ::testing::Test {
 protected:
-    eng::BuildSettings settings;
+    eng::RunSettings settings;
     std::unique_ptr<eng::Platform> platform = eng::makeDesktopPlatform(settings);
     std::vector<std::string> handedOn;
     eng::LogCapture log;

@@ -16,7 +16,7 @@ struct PrepareCase {
     const char* name;
     VideoRequest::Kind kind;
     const char* address;
-    eng::BuildSettings settings;
+    eng::RunSettings settings;
     int framesToPrepare; // kNever: stays preparing
 };
 

@@ -31,7 +31,7 @@ struct Side {
     eng::Engine engine;
     GamePlayer player{engine};
 
-    explicit Side(eng::BuildSettings settings) {
+    explicit Side(eng::RunSettings settings) {
         engine.settings() = std::move(settings);
         engine.platform().onToast = [this](std::string_view text) { toasts.emplace_back(text); };
         sdk::AppEvents::setRecorder(engine, [this](const sdk::AppEventCall& call) { analytics.push_back(call.kind); });

@@ -36,7 +36,7 @@ protected:
 
     // A fresh engine whose scenes 0 and 1 each carry a "GameEvents" object, as the game's do;
     // scene 0 loaded and its first frame run (the check is asked in it).
-    void start(eng::BuildSettings settings = {}) {
+    void start(eng::RunSettings settings = {}) {
         engine.reset();
         engine = std::make_unique<eng::Engine>();
         engine->settings() = std::move(settings);
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(GameEventsTest, TheCheckSubscribesAndTurnsCollectionOnOnlyWhenPushIsAvailable) {
     const struct {
-        eng::BuildSettings settings;
+        eng::RunSettings settings;
         const char* error; // none: available
     } cases[] = {
         {{}, nullptr},

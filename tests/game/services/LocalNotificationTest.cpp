@@ -52,8 +52,8 @@ LocalNotification& addReminder(eng::Engine& engine) {
     return reminder;
 }
 
-// A start with this store and these build settings, run for a second (four frames).
-Start start(const Stored& before, const eng::BuildSettings& settings = {}) {
+// A start with this store and these run settings, run for a second (four frames).
+Start start(const Stored& before, const eng::RunSettings& settings = {}) {
     eng::Engine engine;
     engine.settings() = settings;
     for (const auto& [k, v] : before) engine.store().setInt(k, v);
@@ -92,7 +92,7 @@ TEST_F(LocalNotificationTest, EachStartClearsTheBadgeAndSchedulesOnlyWhenAllowed
     const struct {
         const char* name;
         Stored before;
-        eng::BuildSettings settings;
+        eng::RunSettings settings;
         bool schedules;
         std::optional<int> keyAfter;
     } cases[] = {

@@ -1,15 +1,15 @@
-#include "engine/core/BuildSettings.h"
+#include "engine/core/RunSettings.h"
 
 #include <cstdlib>
 
 namespace eng {
 
-std::string settingOr(const BuildSettings& settings, const std::string& key, const std::string& fallback) {
+std::string settingOr(const RunSettings& settings, const std::string& key, const std::string& fallback) {
     const auto it = settings.find(key);
     return it == settings.end() ? fallback : it->second;
 }
 
-double settingOr(const BuildSettings& settings, const std::string& key, double fallback) {
+double settingOr(const RunSettings& settings, const std::string& key, double fallback) {
     const auto it = settings.find(key);
     if (it == settings.end() || it->second.empty()) return fallback;
     char* end = nullptr;
