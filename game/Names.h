@@ -76,9 +76,39 @@ inline constexpr const char* kTopMarks[] = {"TopPos", "TopPos1", "TopPos2", "Top
 inline constexpr const char* kBottomMarks[] = {"BottomPos", "BottomPos1", "BottomPos2", "BottomPos3", "BottomPos4"};
 } // namespace name
 
+// The buttons, by the object names scripts and tests click (`click PlayButton`).
+namespace button {
+inline constexpr char kBack[] = "BackButton";
+inline constexpr char kMenu[] = "MenuButton";
+inline constexpr char kVideoPromo[] = "VideoPromoButton";
+inline constexpr char kRetry[] = "RetryButton";
+inline constexpr char kHome[] = "HomeButton";
+inline constexpr char kScoreRateUs[] = "ScoreRateUsButton";
+inline constexpr char kPromoAd[] = "PromoAdButton";
+inline constexpr char kMoreOk[] = "MoreOkButton";
+inline constexpr char kMoreClose[] = "MoreCloseButton";
+inline constexpr char kFeedback[] = "FeedbackButton";
+inline constexpr char kStore[] = "StoreButton";
+inline constexpr char kCloseRateUs[] = "CloseRateUsButton";
+inline constexpr char kPlay[] = "PlayButton";
+inline constexpr char kHowToPlay[] = "HowToPlayButton";
+inline constexpr char kScores[] = "ScoresButton";
+inline constexpr char kSoundOn[] = "SoundOnButton";
+inline constexpr char kSoundOff[] = "SoundOffButton";
+inline constexpr char kFacebook[] = "FacebookButton";
+inline constexpr char kTwitter[] = "TwitterButton";
+inline constexpr char kQuit[] = "QuitButton";
+inline constexpr char kStay[] = "StayButton";
+inline constexpr char kCloseSettings[] = "CloseSettingsButton";
+inline constexpr char kRateUs[] = "RateUsButton";
+inline constexpr char kSettings[] = "SettingsButton";
+inline constexpr char kMoreGames[] = "MoreGamesButton";
+} // namespace button
+
 namespace tag {
 inline constexpr char kTargetCollider[] = "TargetCollider"; // what an arrow's tip sticks in
 inline constexpr char kPrototype[] = "prototype";           // the more-games grid's buttons
+inline constexpr char kArrow[] = "Arrow";                   // every arrow made from the template
 } // namespace tag
 
 // The target's rings, as their colliders are named, centre first.

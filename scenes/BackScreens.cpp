@@ -32,7 +32,7 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
     SceneObject& heading = child(e, box, "Title");
     rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -45}, {size.x * 0.8f, 110});
     text(heading, title, 80);
-    iconButton(e, canvas, "BackButton", {0, 1}, {110, -110}, 150, a.iconBack)
+    iconButton(e, canvas, game::button::kBack, {0, 1}, {110, -110}, 150, a.iconBack)
         .addListener(eng::bindWeak(events, &game::Events::loadMenu));
     buildPauseScreen(e);
     return box;

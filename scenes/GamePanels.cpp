@@ -1,4 +1,5 @@
 #include "scenes/GamePanels.h"
+#include "game/Names.h"
 #include "game/Context.h"
 
 #include <string>
@@ -25,16 +26,16 @@ namespace scenes {
 
 Hud buildHud(eng::Engine& e) {
     const auto& a = GameAssets::get();
-    SceneObject& canvas = e.createObject("UICanvas");
+    SceneObject& canvas = e.createObject(game::name::kUiCanvas);
     auto& hud = canvas.addComponent<eng::Canvas>();
     hud.referenceResolution = {1920, 1080};
     hud.arrowKeysMoveFocus = false; // they aim the bow here; Tab walks the buttons
     stretch(canvas);
 
-    SceneObject& score = child(e, canvas, "ScoreText");
+    SceneObject& score = child(e, canvas, game::name::kScoreText);
     rect(score, {0, 1}, {0, 1}, {40, -30}, {600, 80});
     text(score, "Score : 0", 56).alignment = eng::Align::Left;
-    SceneObject& arrows = child(e, canvas, "ArrowsText");
+    SceneObject& arrows = child(e, canvas, game::name::kArrowsText);
     rect(arrows, {0, 1}, {0, 1}, {40, -110}, {600, 80});
     text(arrows, "Arrows : 10", 56).alignment = eng::Align::Left;
     // The lives in a row from the right corner, Life1 leftmost: the ones shown close up to the
@@ -46,12 +47,13 @@ Hud buildHud(eng::Engine& e) {
     row.spacing = {20, 0};
     row.constraint = eng::GridLayout::Constraint::FixedRowCount;
     row.startCorner = eng::GridLayout::Corner::UpperRight;
+    const char* const lifeNames[] = {game::name::kLife1, game::name::kLife2, game::name::kLife3};
     for (int i = 3; i >= 1; --i) {
-        SceneObject& life = child(e, lives, ("Life" + std::to_string(i)).c_str());
+        SceneObject& life = child(e, lives, lifeNames[i - 1]);
         rect(life, {1, 1}, {1, 1}, {}, {80, 80});
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
-    eng::Button& menu = labelButton(e, canvas, "MenuButton", {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
+    eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
     return {&canvas, &menu.object(), &score, &arrows};
 }
 
@@ -100,7 +102,7 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     SceneObject& title = child(e, box, "GameTitle");
     rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -228}, {640, 80});
     video.gameTitle = &text(title, "", 44);
-    video.videoPromoButton = &labelButton(e, box, "VideoPromoButton", {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
+    video.videoPromoButton = &labelButton(e, box, game::button::kVideoPromo, {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
 
     eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 135}, {340, 100}, "No thanks");
     no.addListener(bindWeak(ads, &game::Ads::endTheGame));
@@ -114,17 +116,17 @@ namespace {
 
 // Retry, Home and Rate at the bottom of the score panel's box.
 void buildScoreButtons(eng::Engine& e, SceneObject& box, game::GameManager& gm, game::Ads& ads) {
-    labelButton(e, box, "RetryButton", {0.5f, 0}, {-250, 130}, {220, 110}, "Retry")
+    labelButton(e, box, game::button::kRetry, {0.5f, 0}, {-250, 130}, {220, 110}, "Retry")
         .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
             if (ads) ads->exitScoreRetry();
             manager.retry();
         }));
-    labelButton(e, box, "HomeButton", {0.5f, 0}, {0, 130}, {220, 110}, "Home")
+    labelButton(e, box, game::button::kHome, {0.5f, 0}, {0, 130}, {220, 110}, "Home")
         .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
             if (ads) ads->exitScoreMenu();
             manager.menu();
         }));
-    labelButton(e, box, "ScoreRateUsButton", {0.5f, 0}, {250, 130}, {220, 110}, "Rate")
+    labelButton(e, box, game::button::kScoreRateUs, {0.5f, 0}, {250, 130}, {220, 110}, "Rate")
         .addListener(bindWeak(gm, &game::GameManager::showRateUs));
 }
 
@@ -132,7 +134,7 @@ void buildScoreButtons(eng::Engine& e, SceneObject& box, game::GameManager& gm, 
 void buildPromoButton(eng::Engine& e, SceneObject& scorePanel, SceneObject& box) {
     const auto& a = GameAssets::get();
     auto& gameOver = scorePanel.addComponent<game::GameOverPanel>();
-    eng::Button& promo = eng::ui::button(e, box, "PromoAdButton", {1, 1}, {-120, -115}, {110, 110}, a.roundButton, "");
+    eng::Button& promo = eng::ui::button(e, box, game::button::kPromoAd, {1, 1}, {-120, -115}, {110, 110}, a.roundButton, "");
     SceneObject& promoIcon = child(e, promo.object(), "PromoAdImage");
     rect(promoIcon, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
     gameOver.promoAdButton = &promo;

@@ -7,6 +7,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/Names.h"
 #include "game/promotion/More_Games.h"
 #include "game/promotion/ShowCrossPromoGames.h"
 #include "game/promotion/UIFlexibleGridController.h"
@@ -53,7 +54,7 @@ SceneObject& buildButtonTemplate(eng::Engine& e, SceneObject& box, const Layout&
     const auto& a = GameAssets::get();
     SceneObject& button = child(e, box, "MoreGamesButtonTemplate");
     rect(button, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {240, 287});
-    button.setTag("prototype");
+    button.setTag(game::tag::kPrototype);
     eng::ui::image(button, a.panel);
     button.addComponent<eng::Button>();
     // The icon and the name share the cell, whatever size the grid gives it.
@@ -88,7 +89,7 @@ SceneObject& buildLoading(eng::Engine& e, SceneObject& box) {
 game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, SceneObject& menu) {
     const auto& a = GameAssets::get();
     const Layout& layout = kLayout;
-    SceneObject& panel = child(e, canvas, "MoreGamesPanel");
+    SceneObject& panel = child(e, canvas, game::name::kMoreGamesPanel);
     eng::ui::stretch(panel);
     SceneObject& box = child(e, panel, "Box");
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, layout.boxPosition, layout.boxSize);
@@ -107,9 +108,9 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     controller.menuPanel = &menu;
     controller.moreGamesPanel = &panel;
     controller.bubblePop = a.click;
-    labelButton(e, box, "MoreOkButton", {0.5f, 0}, {-170, 105}, {240, 90}, "Back")
+    labelButton(e, box, game::button::kMoreOk, {0.5f, 0}, {-170, 105}, {240, 90}, "Back")
         .addListener(eng::bindWeak(controller, &game::More_Games::moreOk));
-    labelButton(e, box, "MoreCloseButton", {0.5f, 0}, {170, 105}, {240, 90}, "Exit")
+    labelButton(e, box, game::button::kMoreClose, {0.5f, 0}, {170, 105}, {240, 90}, "Exit")
         .addListener(eng::bindWeak(controller, &game::More_Games::moreClose));
     panel.setActive(false);
     return controller;

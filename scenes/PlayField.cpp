@@ -12,6 +12,7 @@
 #include "engine/render/LineDrawing.h"
 #include "engine/render/SpriteDisplay.h"
 #include "engine/ui/UiBuild.h"
+#include "game/Names.h"
 #include "game/shooting/Arrow.h"
 #include "game/shooting/ArrowHead.h"
 #include "game/shooting/BowController.h"
@@ -39,8 +40,8 @@ constexpr float kClickLimitX = -4.0f;   // touches right of this neither aim nor
 constexpr float kArrowMass = 1.25f;     // a full pull (1600 N over 0.02 s) flies at about 25 m/s
 
 constexpr float kRingHalfHeights[] = {0.2f, 0.45f, 0.7f, 0.95f, 1.2f}; // 50, 40, 30, 20, 10
-constexpr const char* kRingNames[] = {"50Point-Collider", "40Point-Collider", "30Point-Collider",
-                                      "20Point-Collider", "10Point-Collider"};
+constexpr const char* kRingNames[] = {game::ring::k50, game::ring::k40, game::ring::k30,
+                                      game::ring::k20, game::ring::k10};
 constexpr float kFaceDepth = 0.15f;
 
 void buildCameraAndFlag(eng::Engine& e) {
@@ -97,7 +98,7 @@ EffectTemplates buildEffects(eng::Engine& e) {
     addEffectAnimator(arrowUp, 0.8f);
     arrowUp.setActive(false);
 
-    e.createObject("PlusArrowEffect").setPosition({-6.6f, 2.6f, 0});
+    e.createObject(game::name::kPlusArrowEffect).setPosition({-6.6f, 2.6f, 0});
     return {&scoreUp, &arrowUp};
 }
 
@@ -122,7 +123,7 @@ void buildArrowTip(eng::Engine& e, SceneObject& arrow, const EffectTemplates& ef
 void addArrowHideAnimator(SceneObject& arrow) {
     auto& animator = arrow.addComponent<eng::Animator>();
     animator.addState({"Idle", 1.0f, true});
-    eng::AnimationClip hide{"Hide", 0.6f};
+    eng::AnimationClip hide{game::anim::kHide, 0.6f};
     hide.tracks.push_back({[](SceneObject& self, float t) {
         const float alpha = t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f;
         for (auto& c : self.children())
@@ -133,7 +134,7 @@ void addArrowHideAnimator(SceneObject& arrow) {
                            }});
     animator.addState(hide);
     animator.setDefaultState("Idle");
-    animator.addTransition({"", "Hide", "Hide"});
+    animator.addTransition({"", game::anim::kHide, game::anim::kHide});
 }
 
 // The arrow lying on the bow in its rest pose: inactive, a copy is made for every shot.
@@ -142,7 +143,7 @@ SceneObject& buildArrowTemplate(eng::Engine& e, SceneObject& bow, const EffectTe
     SceneObject& arrow = child(e, bow, "ArrowTemplate", {kStringX + kArrowLength, 0, 0});
     // The arrow's up axis is its shaft, pointing at the tip: 270 degrees faces the target.
     arrow.setLocalEulerAngles({0, 0, 270});
-    arrow.setTag("Arrow");
+    arrow.setTag(game::tag::kArrow);
 
     auto& body = arrow.addComponent<eng::Body>();
     body.type = eng::BodyType::Kinematic;
@@ -154,11 +155,11 @@ SceneObject& buildArrowTemplate(eng::Engine& e, SceneObject& bow, const EffectTe
 
     SceneObject& shaft = child(e, arrow, "Shaft");
     show(shaft, a.arrowShaft, 10);
-    SceneObject& low = child(e, arrow, "ArrowLowPoint", {0, -kArrowLength, 0});
-    SceneObject& trail = child(e, low, "trail");
+    SceneObject& low = child(e, arrow, game::name::kArrowLowPoint, {0, -kArrowLength, 0});
+    SceneObject& trail = child(e, low, game::name::kTrail);
     show(trail, a.arrowTrail, 9).color = {1, 1, 1, 0.5f};
     trail.setActive(false);
-    SceneObject& headLook = child(e, arrow, "ArrowHead");
+    SceneObject& headLook = child(e, arrow, game::name::kArrowHead);
     show(headLook, a.arrowHead, 11);
 
     buildArrowTip(e, arrow, effects);
@@ -169,13 +170,13 @@ SceneObject& buildArrowTemplate(eng::Engine& e, SceneObject& bow, const EffectTe
 
 SceneObject& buildBow(eng::Engine& e, const EffectTemplates& effects) {
     const auto& a = GameAssets::get();
-    SceneObject& bow = e.createObject("Bow");
+    SceneObject& bow = e.createObject(game::name::kBow);
     bow.setPosition(kBowPosition);
     show(bow, a.bow, 5);
-    child(e, bow, "BowTopPoint", {kStringX, 1.2f, 0});
-    child(e, bow, "BowBottomPoint", {kStringX, -1.2f, 0});
+    child(e, bow, game::name::kBowTopPoint, {kStringX, 1.2f, 0});
+    child(e, bow, game::name::kBowBottomPoint, {kStringX, -1.2f, 0});
 
-    SceneObject& rope = child(e, bow, "Rope", {kStringX, 0, 0});
+    SceneObject& rope = child(e, bow, game::name::kRope, {kStringX, 0, 0});
     for (const char* name : {"Rope1", "Rope2"}) {
         auto& line = child(e, rope, name).addComponent<eng::LineDrawing>();
         line.sortingOrder = 6;
@@ -184,9 +185,9 @@ SceneObject& buildBow(eng::Engine& e, const EffectTemplates& effects) {
     string.color = {0.96f, 0.93f, 0.85f, 1};
     string.width = {0.03f, 0.03f};
 
-    SceneObject& clamps = child(e, bow, "ArrowClampPoints");
-    child(e, clamps, "RightClampPoint", {kStringX + kArrowLength, 0, 0});
-    child(e, clamps, "LeftClampPoint", {kStringX + kArrowLength - kMaxPull, 0, 0});
+    SceneObject& clamps = child(e, bow, game::name::kArrowClampPoints);
+    child(e, clamps, game::name::kRightClampPoint, {kStringX + kArrowLength, 0, 0});
+    child(e, clamps, game::name::kLeftClampPoint, {kStringX + kArrowLength - kMaxPull, 0, 0});
 
     SceneObject& arrowTemplate = buildArrowTemplate(e, bow, effects);
     auto& controller = bow.addComponent<game::BowController>();
@@ -201,7 +202,7 @@ void buildRings(eng::Engine& e, SceneObject& target) {
     const eng::SpriteRef ringSprites[] = {a.ring50, a.ring40, a.ring30, a.ring20, a.ring10};
     for (int i = 0; i < 5; ++i) {
         SceneObject& ring = child(e, target, kRingNames[i]);
-        ring.setTag("TargetCollider");
+        ring.setTag(game::tag::kTargetCollider);
         show(ring, ringSprites[i], 20 - i);
         const float inner = i == 0 ? 0 : kRingHalfHeights[i - 1];
         const float outer = kRingHalfHeights[i];
@@ -215,7 +216,7 @@ void buildRings(eng::Engine& e, SceneObject& target) {
     }
     // The back and the rims of the board: a hit there is no ring and costs a life.
     SceneObject& back = child(e, target, "TargetCollider");
-    back.setTag("TargetCollider");
+    back.setTag(game::tag::kTargetCollider);
     show(back, a.targetBack, 14);
     auto& backBox = back.addComponent<eng::BoxCollider>();
     backBox.size = {0.2f, 2.6f};
@@ -233,19 +234,18 @@ void buildMarks(eng::Engine& e) {
     const float markX[] = {5.5f, 4.5f, 6.0f, 3.5f, 5.0f};
     const float markY[] = {2.5f, 2.2f, 2.8f, 2.0f, 2.6f};
     for (int i = 0; i < 5; ++i) {
-        const std::string suffix = i == 0 ? "" : std::to_string(i);
-        e.createObject("TopPos" + suffix).setPosition({markX[i], markY[i], 0});
-        e.createObject("BottomPos" + suffix).setPosition({markX[i], -markY[i], 0});
+        e.createObject(game::name::kTopMarks[i]).setPosition({markX[i], markY[i], 0});
+        e.createObject(game::name::kBottomMarks[i]).setPosition({markX[i], -markY[i], 0});
     }
-    SceneObject& area = e.createObject("TargetArea");
-    child(e, area, "LP", {2.5f, -2.8f, 0});
-    child(e, area, "TP", {6.5f, 2.8f, 0});
+    SceneObject& area = e.createObject(game::name::kTargetArea);
+    child(e, area, game::name::kTargetAreaLow, {2.5f, -2.8f, 0});
+    child(e, area, game::name::kTargetAreaHigh, {6.5f, 2.8f, 0});
 
-    e.createObject("ClickLimitPoint").setPosition({kClickLimitX, 0, 0});
+    e.createObject(game::name::kClickLimitPoint).setPosition({kClickLimitX, 0, 0});
 }
 
 void buildTarget(eng::Engine& e) {
-    SceneObject& target = e.createObject("Target");
+    SceneObject& target = e.createObject(game::name::kTarget);
     target.setPosition({5, 0, 0});
     target.addComponent<game::Target>();
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "game/Names.h"
 #include "game/services/SendMail.h"
 #include "scenes/GameAssets.h"
 #include "scenes/SceneParts.h"
@@ -13,11 +14,11 @@ eng::SceneObject& buildRateUsPanel(eng::Engine& e, eng::SceneObject& canvas) {
     eng::SceneObject& p = titledPanel(e, canvas, "RateUsPanel", {900, 640}, "Enjoying the game?");
     eng::SceneObject& box = *p.findChild("Box");
     auto& mail = p.addComponent<game::SendMail>();
-    iconButton(e, box, "FeedbackButton", {0.5f, 0.5f}, {-170, -20}, 180, a.iconMail)
+    iconButton(e, box, game::button::kFeedback, {0.5f, 0.5f}, {-170, -20}, 180, a.iconMail)
         .addListener(eng::bindWeak(mail, &game::SendMail::emailUs));
-    iconButton(e, box, "StoreButton", {0.5f, 0.5f}, {170, -20}, 180, a.iconStar)
+    iconButton(e, box, game::button::kStore, {0.5f, 0.5f}, {170, -20}, 180, a.iconStar)
         .addListener(eng::bindWeak(mail, &game::SendMail::giveStar));
-    labelButton(e, box, "CloseRateUsButton", {0.5f, 0}, {0, 110}, {300, 100}, "Later")
+    labelButton(e, box, game::button::kCloseRateUs, {0.5f, 0}, {0, 110}, {300, 100}, "Later")
         .addListener(eng::bindWeak(mail, &game::SendMail::hidePanel));
     addPanelAnimator(p);
     p.setActive(false);

@@ -10,6 +10,7 @@
 #include "engine/ui/UiText.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
+#include "game/Names.h"
 #include "game/screens/Events.h"
 #include "game/screens/PauseScreen.h"
 #include "game/services/GameEvents.h"
@@ -80,19 +81,19 @@ void addPanelAnimator(SceneObject& panel) {
             if (SceneObject* b = self.findChild(box)) return *b;
         return self;
     };
-    eng::AnimationClip in{"ScorePanelIn", 0.25f};
+    eng::AnimationClip in{game::anim::kPanelIn, 0.25f};
     in.tracks.push_back({[scaled](SceneObject& self, float t) {
         const float s = 0.6f + 0.4f * t;
         scaled(self).setLocalScale({s, s, 1});
     }});
-    eng::AnimationClip out{"ScorePanelOut", 0.2f};
+    eng::AnimationClip out{game::anim::kPanelOut, 0.2f};
     out.tracks.push_back({[scaled](SceneObject& self, float t) {
         const float s = 1.0f - 0.4f * t;
         scaled(self).setLocalScale({s, s, 1});
     }});
     animator.addState(in);
     animator.addState(out);
-    animator.setDefaultState("ScorePanelIn");
+    animator.setDefaultState(game::anim::kPanelIn);
 }
 
 void buildLastingServices(eng::Engine& e) {

@@ -44,11 +44,11 @@ SceneObject& buildMainMenu(eng::Engine& e, SceneObject& canvas, game::Events& ev
     stretch(title);
     text(title, "Archery", 120);
 
-    iconButton(e, main, "PlayButton", {0.5f, 0.5f}, {0, -40}, 300, a.iconPlay)
+    iconButton(e, main, game::button::kPlay, {0.5f, 0.5f}, {0, -40}, 300, a.iconPlay)
         .addListener(bindWeak(events, &game::Events::loadGame));
-    iconButton(e, main, "HowToPlayButton", {0.5f, 0.5f}, {-320, -60}, 170, a.iconHelp)
+    iconButton(e, main, game::button::kHowToPlay, {0.5f, 0.5f}, {-320, -60}, 170, a.iconHelp)
         .addListener(bindWeak(events, &game::Events::loadHowToPlay));
-    iconButton(e, main, "ScoresButton", {0.5f, 0.5f}, {320, -60}, 170, a.iconTrophy)
+    iconButton(e, main, game::button::kScores, {0.5f, 0.5f}, {320, -60}, 170, a.iconTrophy)
         .addListener(bindWeak(events, &game::Events::loadScore));
     return main;
 }
@@ -60,8 +60,8 @@ void buildSoundSwitch(eng::Engine& e, SceneObject& main) {
     stretch(holder);
     auto& volume = holder.addComponent<game::VolumeManager>();
     volume.bubblePop = a.click;
-    eng::Button& on = iconButton(e, holder, "SoundOnButton", {0, 0}, {120, 120}, 150, a.iconSoundOn);
-    eng::Button& off = iconButton(e, holder, "SoundOffButton", {0, 0}, {120, 120}, 150, a.iconSoundOff);
+    eng::Button& on = iconButton(e, holder, game::button::kSoundOn, {0, 0}, {120, 120}, 150, a.iconSoundOn);
+    eng::Button& off = iconButton(e, holder, game::button::kSoundOff, {0, 0}, {120, 120}, 150, a.iconSoundOff);
     on.addListener(bindWeak(volume, &game::VolumeManager::muteVolume));
     off.addListener(bindWeak(volume, &game::VolumeManager::unmuteVolume));
     volume.volumeGO = &on.object();
@@ -73,21 +73,21 @@ void buildSocialLinks(eng::Engine& e, SceneObject& main) {
     SceneObject& social = child(e, main, "Social");
     stretch(social);
     auto& links = social.addComponent<game::FacebookTwitter>();
-    iconButton(e, social, "FacebookButton", {1, 0}, {-300, 120}, 150, a.iconShareA)
+    iconButton(e, social, game::button::kFacebook, {1, 0}, {-300, 120}, 150, a.iconShareA)
         .addListener(bindWeak(links, &game::FacebookTwitter::facebook));
-    iconButton(e, social, "TwitterButton", {1, 0}, {-120, 120}, 150, a.iconShareB)
+    iconButton(e, social, game::button::kTwitter, {1, 0}, {-120, 120}, 150, a.iconShareB)
         .addListener(bindWeak(links, &game::FacebookTwitter::twitter));
 }
 
 // The exit question the back key toggles: quit through the platform's quit helper, or stay.
 // It stands in the upper half, above the more-games panel the same key brings up.
 SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
-    SceneObject& exit = titledPanel(e, canvas, "ExitPanel", {1000, 400}, "Leaving already?", {0, 280});
+    SceneObject& exit = titledPanel(e, canvas, game::name::kExitPanel, {1000, 400}, "Leaving already?", {0, 280});
     SceneObject& box = *exit.findChild("Box");
     auto& quit = exit.addComponent<game::GameQuit>();
-    labelButton(e, box, "QuitButton", {0.5f, 0.5f}, {-190, -60}, {300, 120}, "Quit")
+    labelButton(e, box, game::button::kQuit, {0.5f, 0.5f}, {-190, -60}, {300, 120}, "Quit")
         .addListener(bindWeak(quit, &game::GameQuit::quitApplication));
-    opens(labelButton(e, box, "StayButton", {0.5f, 0.5f}, {190, -60}, {300, 120}, "Stay"), exit, false);
+    opens(labelButton(e, box, game::button::kStay, {0.5f, 0.5f}, {190, -60}, {300, 120}, "Stay"), exit, false);
     exit.setActive(false);
     return exit;
 }
@@ -102,7 +102,8 @@ SceneObject& runSettingsPanel(eng::Engine& e, SceneObject& canvas) {
         const char* words;
         const char* key;
         float y;
-    } rows[] = {{"RemindersSwitch", "Reminders", "Reminders", 80}, {"UsageStatisticsSwitch", "Usage statistics", "UsageStatistics", -50}};
+    } rows[] = {{"RemindersSwitch", "Reminders", game::key::kReminders, 80},
+                 {"UsageStatisticsSwitch", "Usage statistics", game::key::kUsageStatistics, -50}};
     for (const auto& row : rows) {
         SceneObject& words = child(e, box, std::string(row.control) + "Label");
         rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, row.y}, {520, 90});
@@ -114,7 +115,7 @@ SceneObject& runSettingsPanel(eng::Engine& e, SceneObject& canvas) {
         setting.label = button.object().findChild("Label")->getComponent<eng::UiText>();
         button.addListener(bindWeak(setting, &game::SettingSwitch::toggle));
     }
-    opens(labelButton(e, box, "CloseSettingsButton", {0.5f, 0}, {0, 110}, {260, 100}, "Done"), panel, false);
+    opens(labelButton(e, box, game::button::kCloseSettings, {0.5f, 0}, {0, 110}, {260, 100}, "Done"), panel, false);
     panel.setActive(false);
     return panel;
 }
@@ -156,14 +157,14 @@ void buildStartPage(eng::Engine& e) {
     buildSoundSwitch(e, main);
     buildSocialLinks(e, main);
     SceneObject& rateUs = buildRateUsPanel(e, canvas);
-    opens(iconButton(e, main, "RateUsButton", {0, 0}, {300, 120}, 150, a.iconStar), rateUs, true);
+    opens(iconButton(e, main, game::button::kRateUs, {0, 0}, {300, 120}, 150, a.iconStar), rateUs, true);
     SceneObject& settings = runSettingsPanel(e, canvas);
-    opens(iconButton(e, main, "SettingsButton", {0, 0}, {480, 120}, 150, a.iconSettings), settings, true);
+    opens(iconButton(e, main, game::button::kSettings, {0, 0}, {480, 120}, 150, a.iconSettings), settings, true);
     SceneObject& exit = buildExitPanel(e, canvas);
     canvas.addComponent<game::StartPage>().exitPanel = &exit;
     game::More_Games& moreGames = buildMoreGamesPanel(e, canvas, main);
     // Opens the studio's other games over the menu; Back (or the back key) returns.
-    iconButton(e, main, "MoreGamesButton", {0.5f, 0}, {0, 120}, 150, a.iconMore)
+    iconButton(e, main, game::button::kMoreGames, {0.5f, 0}, {0, 120}, 150, a.iconMore)
         .addListener(bindWeak(moreGames, [](game::More_Games& m) {
             m.playBubblePop();
             if (m.moreGamesPanel) m.moreGamesPanel->setActive(true);
