@@ -16,11 +16,9 @@
 
 namespace app {
 
-FirstFrameStartup::FirstFrameStartup(eng::Engine& engine, const eng::SdlRenderer& drawing,
-                                     eng::LazyAudioBackend& sound, std::filesystem::path assets,
-                                     eng::PictureCache& pictures, eng::FontChoice& font)
-    : engine_(engine), drawing_(drawing), sound_(sound), assets_(std::move(assets)), pictures_(pictures),
-      font_(font) {}
+FirstFrameStartup::FirstFrameStartup(eng::Engine& engine, const eng::SdlRenderer& drawing, eng::LazyAudioBackend& sound,
+                                     std::filesystem::path assets, eng::PictureCache& pictures, eng::FontChoice& font)
+    : engine_(engine), drawing_(drawing), sound_(sound), assets_(std::move(assets)), pictures_(pictures), font_(font) {}
 
 void FirstFrameStartup::framePresented() {
     // Start-up ends here for a player; launch tools and benchmarks wait for this line.

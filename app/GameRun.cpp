@@ -1,9 +1,9 @@
 #include "app/GameRun.h"
 
 #include <algorithm>
-#include <tuple>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/DataFolder.h"
@@ -33,7 +33,8 @@ bool sceneIsLoaded(const eng::Engine& engine, const eng::Scene& scene, const std
 GameRun::GameRun(const Options& options, const Script& script, std::ostream* trace,
                  const SceneRegistration& registerScenes)
     : options_(options), dataFolder_(dataFolder(options)), folderLock_(dataFolder_), script_(script),
-      lastFrame_(std::max({script.lastFrame(), options.frames, options.screenshotFrame.value_or(0), std::uint64_t{1}})) {
+      lastFrame_(
+          std::max({script.lastFrame(), options.frames, options.screenshotFrame.value_or(0), std::uint64_t{1}})) {
     engine_.settings() = options.settings;
     if (trace) trace_.emplace(*trace);
     logSink_ = eng::Log::addSink([this](eng::LogLevel level, std::string_view text) {

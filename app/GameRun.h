@@ -61,7 +61,7 @@ public:
 private:
     Options options_;
     std::filesystem::path dataFolder_; // found before anything else is set up: a run may end there
-    eng::DataFolderLock folderLock_;    // taken before the store opens, held to the run's end
+    eng::DataFolderLock folderLock_;   // taken before the store opens, held to the run's end
     const Script& script_;
     // Known before the run starts: the runners ask for it every frame, and the script can be long.
     std::uint64_t lastFrame_;

@@ -46,67 +46,75 @@ struct Flags {
 
 // An option that stands alone; false when arg is none.
 bool readFlag(const std::string& arg, Options& options, Flags& flags) {
-    if (arg == "--help" || arg == "-h") flags.help = true;
-    else if (arg == "--version") flags.version = true;
-    else if (arg == "--headless") flags.headless = true;
-    else if (arg == "--post-reminder") flags.postReminder = true;
-    else if (arg == "--touch") options.touch = true;
-    else if (arg == "--fullscreen") options.fullscreen = true;
-    else if (arg == "--render") options.render = true;
-    else if (arg == "--verbose") options.verbose = true;
-    else return false;
+    if (arg == "--help" || arg == "-h")
+        flags.help = true;
+    else if (arg == "--version")
+        flags.version = true;
+    else if (arg == "--headless")
+        flags.headless = true;
+    else if (arg == "--post-reminder")
+        flags.postReminder = true;
+    else if (arg == "--touch")
+        options.touch = true;
+    else if (arg == "--fullscreen")
+        options.fullscreen = true;
+    else if (arg == "--render")
+        options.render = true;
+    else if (arg == "--verbose")
+        options.verbose = true;
+    else
+        return false;
     return true;
 }
-
 
 // The options that take a value, and what each does with it.
 using ValueReader = void (*)(const std::string& arg, const std::string& value, Options& options, Flags& flags);
 const std::map<std::string_view, ValueReader>& valueReaders() {
     static const std::map<std::string_view, ValueReader> readers = {
-        {"--frames", [](const std::string& arg, const std::string& v, Options& o, Flags&) {
-             o.frames = integerValue<std::uint64_t>(arg, v, 0, kMaxFrames);
-         }},
+        {"--frames", [](const std::string& arg, const std::string& v, Options& o,
+                        Flags&) { o.frames = integerValue<std::uint64_t>(arg, v, 0, kMaxFrames); }},
         {"--script", [](const std::string&, const std::string& v, Options& o, Flags&) { o.scriptPath = v; }},
         {"--trace", [](const std::string&, const std::string& v, Options& o, Flags&) { o.tracePath = v; }},
-        {"--record", [](const std::string&, const std::string& v, Options& o, Flags&) {
+        {"--record",
+         [](const std::string&, const std::string& v, Options& o, Flags&) {
              if (v.empty()) throw UsageError("option --record needs a file name");
              o.recordPath = v;
          }},
-        {"--data-dir", [](const std::string&, const std::string& v, Options& o, Flags&) {
+        {"--data-dir",
+         [](const std::string&, const std::string& v, Options& o, Flags&) {
              if (v.empty()) throw UsageError("option --data-dir needs a directory");
              o.dataDir = v;
          }},
         {"--size", [](const std::string&, const std::string& v, Options& o, Flags&) { readSize(v, o); }},
-        {"--scene", [](const std::string&, const std::string& v, Options& o, Flags& f) {
+        {"--scene",
+         [](const std::string&, const std::string& v, Options& o, Flags& f) {
              if (v.empty()) throw UsageError("option --scene needs a build index or a name");
              o.scene = v;
              f.sceneGiven = true;
          }},
-        {"--seed", [](const std::string& arg, const std::string& v, Options& o, Flags&) {
-             o.seed = integerValue<std::uint64_t>(arg, v, 0, UINT64_MAX);
-         }},
-        {"--fps", [](const std::string& arg, const std::string& v, Options& o, Flags&) {
-             o.fps = integerValue<int>(arg, v, 1, 1000);
-         }},
+        {"--seed", [](const std::string& arg, const std::string& v, Options& o,
+                      Flags&) { o.seed = integerValue<std::uint64_t>(arg, v, 0, UINT64_MAX); }},
+        {"--fps", [](const std::string& arg, const std::string& v, Options& o,
+                     Flags&) { o.fps = integerValue<int>(arg, v, 1, 1000); }},
         {"--set", [](const std::string&, const std::string& v, Options& o, Flags&) { readSetting(v, o); }},
-        {"--screenshot", [](const std::string&, const std::string& v, Options& o, Flags&) {
+        {"--screenshot",
+         [](const std::string&, const std::string& v, Options& o, Flags&) {
              if (v.empty()) throw UsageError("option --screenshot needs a file name");
              o.screenshotPath = v;
          }},
-        {"--screenshot-frame", [](const std::string& arg, const std::string& v, Options& o, Flags&) {
-             o.screenshotFrame = integerValue<std::uint64_t>(arg, v, 1, kMaxFrames);
-         }},
+        {"--screenshot-frame", [](const std::string& arg, const std::string& v, Options& o,
+                                  Flags&) { o.screenshotFrame = integerValue<std::uint64_t>(arg, v, 1, kMaxFrames); }},
     };
     return readers;
 }
 
 // The mode the flags ask for, and the options that do not go with it.
 void settleMode(Options& options, const Flags& flags) {
-    options.mode = flags.help      ? Options::Mode::Help
-                   : flags.version ? Options::Mode::Version
+    options.mode = flags.help           ? Options::Mode::Help
+                   : flags.version      ? Options::Mode::Version
                    : flags.postReminder ? Options::Mode::PostReminder
-                   : flags.headless ? Options::Mode::Headless
-                                    : Options::Mode::Window;
+                   : flags.headless     ? Options::Mode::Headless
+                                        : Options::Mode::Window;
     if (options.mode == Options::Mode::Headless && options.fullscreen)
         throw UsageError("option --fullscreen needs the window (leave out --headless)");
     if (options.mode == Options::Mode::Window && options.render)

@@ -33,22 +33,22 @@ struct Options {
     enum class Mode { Window, Headless, Help, Version, PostReminder };
     Mode mode = Mode::Window;
 
-    std::uint64_t frames = 0;               // at least this many frames, beyond the script's last
+    std::uint64_t frames = 0; // at least this many frames, beyond the script's last
     std::optional<std::string> scriptPath;
-    std::optional<std::string> tracePath;   // "-" is standard output
-    std::optional<std::string> recordPath;  // the run written down as a replayable script
-    std::optional<std::string> dataDir;     // none: the player's default data directory
+    std::optional<std::string> tracePath;  // "-" is standard output
+    std::optional<std::string> recordPath; // the run written down as a replayable script
+    std::optional<std::string> dataDir;    // none: the player's default data directory
     int width = 1280;
     int height = 720;
-    std::string scene = "1";                // build index (digits) or scene name (the window starts at 0)
+    std::string scene = "1"; // build index (digits) or scene name (the window starts at 0)
     std::uint64_t seed = 1;
     int fps = 60;
     bool touch = false;
     RunSettings settings;
-    bool fullscreen = false;                 // the window starts fullscreen on its display
-    bool verbose = false;                    // the window prints every log line, not only warnings and errors
-    bool render = false;                     // headless: draw every frame into an offscreen picture
-    std::optional<std::string> screenshotPath;   // a PNG of the frame below
+    bool fullscreen = false;                      // the window starts fullscreen on its display
+    bool verbose = false;                         // the window prints every log line, not only warnings and errors
+    bool render = false;                          // headless: draw every frame into an offscreen picture
+    std::optional<std::string> screenshotPath;    // a PNG of the frame below
     std::optional<std::uint64_t> screenshotFrame; // none: the run's last frame
 };
 

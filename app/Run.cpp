@@ -26,7 +26,8 @@ namespace {
 // from the media module, when there is a display to show it on).
 void showAlreadyRunning(std::ostream& err) {
     std::string why;
-    auto show = eng::moduleEntry(&archery_show_already_running, eng::kMediaModuleFile, "archery_show_already_running", why);
+    auto show =
+        eng::moduleEntry(&archery_show_already_running, eng::kMediaModuleFile, "archery_show_already_running", why);
     if (show) {
         eng::ModuleError error;
         const int shown = show(error.data(), error.size());

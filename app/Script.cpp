@@ -78,7 +78,8 @@ InputAction position(LineReader& r, eng::InputEvent event) {
 
 Action mouseAction(LineReader& r) {
     using K = eng::InputEvent::Kind;
-    static constexpr std::pair<const char*, K> kinds[] = {{"down", K::MouseDown}, {"up", K::MouseUp}, {"move", K::MouseMove}};
+    static constexpr std::pair<const char*, K> kinds[] = {
+        {"down", K::MouseDown}, {"up", K::MouseUp}, {"move", K::MouseMove}};
     eng::InputEvent e;
     e.kind = choose(r, "mouse action", kinds);
     return position(r, e);
@@ -86,8 +87,11 @@ Action mouseAction(LineReader& r) {
 
 Action touchAction(LineReader& r, int finger) {
     using P = eng::TouchPhase;
-    static constexpr std::pair<const char*, P> phases[] = {
-        {"began", P::Began}, {"moved", P::Moved}, {"stationary", P::Stationary}, {"ended", P::Ended}, {"cancelled", P::Cancelled}};
+    static constexpr std::pair<const char*, P> phases[] = {{"began", P::Began},
+                                                           {"moved", P::Moved},
+                                                           {"stationary", P::Stationary},
+                                                           {"ended", P::Ended},
+                                                           {"cancelled", P::Cancelled}};
     eng::InputEvent e;
     e.kind = eng::InputEvent::Kind::Touch;
     e.fingerId = finger;
@@ -103,10 +107,13 @@ Action padAction(LineReader& r) {
     a.what = choose(r, "pad event", whats);
     if (a.what == W::Button) {
         static constexpr std::pair<const char*, bool> edges[] = {{"down", true}, {"up", false}};
-        static constexpr std::pair<const char*, PadButton> buttons[] = {
-            {"a", PadButton::A},         {"b", PadButton::B},           {"start", PadButton::Start},
-            {"dpup", PadButton::DpUp},   {"dpdown", PadButton::DpDown}, {"dpleft", PadButton::DpLeft},
-            {"dpright", PadButton::DpRight}};
+        static constexpr std::pair<const char*, PadButton> buttons[] = {{"a", PadButton::A},
+                                                                        {"b", PadButton::B},
+                                                                        {"start", PadButton::Start},
+                                                                        {"dpup", PadButton::DpUp},
+                                                                        {"dpdown", PadButton::DpDown},
+                                                                        {"dpleft", PadButton::DpLeft},
+                                                                        {"dpright", PadButton::DpRight}};
         a.down = choose(r, "pad button action", edges);
         a.button = choose(r, "pad button", buttons);
     } else if (a.what == W::Axis) {
@@ -275,7 +282,8 @@ Script parseScript(std::istream& in, const std::string& name) {
         if (*frame > kMaxFrames)
             r.fail("frame " + frameText + " is beyond the longest run, " + std::to_string(kMaxFrames) + " frames");
         if (*frame < previousFrame)
-            r.fail("frame " + frameText + " comes before frame " + std::to_string(previousFrame) + " of an earlier line");
+            r.fail("frame " + frameText + " comes before frame " + std::to_string(previousFrame) +
+                   " of an earlier line");
         previousFrame = *frame;
         if (r.take("seed")) {
             startLine(script, r, *frame, "seed");

@@ -4,15 +4,15 @@
 
 #include <cstdint>
 #include <istream>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "app/PadInput.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 
 namespace app {
@@ -51,7 +51,7 @@ struct PushTokenAction {
     std::string token;
 };
 struct PushMessageAction {
-    std::string from; // empty: the message names no sender
+    std::string from;                                      // empty: the message names no sender
     std::vector<std::pair<std::string, std::string>> data; // in the line's order
 };
 // A gamepad's button, axis, or its coming and going, as the window would see it.
@@ -78,7 +78,7 @@ struct ScriptEvent {
 };
 
 struct Script {
-    std::string name; // for messages: the file as given
+    std::string name;                // for messages: the file as given
     std::vector<ScriptEvent> events; // in file order, frames non-decreasing
     // A recording's own start: the seed, screen size and start scene it was played with
     // (lines "1 seed N", "1 screen W H", "1 scene INDEX|NAME"), which win over the command line's.

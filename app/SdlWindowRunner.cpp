@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "app/FirstFrameStartup.h"
-#include "app/WindowModule.h"
 #include "app/Notifications.h"
 #include "app/SdlCanvas.h"
 #include "app/StopSignals.h"
 #include "app/WindowEvents.h"
+#include "app/WindowModule.h"
 #include "engine/audio/LazyAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -86,7 +86,7 @@ private:
 
 using Steady = std::chrono::steady_clock;
 
-constexpr int kFallbackRefresh = 120; // frames a second when the display does not say
+constexpr int kFallbackRefresh = 120;    // frames a second when the display does not say
 constexpr Uint32 kSuspendedWaitMs = 100; // how often a minimised window looks for a signal
 
 // SDL's video for the length of a run.
@@ -99,7 +99,8 @@ public:
         // The game says when the display must stay awake (Screen::keepAwake).
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, mouseActsAsFinger ? "1" : "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
         // SDL 2.26 unloads libdbus at SDL_Quit without shutting it down, which leak checkers
         // report as leaks of its still-open connection; keeping it mapped to the end avoids that.
         dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
@@ -185,9 +186,10 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
 std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options, const DisplayWatch& display) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
-        "Archery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags),
-        WindowCloser{&display});
+    std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow("Archery", SDL_WINDOWPOS_CENTERED,
+                                                                      SDL_WINDOWPOS_CENTERED, options.width,
+                                                                      options.height, flags),
+                                                     WindowCloser{&display});
     if (!window) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
     return window;
 }
@@ -199,7 +201,8 @@ public:
     WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer,
                const DisplayWatch& display, FirstFrameStartup& startup)
         : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
-          display_(display), startup_(startup), lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
+          display_(display), startup_(startup),
+          lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
           shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
         // The game's rumbles reach the pads, and are still told to whoever records the run.
         traceRumble_ = engine_.platform().onRumble;
@@ -230,7 +233,8 @@ public:
                 // game goes on.
                 const bool shown = events_.playerPaused();
                 if (!wasSuspended || shown != pausedShown_) {
-                    eng::Log::info(shown ? "paused by the player" : "the window is minimised or hidden: the game pauses");
+                    eng::Log::info(shown ? "paused by the player"
+                                         : "the window is minimised or hidden: the game pauses");
                     pausedShown_ = shown;
                     engine_.screen().pausedByPlayer = shown;
                     frame(0, shown);
@@ -240,7 +244,8 @@ public:
                 continue;
             }
             if (wasSuspended) {
-                eng::Log::info(pausedShown_ ? "the player goes on: the game resumes" : "the window is back: the game resumes");
+                eng::Log::info(pausedShown_ ? "the player goes on: the game resumes"
+                                            : "the window is back: the game resumes");
                 pausedShown_ = false;
                 engine_.screen().pausedByPlayer = false;
                 // The time spent away is not game time.
@@ -275,7 +280,8 @@ private:
     void openPad(int deviceIndex) {
         if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
             pads_.push_back(pad);
-            eng::Log::info(std::string("gamepad: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+            eng::Log::info(std::string("gamepad: ") +
+                           (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
         }
     }
     void closePad(SDL_JoystickID id) {

@@ -95,7 +95,7 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
         if (slot < 0) break; // a finger that went down before the window saw it
         eng::InputEvent e = inputAt(Kind::Touch, touchPixels(t.x, t.y, geometry));
         e.fingerId = slot;
-        e.phase = event.type == SDL_FINGERDOWN   ? eng::TouchPhase::Began
+        e.phase = event.type == SDL_FINGERDOWN ? eng::TouchPhase::Began
                   : event.type == SDL_FINGERUP ? eng::TouchPhase::Ended
                                                : eng::TouchPhase::Moved;
         if (event.type == SDL_FINGERUP) fingers_[static_cast<std::size_t>(slot)].reset();

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "app/PadInput.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 
 namespace app {
@@ -27,8 +27,8 @@ struct WindowGeometry {
 
 struct WindowAction {
     std::optional<eng::InputEvent> input;
-    std::vector<eng::InputEvent> padInput; // a gamepad's, in order (one event can make two)
-    std::optional<int> padAdded;           // a pad to open (its device index)
+    std::vector<eng::InputEvent> padInput;    // a gamepad's, in order (one event can make two)
+    std::optional<int> padAdded;              // a pad to open (its device index)
     std::optional<SDL_JoystickID> padRemoved; // a pad to close
     std::optional<eng::AppEvent> app;
     bool toggleFullscreen = false;
@@ -54,7 +54,7 @@ private:
     std::vector<std::optional<std::pair<SDL_TouchID, SDL_FingerID>>> fingers_;
     bool suspended_ = false;    // minimised or hidden
     bool playerPaused_ = false; // P or the Pause key, or a pad's Start
-    PadInput pad_; // every pad's buttons count as one pad's
+    PadInput pad_;              // every pad's buttons count as one pad's
 };
 
 } // namespace app

@@ -15,7 +15,8 @@
 namespace app {
 
 // Inside the module: WindowRunner::run with SDL.
-int runSdlWindow(const Options& options, const Script& script, std::ostream* trace, const SceneRegistration& registerScenes);
+int runSdlWindow(const Options& options, const Script& script, std::ostream* trace,
+                 const SceneRegistration& registerScenes);
 
 // What a window run is given, handed to the module behind an opaque pointer (both sides build it
 // from this header; the handshake sees to that). trace may be null.

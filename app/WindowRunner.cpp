@@ -14,8 +14,7 @@ extern "C" decltype(archery_run_window) archery_run_window __attribute__((weak))
 
 namespace app {
 
-WindowRunner::WindowRunner(const Options& options, Script script, std::ostream* trace,
-                           SceneRegistration registerScenes)
+WindowRunner::WindowRunner(const Options& options, Script script, std::ostream* trace, SceneRegistration registerScenes)
     : options_(options), script_(std::move(script)), trace_(trace), registerScenes_(std::move(registerScenes)) {}
 
 // The window, its sound and its drawing are SDL's, in the media module; what the run threw

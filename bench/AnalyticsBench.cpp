@@ -28,7 +28,8 @@ void BM_DesktopCall(benchmark::State& state) {
     sdk::AnalyticsCollection::SetAnalyticsCollectionEnabled(engine, true);
     sdk::AppEvents::use(engine, sdk::makeDesktopAppEvents(benchFolder()));
     for (auto _ : state)
-        sdk::AppEvents::LogAppEvent(engine, "TestingAppEvent", 10.0f, {{"TestEvent", "Log Event"}, {"Time", "12/24/2026 7:45:12 AM"}});
+        sdk::AppEvents::LogAppEvent(engine, "TestingAppEvent", 10.0f,
+                                    {{"TestEvent", "Log Event"}, {"Time", "12/24/2026 7:45:12 AM"}});
     // After the loop, untimed: the worker writes what is queued and stops.
     sdk::AppEvents::use(engine, nullptr);
     std::filesystem::remove_all(benchFolder());

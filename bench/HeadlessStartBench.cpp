@@ -62,7 +62,8 @@ Launch launch(const std::vector<std::string>& args) {
 using benchstats::median;
 
 // Each launch gets a data folder of its own, made empty: a first start.
-void runLaunches(benchmark::State& state, const std::vector<std::string>& before, const std::vector<std::string>& after) {
+void runLaunches(benchmark::State& state, const std::vector<std::string>& before,
+                 const std::vector<std::string>& after) {
     const fs::path data = fs::temp_directory_path() / ("archery-headless-bench-" + std::to_string(::getpid()));
     std::vector<double> times, peaks;
     for (auto _ : state) {

@@ -12,8 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-#include "game/Context.h"
 #include "Stats.h"
+#include "game/Context.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -339,7 +339,8 @@ void BM_PeakMemoryDuringBundleDownload(benchmark::State& state) {
         close(out[1]);
         std::string answer;
         char buffer[256];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, static_cast<std::size_t>(n));
         close(out[0]);
         int status = 0;
         waitpid(child, &status, 0);
@@ -479,11 +480,16 @@ void BM_MoreGamesGrid(benchmark::State& state) {
     state.counters["buttons"] = static_cast<double>(buttons);
     // The grid after the panel was closed and opened again: 24 when the old buttons went.
     state.counters["reopened_buttons"] = static_cast<double>(reopenedButtons);
-    state.SetLabel(std::string(reachable ? "online" : "offline") + ", " +
-                   (drawn ? "drawn (software)" : "headless"));
+    state.SetLabel(std::string(reachable ? "online" : "offline") + ", " + (drawn ? "drawn (software)" : "headless"));
 }
 
-BENCHMARK(BM_FramesDuringBundleDownload)->ArgName("kept")->Arg(0)->Arg(1)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesDuringBundleDownload)
+    ->ArgName("kept")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryDuringBundleDownload)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoreGamesGrid)
     ->ArgNames({"reachable", "drawn"})

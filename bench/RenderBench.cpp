@@ -57,7 +57,6 @@ void report(benchmark::State& state, const Percentiles& p) {
     state.counters["max_after_first_ms"] = p.maxAfterFirst;
 }
 
-
 // Hands the frame to the game's renderer, noting when its drawing began: the drawing's own
 // cost is that to the end of the present (SDL's software renderer draws what was queued there).
 struct TimedRenderer : eng::Renderer {
@@ -100,7 +99,9 @@ void BM_GameFrameSoftware(benchmark::State& state) {
                     queueMouse(engine, eng::InputEvent::Kind::MouseDown, rope);
                     queueMouse(engine, eng::InputEvent::Kind::MouseMove, rope + eng::Vec3{-0.8f, -0.1f, 0});
                 }
-                if (f % 90 == 14 && bow) queueMouse(engine, eng::InputEvent::Kind::MouseUp, bow->object().position() + eng::Vec3{-1.0f, -0.1f, 0});
+                if (f % 90 == 14 && bow)
+                    queueMouse(engine, eng::InputEvent::Kind::MouseUp,
+                               bow->object().position() + eng::Vec3{-1.0f, -0.1f, 0});
                 // Out of lives with arrows left: the player takes the revive (a rewarded video).
                 if (auto* accept = engine.find("WatchNow"); accept && f % 90 == 50)
                     accept->getComponent<eng::Button>()->click();

@@ -52,8 +52,8 @@ void Floor::frame(float t) {
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, background, nullptr, nullptr);
     for (int i = 0; i < 30; ++i) {
-        const SDL_FRect dst{static_cast<float>((i * 97) % (surface->w - 96)), static_cast<float>((i * 53) % (surface->h - 96)),
-                            96, 96};
+        const SDL_FRect dst{static_cast<float>((i * 97) % (surface->w - 96)),
+                            static_cast<float>((i * 53) % (surface->h - 96)), 96, 96};
         SDL_RenderCopyExF(renderer, sprite, nullptr, &dst, t * 30 + i * 12, nullptr, SDL_FLIP_NONE);
     }
     for (int i = 0; i < 10; ++i) {
@@ -65,7 +65,8 @@ void Floor::frame(float t) {
     for (int q = 0; q < 2; ++q) {
         const float y = 200.0f + q * 40.0f;
         const SDL_Color c{240, 235, 220, 255};
-        SDL_Vertex v[4] = {{{100, y}, c, {0, 0}}, {{700, y + 10}, c, {0, 0}}, {{700, y + 13}, c, {0, 0}}, {{100, y + 3}, c, {0, 0}}};
+        SDL_Vertex v[4] = {
+            {{100, y}, c, {0, 0}}, {{700, y + 10}, c, {0, 0}}, {{700, y + 13}, c, {0, 0}}, {{100, y + 3}, c, {0, 0}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer, nullptr, v, 4, idx, 6);
     }

@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-#include "game/Context.h"
 #include "Stats.h"
+#include "game/Context.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -21,8 +21,8 @@
 #include "app/Script.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
-#include "engine/store/SettingsStore.h"
 #include "engine/core/Log.h"
+#include "engine/store/SettingsStore.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ struct DataFolder {
     fs::path path;
     DataFolder() {
         static int count = 0;
-        path = fs::temp_directory_path() / ("archery-bench-scripted-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        path = fs::temp_directory_path() /
+               ("archery-bench-scripted-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
         fs::create_directories(path);
     }
     ~DataFolder() {

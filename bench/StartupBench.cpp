@@ -186,9 +186,7 @@ void runLaunches(benchmark::State& state, const std::vector<std::string>& args, 
 // The game's data folder, made anew for each launch, and its command line: --verbose, so that
 // the window prints its info lines, kGameMarker among them.
 constexpr const char* kGameMarker = "first frame on screen";
-fs::path gameDataFolder() {
-    return fs::temp_directory_path() / ("archery-start-bench-" + std::to_string(::getpid()));
-}
+fs::path gameDataFolder() { return fs::temp_directory_path() / ("archery-start-bench-" + std::to_string(::getpid())); }
 std::vector<std::string> gameCommand(const fs::path& data) {
     return {ARCHERY_BINARY, "--verbose", "--data-dir", data.string()};
 }
@@ -227,7 +225,12 @@ void BM_FloorWithTheGamesPicturesColdStart(benchmark::State& state) {
 
 BENCHMARK(BM_FloorColdStart)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameColdStart)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorWithTheGamesPicturesColdStart)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorWithTheGamesPicturesColdStart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -28,7 +28,8 @@ std::vector<Picture> makePictures(SDL_Renderer* renderer, long long bytes, int w
     while (bytes > 0) {
         const bool whole = made.empty() && bytes >= 4LL * width * height;
         const int w = whole ? width : kSide;
-        const int h = whole ? height : static_cast<int>(std::min<long long>(kSide, (bytes + 4 * kSide - 1) / (4 * kSide)));
+        const int h =
+            whole ? height : static_cast<int>(std::min<long long>(kSide, (bytes + 4 * kSide - 1) / (4 * kSide)));
         SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t) break;
         std::vector<Uint32> band(static_cast<std::size_t>(w) * kBand);
@@ -43,7 +44,9 @@ std::vector<Picture> makePictures(SDL_Renderer* renderer, long long bytes, int w
         }
         SDL_SetTextureBlendMode(t, whole ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         const int i = static_cast<int>(made.size());
-        made.push_back({t, whole ? SDL_Rect{0, 0, w, h} : SDL_Rect{(i * 97) % std::max(1, width - w), (i * 61) % std::max(1, height - h), w, h}});
+        made.push_back(
+            {t, whole ? SDL_Rect{0, 0, w, h}
+                      : SDL_Rect{(i * 97) % std::max(1, width - w), (i * 61) % std::max(1, height - h), w, h}});
         bytes -= 4LL * w * h;
     }
     return made;

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     eng::PictureLibrary library;
     std::string error;
-    auto bundle = eng::AssetBundle::fromBytes(std::string_view(reinterpret_cast<const char*>(data), size), &error,
-                                              library);
+    auto bundle =
+        eng::AssetBundle::fromBytes(std::string_view(reinterpret_cast<const char*>(data), size), &error, library);
     if (!bundle) {
         require(!error.empty());
         return 0;

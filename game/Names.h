@@ -30,9 +30,9 @@ inline constexpr char kPreviousScore[] = "previousScore"; // the score of the la
 inline constexpr char kReviveGame[] = "ReviveGame";       // 1 from a revive's acceptance until it is settled
 inline constexpr char kCameFromGamePlay[] = "CameFromGamePlayTarvix"; // 1 after a return to the start page
 inline constexpr char kJsonVersionOnDevice[] = "JsonVersionOnDevice"; // the catalogue version of the cached bundle
-inline constexpr char kNextGameIndex[] = "NextGameIndex";   // the next video entry of the catalogue
-inline constexpr char kRateUs[] = "RateUsLorvane";          // 1 after feedback was sent or the store page opened
-inline constexpr char kReminders[] = "Reminders";           // the player's reminders switch (missing: on)
+inline constexpr char kNextGameIndex[] = "NextGameIndex";             // the next video entry of the catalogue
+inline constexpr char kRateUs[] = "RateUsLorvane";            // 1 after feedback was sent or the store page opened
+inline constexpr char kReminders[] = "Reminders";             // the player's reminders switch (missing: on)
 inline constexpr char kUsageStatistics[] = "UsageStatistics"; // the player's statistics switch (missing: on)
 } // namespace key
 
@@ -129,20 +129,20 @@ inline constexpr char kHide[] = "Hide";              // an arrow's hide animatio
 
 // Log lines kept word for word: log readers and the tests look for them as they stand.
 namespace logText {
-inline constexpr char kNullData[] = "Null Data";                 // records saved before any were loaded
-inline constexpr char kLifeLost[] = "Number of count+";          // + the lives left, after a miss
-inline constexpr char kReviveOffered[] = "asdfghjkl";            // the revive offer opens
-inline constexpr char kInterstitialShow[] = " ANDROID ";         // the game-end interstitial is asked for
+inline constexpr char kNullData[] = "Null Data";         // records saved before any were loaded
+inline constexpr char kLifeLost[] = "Number of count+";  // + the lives left, after a miss
+inline constexpr char kReviveOffered[] = "asdfghjkl";    // the revive offer opens
+inline constexpr char kInterstitialShow[] = " ANDROID "; // the game-end interstitial is asked for
 inline constexpr char kInterstitialLoaded[] = "HandleInterstitialLoaded event received.";
 inline constexpr char kInterstitialFailed[] = "HandleInterstitialFailedToLoad event received with message: ";
 inline constexpr char kInterstitialClosed[] = "Handle Interstitial Closed event received";
-inline constexpr char kInBackground[] = "App in Background2";     // the app was paused
-inline constexpr char kArrowIsHit[] = " ArrowHead.arrowIsHit ";   // + the flag, each step of a glide
+inline constexpr char kInBackground[] = "App in Background2";   // the app was paused
+inline constexpr char kArrowIsHit[] = " ArrowHead.arrowIsHit "; // + the flag, each step of a glide
 inline constexpr char kSwooshVolume[] = "ound--------------------------------------------["; // + "Volume"
-inline constexpr char kBackKey[] = "escape....";                  // the back key on the start page
-inline constexpr char kExitPanelShown[] = "hided main panel...";  // the exit panel comes up
+inline constexpr char kBackKey[] = "escape....";                    // the back key on the start page
+inline constexpr char kExitPanelShown[] = "hided main panel...";    // the exit panel comes up
 inline constexpr char kExitPanelHidden[] = "Showing main panel..."; // the exit panel goes
-inline constexpr char kQuitting[] = "Working............";       // the quit helper was called
+inline constexpr char kQuitting[] = "Working............";          // the quit helper was called
 inline constexpr char kMultipleAds[] = "---> Multiple instances of ads";
 inline constexpr char kEndingGame[] = "---> Ending game called";
 inline constexpr char kStreamVideoFound[] = "---> EStream video instance not null";
@@ -165,9 +165,9 @@ inline constexpr char kWaitEndsGame[] = "checking gameover is not null";
 inline constexpr char kWaitDone[] = "******************************";
 inline constexpr char kVideoPrepared[] = "Done Preparing Video";
 inline constexpr char kNoBundle[] = "Show Game Error AsssetBundle Not Exist: ";
-inline constexpr char kGamesCount[] = "games count:  "; // + the catalogue's games
-inline constexpr char kWriteFailed[] = "IOException while "; // + what + " Write: " + why
-inline constexpr char kTokenReceived[] = "Received Registration Token: "; // + the masked token
+inline constexpr char kGamesCount[] = "games count:  ";                     // + the catalogue's games
+inline constexpr char kWriteFailed[] = "IOException while ";                // + what + " Write: " + why
+inline constexpr char kTokenReceived[] = "Received Registration Token: ";   // + the masked token
 inline constexpr char kMessageReceived[] = "Received a new message from: "; // + the sender
 } // namespace logText
 

@@ -61,7 +61,8 @@ void buildHowToPlay(eng::Engine& e) {
         eng::UiText* lines[2] = {};
         for (int line = 0; line < 2; ++line) {
             SceneObject& words = child(e, box, std::string(s.name) + "Text" + std::to_string(line + 1));
-            rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -205.0f - 60.0f * static_cast<float>(line)}, {620, 60}); // within the inner frame
+            rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -205.0f - 60.0f * static_cast<float>(line)},
+                 {620, 60}); // within the inner frame
             lines[line] = &text(words, s.lines[line], 40);
         }
         // The aiming step names the controls of what the player last played with.

@@ -1,6 +1,6 @@
 #include "scenes/GamePanels.h"
-#include "game/Names.h"
 #include "game/Context.h"
+#include "game/Names.h"
 
 #include <string>
 
@@ -90,7 +90,8 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     auto& video = popup.addComponent<game::StreamVideo>();
     video.defaultVideoToPlay = a.promoClip;
     video.defaultTitle = eng::settingOr(e.settings(), "promo.default_title", std::string("Balloon Archer"));
-    video.defaultPackage = eng::settingOr(e.settings(), "promo.default_package", std::string("io.github.balloonarcher"));
+    video.defaultPackage =
+        eng::settingOr(e.settings(), "promo.default_package", std::string("io.github.balloonarcher"));
     video.watchVideoCanvas = &canvas;
     video.watchVideoPanelImage = &eng::ui::image(popup, a.darkOverlay);
 
@@ -102,7 +103,8 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     SceneObject& title = child(e, box, "GameTitle");
     rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -228}, {640, 80});
     video.gameTitle = &text(title, "", 44);
-    video.videoPromoButton = &labelButton(e, box, game::button::kVideoPromo, {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
+    video.videoPromoButton =
+        &labelButton(e, box, game::button::kVideoPromo, {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
 
     eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 135}, {340, 100}, "No thanks");
     no.addListener(bindWeak(ads, &game::Ads::endTheGame));
@@ -134,7 +136,8 @@ void buildScoreButtons(eng::Engine& e, SceneObject& box, game::GameManager& gm, 
 void buildPromoButton(eng::Engine& e, SceneObject& scorePanel, SceneObject& box) {
     const auto& a = GameAssets::get();
     auto& gameOver = scorePanel.addComponent<game::GameOverPanel>();
-    eng::Button& promo = eng::ui::button(e, box, game::button::kPromoAd, {1, 1}, {-120, -115}, {110, 110}, a.roundButton, "");
+    eng::Button& promo =
+        eng::ui::button(e, box, game::button::kPromoAd, {1, 1}, {-120, -115}, {110, 110}, a.roundButton, "");
     SceneObject& promoIcon = child(e, promo.object(), "PromoAdImage");
     rect(promoIcon, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
     gameOver.promoAdButton = &promo;

@@ -33,15 +33,15 @@ namespace {
 
 // Layout of the play field (world units; the camera shows 10 units of height).
 constexpr Vec3 kBowPosition{-6.5f, -1.5f, 0};
-constexpr float kStringX = -0.2f;       // the string's rest line, bow local
-constexpr float kArrowLength = 1.6f;    // nock to tip
-constexpr float kMaxPull = 0.8f;        // clamp box length along the shaft
-constexpr float kClickLimitX = -4.0f;   // touches right of this neither aim nor launch
-constexpr float kArrowMass = 1.25f;     // a full pull (1600 N over 0.02 s) flies at about 25 m/s
+constexpr float kStringX = -0.2f;     // the string's rest line, bow local
+constexpr float kArrowLength = 1.6f;  // nock to tip
+constexpr float kMaxPull = 0.8f;      // clamp box length along the shaft
+constexpr float kClickLimitX = -4.0f; // touches right of this neither aim nor launch
+constexpr float kArrowMass = 1.25f;   // a full pull (1600 N over 0.02 s) flies at about 25 m/s
 
 constexpr float kRingHalfHeights[] = {0.2f, 0.45f, 0.7f, 0.95f, 1.2f}; // 50, 40, 30, 20, 10
-constexpr const char* kRingNames[] = {game::ring::k50, game::ring::k40, game::ring::k30,
-                                      game::ring::k20, game::ring::k10};
+constexpr const char* kRingNames[] = {game::ring::k50, game::ring::k40, game::ring::k30, game::ring::k20,
+                                      game::ring::k10};
 constexpr float kFaceDepth = 0.15f;
 
 void buildCameraAndFlag(eng::Engine& e) {

@@ -7,8 +7,8 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
-#include "engine/ui/UiBuild.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/UiBuild.h"
 
 namespace eng {
 class Button;
@@ -24,8 +24,8 @@ class Events;
 namespace scenes {
 
 // The names every scene builder writes with.
-using eng::SceneObject;
 using eng::bindWeak;
+using eng::SceneObject;
 using eng::ui::child;
 using eng::ui::rect;
 using eng::ui::stretch;

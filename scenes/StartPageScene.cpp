@@ -8,8 +8,8 @@
 #include "engine/ui/UiText.h"
 #include "game/ads/AdUnits.h"
 #include "game/ads/GameStartup.h"
-#include "game/promotion/More_Games.h"
 #include "game/promotion/CrossPromotionAds.h"
+#include "game/promotion/More_Games.h"
 #include "game/screens/Events.h"
 #include "game/screens/GameQuit.h"
 #include "game/screens/SettingSwitch.h"
@@ -103,7 +103,7 @@ SceneObject& runSettingsPanel(eng::Engine& e, SceneObject& canvas) {
         const char* key;
         float y;
     } rows[] = {{"RemindersSwitch", "Reminders", game::key::kReminders, 80},
-                 {"UsageStatisticsSwitch", "Usage statistics", game::key::kUsageStatistics, -50}};
+                {"UsageStatisticsSwitch", "Usage statistics", game::key::kUsageStatistics, -50}};
     for (const auto& row : rows) {
         SceneObject& words = child(e, box, std::string(row.control) + "Label");
         rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, row.y}, {520, 90});

@@ -64,12 +64,14 @@ void AdOverlay::putUp(bool rewarded, bool shown, std::function<void()> onClose) 
     addPromotionVideo(e, c);
     eng::SceneObject& promo = eng::ui::child(e, c, "AdPromo");
     eng::ui::rect(promo, {0.5f, 0}, {0.5f, 0}, {0, 150}, {1600, 90});
-    eng::ui::text(promo, "More games from the makers of " + eng::settingOr(e.settings(), "app.title", std::string("Archery")),
+    eng::ui::text(promo,
+                  "More games from the makers of " + eng::settingOr(e.settings(), "app.title", std::string("Archery")),
                   48);
     eng::SceneObject& count = eng::ui::child(e, c, "AdCountdown");
     eng::ui::rect(count, {0.5f, 0}, {0.5f, 0}, {0, 60}, {1600, 80});
     countdown_ = &eng::ui::text(count, "", 52);
-    eng::Button& close = eng::ui::button(e, c, "AdCloseButton", {1, 1}, {-90, -90}, {120, 120}, picture("button"), "X", 56);
+    eng::Button& close =
+        eng::ui::button(e, c, "AdCloseButton", {1, 1}, {-90, -90}, {120, 120}, picture("button"), "X", 56);
     close.addListener(onClose);
     close_ = &close;
     overlay_ = &c;

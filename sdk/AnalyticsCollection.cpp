@@ -25,7 +25,9 @@ bool AnalyticsCollection::enabled(const eng::Engine& engine) {
     return s && s->requested && s->allowed;
 }
 
-void AnalyticsCollection::setPlayerAllows(eng::Engine& engine, bool allows) { engine.extension<Switch>().allowed = allows; }
+void AnalyticsCollection::setPlayerAllows(eng::Engine& engine, bool allows) {
+    engine.extension<Switch>().allowed = allows;
+}
 
 bool AnalyticsCollection::playerAllows(const eng::Engine& engine) {
     const Switch* s = engine.findExtension<Switch>();

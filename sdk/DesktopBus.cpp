@@ -96,8 +96,8 @@ SdBus::~SdBus() { sd_bus_flush_close_unref(bus_); }
 std::string SdBus::notify(const std::string& summary, const std::string& body, const NotificationData& data) {
     if (!bus_) return error_;
     MessageRef m;
-    int r = sd_bus_message_new_method_call(bus_, &m.m, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                           "org.freedesktop.Notifications", "Notify");
+    int r = sd_bus_message_new_method_call(bus_, &m.m, "org.freedesktop.Notifications",
+                                           "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify");
     if (r >= 0) r = sd_bus_message_append(m.m, "susss", "Archery", 0u, "archery", summary.c_str(), body.c_str());
     if (r >= 0) r = sd_bus_message_append(m.m, "as", 0);
     if (r >= 0) r = sd_bus_message_open_container(m.m, 'a', "{sv}");
@@ -113,9 +113,9 @@ std::string SdBus::notify(const std::string& summary, const std::string& body, c
 
 std::string SdBus::emitBadge(int count) {
     if (!bus_) return error_;
-    const int r = sd_bus_emit_signal(bus_, kLauncherEntryPath, "com.canonical.Unity.LauncherEntry", "Update", "sa{sv}",
-                                     kAppUri, 2, "count", "x", static_cast<std::int64_t>(count), "count-visible", "b",
-                                     count > 0 ? 1 : 0);
+    const int r =
+        sd_bus_emit_signal(bus_, kLauncherEntryPath, "com.canonical.Unity.LauncherEntry", "Update", "sa{sv}", kAppUri,
+                           2, "count", "x", static_cast<std::int64_t>(count), "count-visible", "b", count > 0 ? 1 : 0);
     if (r < 0) return std::strerror(-r);
     // A signal is only queued until the connection is flushed.
     const int f = sd_bus_flush(bus_);

@@ -55,7 +55,8 @@ private:
 
 std::unique_ptr<DesktopBus> connectDesktopBus(const std::string& address) {
     std::string why;
-    if (auto connect = eng::moduleEntry(&archery_connect_desktop_bus, kDesktopModuleFile, "archery_connect_desktop_bus", why)) {
+    if (auto connect =
+            eng::moduleEntry(&archery_connect_desktop_bus, kDesktopModuleFile, "archery_connect_desktop_bus", why)) {
         void* bus = nullptr;
         eng::ModuleError error;
         if (connect(address.data(), address.size(), &bus, error.data(), error.size()) != ARCHERY_MODULE_OK)
@@ -70,7 +71,8 @@ namespace push {
 
 std::unique_ptr<Backend> makeDesktopBackend(DesktopOptions options) {
     std::string why;
-    if (auto make = eng::moduleEntry(&archery_make_push_backend, kDesktopModuleFile, "archery_make_push_backend", why)) {
+    if (auto make =
+            eng::moduleEntry(&archery_make_push_backend, kDesktopModuleFile, "archery_make_push_backend", why)) {
         void* backend = nullptr;
         eng::ModuleError error;
         if (make(options.busAddress.data(), options.busAddress.size(), options.serviceName.data(),

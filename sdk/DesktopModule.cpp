@@ -15,10 +15,10 @@ ARCHERY_MODULE_ENTRY int archery_connect_desktop_bus(const char* address, size_t
     });
 }
 
-ARCHERY_MODULE_ENTRY int archery_make_push_backend(const char* busAddress, size_t busAddressSize, const char* serviceName,
-                                                   size_t serviceNameSize, const char* description,
-                                                   size_t descriptionSize, void** backend, char* error,
-                                                   size_t errorSize) {
+ARCHERY_MODULE_ENTRY int archery_make_push_backend(const char* busAddress, size_t busAddressSize,
+                                                   const char* serviceName, size_t serviceNameSize,
+                                                   const char* description, size_t descriptionSize, void** backend,
+                                                   char* error, size_t errorSize) {
     return eng::guardModuleEntry(error, errorSize, [&] {
         sdk::push::DesktopOptions options{std::string(busAddress, busAddressSize),
                                           std::string(serviceName, serviceNameSize),

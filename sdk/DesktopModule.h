@@ -20,7 +20,7 @@ ARCHERY_MODULE_ENTRY int archery_connect_desktop_bus(const char* address, size_t
 // push::makeSdBusBackend on the fields of push::DesktopOptions, each text with its length:
 // ARCHERY_MODULE_OK with *backend (an sdk::push::Backend owned by the caller), or
 // ARCHERY_MODULE_FAULT with the reason.
-ARCHERY_MODULE_ENTRY int archery_make_push_backend(const char* busAddress, size_t busAddressSize, const char* serviceName,
-                                                   size_t serviceNameSize, const char* description,
-                                                   size_t descriptionSize, void** backend, char* error,
-                                                   size_t errorSize);
+ARCHERY_MODULE_ENTRY int archery_make_push_backend(const char* busAddress, size_t busAddressSize,
+                                                   const char* serviceName, size_t serviceNameSize,
+                                                   const char* description, size_t descriptionSize, void** backend,
+                                                   char* error, size_t errorSize);

@@ -79,7 +79,8 @@ std::string execWord(const std::string& word) {
 }
 
 std::int64_t systemNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 NotificationData dataOf(const Json& reminder) {
@@ -106,8 +107,10 @@ T field(const Json& j, const char* key, T fallback) {
 fs::path userUnitDirectory(const DesktopNotificationsConfig& config) {
     fs::path home = config.configHome;
     if (home.empty()) {
-        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) home = xdg;
-        else if (const char* h = std::getenv("HOME"); h && *h) home = fs::path(h) / ".config";
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+            home = xdg;
+        else if (const char* h = std::getenv("HOME"); h && *h)
+            home = fs::path(h) / ".config";
     }
     return home / "systemd" / "user";
 }
@@ -222,7 +225,8 @@ struct DesktopNotifications::Worker {
         try {
             badge = std::stoi(*text);
         } catch (const std::exception&) {
-            log(eng::LogLevel::Warning, "notifications: " + data(kBadgeFile).string() + " is not a number; the badge reads 0");
+            log(eng::LogLevel::Warning,
+                "notifications: " + data(kBadgeFile).string() + " is not a number; the badge reads 0");
         }
     }
 
@@ -230,7 +234,8 @@ struct DesktopNotifications::Worker {
         if (const auto e = writeText(data(kBadgeFile), std::to_string(n) + "\n"); !e.empty())
             log(eng::LogLevel::Warning, "notifications: " + e);
         if (!bus().connected()) return;
-        if (const auto e = bus().emitBadge(n); !e.empty()) log(eng::LogLevel::Warning, "notifications: the badge: " + e);
+        if (const auto e = bus().emitBadge(n); !e.empty())
+            log(eng::LogLevel::Warning, "notifications: the badge: " + e);
     }
 
     // Posts the stored reminder and sets its badge.
@@ -269,14 +274,15 @@ struct DesktopNotifications::Worker {
         if (const auto e = writeText(data(kDueFile), due.dump() + "\n"); !e.empty())
             log(eng::LogLevel::Warning, "notifications: " + e);
         else
-            log(eng::LogLevel::Info, "notifications: no systemd user manager; the reminder is kept in " +
-                                         data(kDueFile).string());
+            log(eng::LogLevel::Info,
+                "notifications: no systemd user manager; the reminder is kept in " + data(kDueFile).string());
     }
 
     bool armTimer(std::int64_t first, std::int64_t interval) {
         const fs::path units = userUnitDirectory(config);
-        for (const auto& [name, text] : {std::pair{kTimerUnit, timerUnitText(first, interval)},
-                                         std::pair{kServiceUnit, serviceUnitText(config.executable, config.dataDirectory)}}) {
+        for (const auto& [name, text] :
+             {std::pair{kTimerUnit, timerUnitText(first, interval)},
+              std::pair{kServiceUnit, serviceUnitText(config.executable, config.dataDirectory)}}) {
             if (const auto e = writeText(units / name, text); !e.empty()) {
                 log(eng::LogLevel::Warning, "notifications: " + e);
                 return false;
@@ -386,7 +392,8 @@ void DesktopNotifications::setBadge(int badge) {
 
 void DesktopNotifications::scheduleRepeating(const RepeatingNotification& notification) {
     worker_->post([w = worker_.get(), notification] {
-        if (const auto e = writeText(w->data(kReminderFile), notificationJson(notification).dump(2) + "\n"); !e.empty()) {
+        if (const auto e = writeText(w->data(kReminderFile), notificationJson(notification).dump(2) + "\n");
+            !e.empty()) {
             w->log(eng::LogLevel::Warning, "notifications: " + e);
             return;
         }

@@ -38,10 +38,10 @@ inline constexpr const char* kTimerUnit = "archery-reminder.timer";
 inline constexpr const char* kServiceUnit = "archery-reminder.service";
 
 struct DesktopNotificationsConfig {
-    std::string busAddress;                // empty: the session bus of the environment
-    std::filesystem::path configHome;      // empty: $XDG_CONFIG_HOME, else ~/.config
-    std::filesystem::path dataDirectory;   // the badge, the reminder and its due time
-    std::filesystem::path executable;      // absolute; the service's ExecStart
+    std::string busAddress;              // empty: the session bus of the environment
+    std::filesystem::path configHome;    // empty: $XDG_CONFIG_HOME, else ~/.config
+    std::filesystem::path dataDirectory; // the badge, the reminder and its due time
+    std::filesystem::path executable;    // absolute; the service's ExecStart
     // The clock the due time is kept in (seconds since the epoch); tests set their own.
     std::function<std::int64_t()> now;
 };

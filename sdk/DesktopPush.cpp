@@ -62,7 +62,8 @@ public:
             stop_ = true;
             const std::uint64_t one = 1;
             // A failed wake-up only delays the stop to the worker's next bus event or timeout.
-            if (stopFd_ >= 0) [[maybe_unused]] const auto written = write(stopFd_, &one, sizeof one);
+            if (stopFd_ >= 0) [[maybe_unused]]
+                const auto written = write(stopFd_, &one, sizeof one);
             worker_.join();
         }
         if (stopFd_ >= 0) close(stopFd_);
@@ -86,8 +87,8 @@ private:
         if (options_.busAddress.empty()) return sd_bus_open_user(bus);
         int r = sd_bus_new(bus);
         if (r < 0) return r;
-        if ((r = sd_bus_set_address(*bus, options_.busAddress.c_str())) < 0 || (r = sd_bus_set_bus_client(*bus, 1)) < 0 ||
-            (r = sd_bus_start(*bus)) < 0) {
+        if ((r = sd_bus_set_address(*bus, options_.busAddress.c_str())) < 0 ||
+            (r = sd_bus_set_bus_client(*bus, 1)) < 0 || (r = sd_bus_start(*bus)) < 0) {
             *bus = sd_bus_unref(*bus);
             return r;
         }
@@ -157,11 +158,13 @@ private:
             // Another copy of the game holds the name: the distributor calls this connection directly.
             const char* unique = nullptr;
             sd_bus_get_unique_name(bus, &unique);
-            note(eng::LogLevel::Warning, "cannot take " + service + " (" + errnoText(r) + "); registering as " + unique);
+            note(eng::LogLevel::Warning,
+                 "cannot take " + service + " (" + errnoText(r) + "); registering as " + unique);
             service = unique;
         }
         sd_bus_slot* object = nullptr;
-        if (const int r = sd_bus_add_object_vtable(bus, &object, kConnectorPath, kConnectorInterface, kVtable, this); r < 0) {
+        if (const int r = sd_bus_add_object_vtable(bus, &object, kConnectorPath, kConnectorInterface, kVtable, this);
+            r < 0) {
             note(eng::LogLevel::Warning, "cannot put up the connector (" + errnoText(r) + ")");
             return finishCheck(DependencyStatus::UnavailableOther);
         }
@@ -173,11 +176,15 @@ private:
         sd_bus_message* call = nullptr;
         int r = sd_bus_message_new_method_call(bus, &call, distributor.c_str(), kDistributorPath, kDistributorInterface,
                                                "Register");
-        if (r >= 0) r = sd_bus_message_append(call, "sss", service.c_str(), token_.c_str(), options_.description.c_str());
-        if (r >= 0) r = sd_bus_call_async(bus, &registration, call, &DesktopBackend::onRegistered, this, kCallTimeoutUsec);
+        if (r >= 0)
+            r = sd_bus_message_append(call, "sss", service.c_str(), token_.c_str(), options_.description.c_str());
+        if (r >= 0)
+            r = sd_bus_call_async(bus, &registration, call, &DesktopBackend::onRegistered, this, kCallTimeoutUsec);
         sd_bus_message_unref(call);
-        if (r < 0) note(eng::LogLevel::Warning, "cannot register with " + distributor + " (" + errnoText(r) + ")");
-        else note(eng::LogLevel::Info, "registering with " + distributor);
+        if (r < 0)
+            note(eng::LogLevel::Warning, "cannot register with " + distributor + " (" + errnoText(r) + ")");
+        else
+            note(eng::LogLevel::Info, "registering with " + distributor);
 
         loop(bus);
         sd_bus_slot_unref(registration);
@@ -201,8 +208,11 @@ private:
             if (until != UINT64_MAX) {
                 timespec now{};
                 clock_gettime(CLOCK_MONOTONIC, &now);
-                const std::uint64_t nowUsec = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000;
-                waitMs = until <= nowUsec ? 0 : static_cast<int>(std::min<std::uint64_t>((until - nowUsec + 999) / 1000, 60'000));
+                const std::uint64_t nowUsec =
+                    static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000;
+                waitMs = until <= nowUsec
+                             ? 0
+                             : static_cast<int>(std::min<std::uint64_t>((until - nowUsec + 999) / 1000, 60'000));
             }
             pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0}, {stopFd_, POLLIN, 0}};
             if (poll(fds, 2, waitMs) < 0 && errno != EINTR) return;
@@ -213,7 +223,8 @@ private:
     int admit(sd_bus_message* m, const char* token, sd_bus_error* error) const {
         const char* sender = sd_bus_message_get_sender(m);
         if (!sender || distributorOwner_ != sender)
-            return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "only the registered distributor may call the connector");
+            return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED,
+                                    "only the registered distributor may call the connector");
         if (token_ != token) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "unknown token");
         return 0;
     }
@@ -245,7 +256,8 @@ private:
         if (size > kMaxPushMessageBytes || std::strlen(id) > kMaxIdBytes)
             return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "the message is too long");
         auto message = parsePushBody(std::string_view(static_cast<const char*>(bytes), size));
-        if (!message) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the message is not UTF-8 text within bounds");
+        if (!message)
+            return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "the message is not UTF-8 text within bounds");
         backend.queue().push(MessageArrived{std::move(*message)});
         return sd_bus_reply_method_return(m, "");
     }
@@ -262,7 +274,8 @@ private:
     static int onRegistered(sd_bus_message* reply, void* self, sd_bus_error*) {
         auto& backend = *static_cast<DesktopBackend*>(self);
         if (const sd_bus_error* failure = sd_bus_message_get_error(reply)) {
-            backend.note(eng::LogLevel::Warning, std::string("the registration failed: ") + (failure->name ? failure->name : "?"));
+            backend.note(eng::LogLevel::Warning,
+                         std::string("the registration failed: ") + (failure->name ? failure->name : "?"));
             return 0;
         }
         const char* result = nullptr;
@@ -274,7 +287,8 @@ private:
         if (std::string_view(result) == "REGISTRATION_SUCCEEDED")
             backend.note(eng::LogLevel::Info, "registered");
         else
-            backend.note(eng::LogLevel::Warning, "the registration failed: " + std::string(reason).substr(0, kMaxReasonBytes));
+            backend.note(eng::LogLevel::Warning,
+                         "the registration failed: " + std::string(reason).substr(0, kMaxReasonBytes));
         return 0;
     }
 

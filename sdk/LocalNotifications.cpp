@@ -80,9 +80,10 @@ void LocalNotifications::SetBadgeNumber(int badge) {
 void LocalNotifications::ScheduleNotificationRepeating(std::int64_t firstTriggerSeconds, std::int64_t intervalSeconds,
                                                        const std::string& title, const std::string& text, int id,
                                                        const NotificationData& userData, const std::string& profileName,
-                                                       int badgeNumber, const std::vector<NotificationButton>& buttons) {
-    RepeatingNotification n{firstTriggerSeconds, intervalSeconds, title, text, id, userData, profileName, badgeNumber,
-                            buttons};
+                                                       int badgeNumber,
+                                                       const std::vector<NotificationButton>& buttons) {
+    RepeatingNotification n{firstTriggerSeconds, intervalSeconds, title,  text, id, userData,
+                            profileName,         badgeNumber,     buttons};
     if (onSchedule) onSchedule(n);
     if (initialized_.value_or(false)) {
         backend_->scheduleRepeating(n);

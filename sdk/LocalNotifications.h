@@ -83,8 +83,7 @@ public:
         : engine_(&engine), backend_(std::move(backend)) {}
 
     // Starts the layer; false when it cannot post. Called once; later calls answer the same.
-    bool Initialize(bool handleReceivedNotifications = true, int firstNotificationId = 0,
-                    bool incrementalIds = false);
+    bool Initialize(bool handleReceivedNotifications = true, int firstNotificationId = 0, bool incrementalIds = false);
     int GetBadgeNumber() const { return backend_->badge(); }
     void SetBadgeNumber(int badge);
     void ScheduleNotificationRepeating(std::int64_t firstTriggerSeconds, std::int64_t intervalSeconds,

@@ -19,8 +19,9 @@ namespace sdk {
 namespace {
 
 constexpr std::array<std::string_view, 8> kStatusNames = {
-    "Available",           "UnavailableDisabled",       "UnavailableInvalid",  "UnavailableMissing",
-    "UnavailablePermission", "UnavailableUpdaterequired", "UnavailableUpdating", "UnavailableOther",
+    "Available",           "UnavailableDisabled",   "UnavailableInvalid",
+    "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdaterequired",
+    "UnavailableUpdating", "UnavailableOther",
 };
 
 // Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
@@ -118,7 +119,8 @@ private:
         if (kind == "desktop") {
             push::DesktopOptions options;
             options.busAddress = eng::settingOr(settings, "push.bus_address", std::string());
-            options.serviceName = eng::settingOr(settings, "push.service_name", std::string("io.github.archery.Archery"));
+            options.serviceName =
+                eng::settingOr(settings, "push.service_name", std::string("io.github.archery.Archery"));
             options.description = eng::settingOr(settings, "app.title", std::string("Archery"));
             return push::makeDesktopBackend(std::move(options));
         }
@@ -200,7 +202,8 @@ std::optional<PushMessage> parsePushBody(std::string_view body) {
     if (body.size() > kMaxPushMessageBytes || !validUtf8(body)) return std::nullopt;
     PushMessage message;
     const auto json = nlohmann::ordered_json::parse(body, nullptr, false);
-    const bool flatStrings = json.is_object() && std::all_of(json.begin(), json.end(), [](const auto& v) { return v.is_string(); });
+    const bool flatStrings =
+        json.is_object() && std::all_of(json.begin(), json.end(), [](const auto& v) { return v.is_string(); });
     if (!flatStrings) {
         message.Data.set("message", std::string(body));
         return message;
@@ -218,14 +221,17 @@ std::optional<PushMessage> parsePushBody(std::string_view body) {
     return message;
 }
 
-void PushMessaging::CheckAndFixDependenciesAsync(eng::Engine& engine, std::function<void(DependencyStatus)> continuation) {
+void PushMessaging::CheckAndFixDependenciesAsync(eng::Engine& engine,
+                                                 std::function<void(DependencyStatus)> continuation) {
     driverOf<PushDriver>(engine).check(std::move(continuation));
 }
 
 PushEvent<TokenReceivedEventArgs>& PushMessaging::TokenReceived(eng::Engine& engine) {
     return driverOf<PushDriver>(engine).tokenReceived;
 }
-PushEvent<PushMessage>& PushMessaging::MessageReceived(eng::Engine& engine) { return driverOf<PushDriver>(engine).messageReceived; }
+PushEvent<PushMessage>& PushMessaging::MessageReceived(eng::Engine& engine) {
+    return driverOf<PushDriver>(engine).messageReceived;
+}
 
 void PushMessaging::deliverToken(eng::Engine& engine, std::string token) {
     driverOf<PushDriver>(engine).scriptArrival(push::TokenArrived{std::move(token)});
@@ -237,7 +243,9 @@ void PushMessaging::deliverMessage(eng::Engine& engine, PushMessage message) {
 
 namespace push {
 
-std::unique_ptr<Backend> makeScriptedBackend(DependencyStatus outcome) { return std::make_unique<ScriptedBackend>(outcome); }
+std::unique_ptr<Backend> makeScriptedBackend(DependencyStatus outcome) {
+    return std::make_unique<ScriptedBackend>(outcome);
+}
 
 } // namespace push
 

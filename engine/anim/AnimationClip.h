@@ -12,7 +12,7 @@ namespace eng {
 class SceneObject;
 
 struct AnimationEvent {
-    float time = 0;                              // seconds into the clip
+    float time = 0;                                // seconds into the clip
     std::function<void(SceneObject& self)> call{}; // runs once each time the clip passes time
 };
 
@@ -21,9 +21,9 @@ struct AnimationTrack {
 };
 
 struct AnimationClip {
-    std::string name{};                 // the state's name in its animator
-    float length = 0;                   // seconds
-    bool loop = false;                  // start over at the end instead of holding the last pose
+    std::string name{};                   // the state's name in its animator
+    float length = 0;                     // seconds
+    bool loop = false;                    // start over at the end instead of holding the last pose
     std::vector<AnimationEvent> events{}; // any order: the animator sorts them by time
     std::vector<AnimationTrack> tracks{}; // applied in order after the events
 };

@@ -70,8 +70,9 @@ bool Animator::canRest() const {
     if (!holds(foundNone_[0])) return false;
     if (playedThrough_) return holds(foundNone_[1]);
     // Not yet round once: a transition waiting for the clip's end would be looked for then.
-    return std::none_of(transitions_.begin(), transitions_.end(),
-                        [&](const AnimatorTransition& t) { return t.atEnd && (t.from.empty() || t.from == clip.name); });
+    return std::none_of(transitions_.begin(), transitions_.end(), [&](const AnimatorTransition& t) {
+        return t.atEnd && (t.from.empty() || t.from == clip.name);
+    });
 }
 
 std::pair<float, bool> Animator::caughtUp() const {

@@ -20,11 +20,11 @@
 namespace eng {
 
 struct AnimatorTransition {
-    std::string from{};    // the state it leaves; "" = any state other than `to`
-    std::string to{};      // the state it enters, from its start
+    std::string from{};      // the state it leaves; "" = any state other than `to`
+    std::string to{};        // the state it enters, from its start
     std::string condition{}; // a trigger or bool parameter; "" = no condition
-    bool value = true;     // the bool value needed (a trigger: set); unset parameters read false
-    bool atEnd = false;    // only once the clip has played to its end (a looping one: once round)
+    bool value = true;       // the bool value needed (a trigger: set); unset parameters read false
+    bool atEnd = false;      // only once the clip has played to its end (a looping one: once round)
 };
 
 class Animator : public ComponentOf<Animator> {
@@ -104,7 +104,7 @@ private:
         std::uint64_t entries = ~0ull, changes = ~0ull;
     };
     Looked foundNone_[2];
-    bool owed_ = false;     // resting since restedAt_ (engine time); the clip's time not yet caught up
+    bool owed_ = false; // resting since restedAt_ (engine time); the clip's time not yet caught up
     double restedAt_ = 0;
 };
 

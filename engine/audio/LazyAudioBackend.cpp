@@ -46,7 +46,8 @@ void LazyAudioBackend::startLoading(std::filesystem::path assetRoot) {
 }
 
 void LazyAudioBackend::attachLoaded() {
-    if (attached_ || !loading_.valid() || loading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (attached_ || !loading_.valid() || loading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
     const Loaded loaded = loading_.get();
     if (!loaded.entry) {
         Log::warning("no sound: " + loaded.why);
@@ -58,7 +59,8 @@ void LazyAudioBackend::attachLoaded() {
     void* opened = nullptr;
     ModuleError error;
     const int result = open(root.data(), root.size(), &opened, error.data(), error.size());
-    if (result != ARCHERY_MODULE_OK && result != ARCHERY_MODULE_UNAVAILABLE) rethrowModuleFault(error, "archery_open_sound");
+    if (result != ARCHERY_MODULE_OK && result != ARCHERY_MODULE_UNAVAILABLE)
+        rethrowModuleFault(error, "archery_open_sound");
     attach(takeFromModule<AudioBackend>(opened));
 }
 

@@ -19,9 +19,7 @@ namespace {
 constexpr int kMixRate = 22050;
 constexpr int kChunkSamples = 512; // about 23 ms: short enough to hear a shot as it leaves
 
-int mixerVolume(float volume) {
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
+int mixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 } // namespace
 

@@ -7,8 +7,8 @@
 namespace eng {
 
 struct SoundClip {
-    std::string name;   // asset name, e.g. "swoosh"
-    float length = 0;   // seconds
+    std::string name; // asset name, e.g. "swoosh"
+    float length = 0; // seconds
 };
 
 using SoundClipRef = std::shared_ptr<const SoundClip>;

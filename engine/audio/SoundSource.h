@@ -12,11 +12,11 @@ public:
     // How the sound fades between minDistance and maxDistance from the listener.
     enum class Rolloff { Logarithmic, Linear };
 
-    SoundClipRef clip;                      // what play() plays
-    float volume = 1;                       // 0..1, read when a voice starts
-    bool loop = false;                      // play until stopped
-    bool playOnEnable = false;              // start each time the component becomes enabled
-    Rolloff rolloff = Rolloff::Logarithmic; // distance fade, for backends that place sounds
+    SoundClipRef clip;                        // what play() plays
+    float volume = 1;                         // 0..1, read when a voice starts
+    bool loop = false;                        // play until stopped
+    bool playOnEnable = false;                // start each time the component becomes enabled
+    Rolloff rolloff = Rolloff::Logarithmic;   // distance fade, for backends that place sounds
     float minDistance = 1, maxDistance = 500; // full volume up to min, silent past max
 
     // Starts the clip from its beginning, ending this source's earlier voice; without a

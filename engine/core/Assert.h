@@ -14,7 +14,7 @@
 namespace eng {
 
 enum class AssertMode {
-    Abort,    // print file:line and the message to stderr, then abort
+    Abort,      // print file:line and the message to stderr, then abort
     LogAndGoOn, // log the message as an error; the caller takes its graceful path
 };
 
@@ -39,5 +39,5 @@ private:
 
 } // namespace eng
 
-#define ARCHERY_ASSERT(cond, message) \
+#define ARCHERY_ASSERT(cond, message)                                                                                  \
     (static_cast<bool>(cond) ? true : ::eng::assertFailed(#cond, __FILE__, __LINE__, (message)))

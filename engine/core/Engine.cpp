@@ -30,7 +30,8 @@ void walk(const std::vector<std::unique_ptr<SceneObject>>& roots, Fn&& fn) {
     }
 }
 
-SceneObject* findIn(const std::vector<std::unique_ptr<SceneObject>>& roots, const std::function<bool(const SceneObject&)>& match) {
+SceneObject* findIn(const std::vector<std::unique_ptr<SceneObject>>& roots,
+                    const std::function<bool(const SceneObject&)>& match) {
     for (auto& r : roots) {
         if (!r->activeInHierarchy()) continue;
         if (match(*r)) return r.get();
@@ -42,10 +43,10 @@ SceneObject* findIn(const std::vector<std::unique_ptr<SceneObject>>& roots, cons
 } // namespace
 
 Engine::Engine()
-    : store_(std::make_unique<MemorySettingsStore>()), audio_(makeNullAudioBackend()), video_(makeNullVideoBackend(*this)),
-      net_(std::make_unique<NullNetBackend>()),
-      platform_(makeHeadlessPlatform(settings_)), physics_(std::make_unique<PhysicsWorld>(*this)), scene_(std::make_unique<Scene>(-1, "")),
-      persistent_(std::make_unique<Scene>(-1, "persistent")) {}
+    : store_(std::make_unique<MemorySettingsStore>()), audio_(makeNullAudioBackend()),
+      video_(makeNullVideoBackend(*this)), net_(std::make_unique<NullNetBackend>()),
+      platform_(makeHeadlessPlatform(settings_)), physics_(std::make_unique<PhysicsWorld>(*this)),
+      scene_(std::make_unique<Scene>(-1, "")), persistent_(std::make_unique<Scene>(-1, "persistent")) {}
 
 Engine::~Engine() {
     // Objects go before the services their components may still call while being removed.
@@ -74,8 +75,12 @@ void Engine::registerScene(int buildIndex, std::string name, SceneBuilder builde
 
 namespace {
 
-std::string notInBuild(int buildIndex) { return "Scene " + std::to_string(buildIndex) + " is not in the build; the load is ignored"; }
-std::string notInBuild(std::string_view name) { return "Scene \"" + std::string(name) + "\" is not in the build; the load is ignored"; }
+std::string notInBuild(int buildIndex) {
+    return "Scene " + std::to_string(buildIndex) + " is not in the build; the load is ignored";
+}
+std::string notInBuild(std::string_view name) {
+    return "Scene \"" + std::string(name) + "\" is not in the build; the load is ignored";
+}
 
 } // namespace
 
@@ -106,16 +111,20 @@ void Engine::loadScene(std::string_view name) {
 bool Engine::tryLoadScene(int buildIndex) {
     expectMainThread("tryLoadScene");
     const auto slot = sceneSlot(buildIndex);
-    if (!slot) Log::warning(notInBuild(buildIndex));
-    else pendingScene_ = slot;
+    if (!slot)
+        Log::warning(notInBuild(buildIndex));
+    else
+        pendingScene_ = slot;
     return slot.has_value();
 }
 
 bool Engine::tryLoadScene(std::string_view name) {
     expectMainThread("tryLoadScene");
     const auto slot = sceneSlot(name);
-    if (!slot) Log::warning(notInBuild(name));
-    else pendingScene_ = slot;
+    if (!slot)
+        Log::warning(notInBuild(name));
+    else
+        pendingScene_ = slot;
     return slot.has_value();
 }
 
@@ -200,15 +209,15 @@ SceneObject& Engine::instantiate(const SceneObject& original, Vec3 position, Qua
     CloneMap map;
     std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
     // Build the copy unlinked (inactive in the hierarchy), so no step runs half-way through.
-    std::function<std::unique_ptr<SceneObject>(const SceneObject&, SceneObject*)> copy =
-        [&](const SceneObject& from, SceneObject* parent) {
-            auto obj = copyNode(*this, scene_.get(), from, map);
-            obj->parent_ = parent;
-            obj->activeSelf_ = from.activeSelf();
-            pairs.emplace_back(&from, obj.get());
-            for (auto& child : from.children()) obj->children_.push_back(copy(*child, obj.get()));
-            return obj;
-        };
+    std::function<std::unique_ptr<SceneObject>(const SceneObject&, SceneObject*)> copy = [&](const SceneObject& from,
+                                                                                             SceneObject* parent) {
+        auto obj = copyNode(*this, scene_.get(), from, map);
+        obj->parent_ = parent;
+        obj->activeSelf_ = from.activeSelf();
+        pairs.emplace_back(&from, obj.get());
+        for (auto& child : from.children()) obj->children_.push_back(copy(*child, obj.get()));
+        return obj;
+    };
     auto root = copy(original, nullptr);
     for (auto& [from, to] : pairs) {
         for (auto& c : from->components()) {
@@ -426,8 +435,7 @@ void Engine::compactComponents() {
         components_[out++] = c;
     }
     components_.resize(out);
-    for (auto& list : stageLists_)
-        std::erase_if(list, [](const StageEntry& e) { return e.component == nullptr; });
+    for (auto& list : stageLists_) std::erase_if(list, [](const StageEntry& e) { return e.component == nullptr; });
     componentsDirty_ = false;
 }
 

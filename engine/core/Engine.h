@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/RunSettings.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Sequence.h"
@@ -44,7 +44,7 @@ class SettingsStore;
 class VideoBackend;
 
 struct Screen {
-    int width = 1280;  // pixels
+    int width = 1280; // pixels
     int height = 720;
     bool touchPlatform = false; // the game reads touches, as on a phone
     bool keepAwake = false;     // the display should not dim or sleep while the game runs

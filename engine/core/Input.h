@@ -32,8 +32,8 @@ struct InputEvent {
     Vec2 position;
     int fingerId = 0;
     TouchPhase phase = TouchPhase::Began;
-    Key key = Key::Up; // KeyDown and KeyUp
-    float value = 0;   // PadTrigger: how far the pad's draw trigger is pressed, 0..1
+    Key key = Key::Up;    // KeyDown and KeyUp
+    float value = 0;      // PadTrigger: how far the pad's draw trigger is pressed, 0..1
     bool fromPad = false; // keys and the back key a gamepad's buttons stand for
 };
 

@@ -39,8 +39,8 @@ std::string_view logLevelName(LogLevel level) {
 void Log::write(LogLevel level, std::string_view text) {
     auto& s = state();
     if (s.stderrEnabled && level >= s.stderrLeast) {
-        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(logLevelName(level).size()),
-                     logLevelName(level).data(), static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(logLevelName(level).size()), logLevelName(level).data(),
+                     static_cast<int>(text.size()), text.data());
     }
     // A sink may add or remove sinks; walk a copy so that is safe.
     auto sinks = s.sinks;

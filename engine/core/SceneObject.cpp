@@ -178,9 +178,7 @@ Vec3 SceneObject::position() const {
     return world_.position;
 }
 
-void SceneObject::setPosition(Vec3 world) {
-    setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
-}
+void SceneObject::setPosition(Vec3 world) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world); }
 
 Quat SceneObject::rotation() const {
     if (!parent_) return localRotation_;
@@ -191,9 +189,7 @@ Quat SceneObject::rotation() const {
     return world_.rotation;
 }
 
-void SceneObject::setRotation(Quat world) {
-    setLocalRotation(parent_ ? parent_->rotation().inverse() * world : world);
-}
+void SceneObject::setRotation(Quat world) { setLocalRotation(parent_ ? parent_->rotation().inverse() * world : world); }
 
 Vec3 SceneObject::eulerAngles() const {
     if (!(world_.known & WorldPose::kEuler)) {

@@ -57,7 +57,8 @@ public:
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q) {
         localRotation_ = q.normalized();
-        poseChanged(WorldPose::kRotation | WorldPose::kEuler, WorldPose::kPosition | WorldPose::kRotation | WorldPose::kEuler);
+        poseChanged(WorldPose::kRotation | WorldPose::kEuler,
+                    WorldPose::kPosition | WorldPose::kRotation | WorldPose::kEuler);
     }
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s) {
@@ -156,7 +157,8 @@ private:
     void poseChanged(std::uint8_t own, std::uint8_t beneath) {
         ++poseVersion_;
         forgetWorldPose(own, beneath);
-        if (watchesReaching_ > 0 || (watchesBelow_ > 0 && (own & WorldPose::kScale))) tellWatches((own & WorldPose::kScale) != 0);
+        if (watchesReaching_ > 0 || (watchesBelow_ > 0 && (own & WorldPose::kScale)))
+            tellWatches((own & WorldPose::kScale) != 0);
     }
     // Calls and ends the watches a change here reaches: those whose frame is above (all of
     // them below, for a scale change or a new parent).

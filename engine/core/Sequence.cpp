@@ -96,7 +96,8 @@ bool SequenceScheduler::isDone(std::uint64_t id) const {
 }
 
 std::size_t SequenceScheduler::runningCount() const {
-    return static_cast<std::size_t>(std::count_if(states_.begin(), states_.end(), [](auto& s) { return !s->finished; }));
+    return static_cast<std::size_t>(
+        std::count_if(states_.begin(), states_.end(), [](auto& s) { return !s->finished; }));
 }
 
 void SequenceScheduler::resume(SequenceState& state) {

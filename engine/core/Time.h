@@ -7,8 +7,8 @@
 namespace eng {
 
 struct Time {
-    float deltaTime = 0;        // seconds of this frame (the fixed step inside physics steps)
-    double time = 0;            // game seconds since start, at the start of this frame
+    float deltaTime = 0; // seconds of this frame (the fixed step inside physics steps)
+    double time = 0;     // game seconds since start, at the start of this frame
     std::uint64_t frameCount = 0;
     static constexpr float kPhysicsStep = 0.02f;
     static constexpr float kMaxFrameTime = 1.0f / 3.0f; // longer frames are cut (a stalled window)

@@ -15,7 +15,9 @@ namespace eng {
 // every one still there and empties the list.
 class WakeList {
 public:
-    void add(Component& component, Component::Stage stage) { waiting_.emplace_back(Handle<Component>(&component), stage); }
+    void add(Component& component, Component::Stage stage) {
+        waiting_.emplace_back(Handle<Component>(&component), stage);
+    }
     void wakeAll() {
         if (waiting_.empty()) return;
         auto waiting = std::move(waiting_);

@@ -170,13 +170,15 @@ protected:
         {
             std::lock_guard lock(mutex_);
             inFlight_.erase(id);
-            const auto queued = std::find_if(toStart_.begin(), toStart_.end(), [&](const Job& j) { return j.id == id; });
+            const auto queued =
+                std::find_if(toStart_.begin(), toStart_.end(), [&](const Job& j) { return j.id == id; });
             if (queued != toStart_.end()) {
                 toStart_.erase(queued);
             } else {
                 toAbort_.push_back(id);
-                finished_.erase(std::remove_if(finished_.begin(), finished_.end(), [&](const Finished& f) { return f.id == id; }),
-                                finished_.end());
+                finished_.erase(
+                    std::remove_if(finished_.begin(), finished_.end(), [&](const Finished& f) { return f.id == id; }),
+                    finished_.end());
             }
         }
         changed_.notify_all();
@@ -199,8 +201,10 @@ private:
         const std::string system = systemBundlePath(settings_);
         if (cachedAuthorities_ && extra == cachedExtra_ && system == cachedSystem_) return cachedAuthorities_;
         std::string systemPem, extraPem;
-        if (!readFile(system, systemPem)) Log::warning("the system's certificate authorities (" + system + ") cannot be read");
-        if (!readFile(extra, extraPem)) Log::warning("net.ca_file '" + extra + "' cannot be read; only the system's authorities are trusted");
+        if (!readFile(system, systemPem))
+            Log::warning("the system's certificate authorities (" + system + ") cannot be read");
+        if (!readFile(extra, extraPem))
+            Log::warning("net.ca_file '" + extra + "' cannot be read; only the system's authorities are trusted");
         cachedAuthorities_ = std::make_shared<const std::string>(systemPem + "\n" + extraPem);
         cachedExtra_ = extra;
         cachedSystem_ = system;

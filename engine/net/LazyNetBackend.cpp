@@ -63,8 +63,8 @@ private:
 
     const RunSettings& settings_;
     std::unique_ptr<NetBackend> real_;
-    std::string why_;                // why there is no real backend, once that is known
-    std::vector<Finished> refused_;  // transfers failed for want of it, waiting for collect()
+    std::string why_;               // why there is no real backend, once that is known
+    std::vector<Finished> refused_; // transfers failed for want of it, waiting for collect()
 };
 
 std::unique_ptr<NetBackend> makeLazyNetBackend(const RunSettings& settings) {

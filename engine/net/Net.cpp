@@ -141,7 +141,8 @@ void NullNetBackend::begin(std::uint64_t id, const std::string& url, std::size_t
 }
 
 void NullNetBackend::abort(std::uint64_t id) {
-    ready_.erase(std::remove_if(ready_.begin(), ready_.end(), [&](const Finished& f) { return f.id == id; }), ready_.end());
+    ready_.erase(std::remove_if(ready_.begin(), ready_.end(), [&](const Finished& f) { return f.id == id; }),
+                 ready_.end());
 }
 
 void NullNetBackend::collect(std::vector<Finished>& out) {

@@ -35,17 +35,17 @@ class NetBackend;
 struct WebResult {
     int status = 0;
     bool networkError = false;
-    std::string body;  // what was received; empty on a network error
-    std::string error; // "" on success; the status line on an HTTP error; else what went wrong
+    std::string body;         // what was received; empty on a network error
+    std::string error;        // "" on success; the status line on an HTTP error; else what went wrong
     std::size_t received = 0; // body bytes that arrived, also those of a transfer that failed
 };
 
 // What whoever records the run is told about each finished (not cancelled) transfer.
 struct FetchRecord {
     std::string url;
-    int status = 0;         // 0 on a network error
-    std::size_t bytes = 0;  // body bytes received
-    std::string error;      // "" on success
+    int status = 0;        // 0 on a network error
+    std::size_t bytes = 0; // body bytes received
+    std::string error;     // "" on success
     bool networkError = false;
 };
 
@@ -148,13 +148,13 @@ private:
 
     std::map<std::uint64_t, std::shared_ptr<net_detail::Transfer>> live_;
     std::map<std::uint64_t, std::uint64_t> startFrames_; // of the live transfers
-    std::vector<Finished> ended_; // collected or refused, waiting for a later frame's hand-over
+    std::vector<Finished> ended_;                        // collected or refused, waiting for a later frame's hand-over
     std::uint64_t nextId_ = 1;
 };
 
 // Reaches no network. An address a test served answers with that status and body at the first
-// hand-over it may have, the next frame's (bodies over the request's cap fail as they would on the wire); any other address
-// fails with the network error "network disabled".
+// hand-over it may have, the next frame's (bodies over the request's cap fail as they would on the wire); any other
+// address fails with the network error "network disabled".
 class NullNetBackend : public NetBackend {
 public:
     void serve(const std::string& url, int status, std::string body);

@@ -9,13 +9,14 @@
 
 ARCHERY_MODULE_ENTRY int archery_make_net_backend(const void* settings, void** backend, char* error, size_t errorSize) {
     return eng::guardModuleEntry(error, errorSize, [&] {
-        *backend = eng::handOut<eng::NetBackend>(eng::makeCurlNetBackend(*static_cast<const eng::RunSettings*>(settings)));
+        *backend =
+            eng::handOut<eng::NetBackend>(eng::makeCurlNetBackend(*static_cast<const eng::RunSettings*>(settings)));
         return ARCHERY_MODULE_OK;
     });
 }
 
-ARCHERY_MODULE_ENTRY int archery_unpack_bundle(const char* data, size_t size, void* library, void** bundle,
-                                               char* error, size_t errorSize) {
+ARCHERY_MODULE_ENTRY int archery_unpack_bundle(const char* data, size_t size, void* library, void** bundle, char* error,
+                                               size_t errorSize) {
     return eng::guardModuleEntry(error, errorSize, [&] {
         std::string why;
         auto unpacked =

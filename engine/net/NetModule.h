@@ -19,5 +19,5 @@ ARCHERY_MODULE_ENTRY int archery_make_net_backend(const void* settings, void** b
 // AssetBundle::unpack of the zip archive data[0, size) into `library` (an eng::PictureLibrary):
 // ARCHERY_MODULE_OK with *bundle (an eng::AssetBundle owned by the caller), ARCHERY_MODULE_FAILED
 // (not a bundle it can read, already logged) or ARCHERY_MODULE_FAULT, with the reason.
-ARCHERY_MODULE_ENTRY int archery_unpack_bundle(const char* data, size_t size, void* library, void** bundle,
-                                               char* error, size_t errorSize);
+ARCHERY_MODULE_ENTRY int archery_unpack_bundle(const char* data, size_t size, void* library, void** bundle, char* error,
+                                               size_t errorSize);

@@ -17,7 +17,8 @@ bool holdsSprites(const std::filesystem::path& dir) {
 
 } // namespace
 
-std::filesystem::path findAssetRoot(const std::filesystem::path& executableDir, const std::filesystem::path& sourceAssets) {
+std::filesystem::path findAssetRoot(const std::filesystem::path& executableDir,
+                                    const std::filesystem::path& sourceAssets) {
     std::vector<std::filesystem::path> candidates;
     if (!executableDir.empty()) candidates.push_back(executableDir / ".." / "share" / "archery" / "assets");
     if (!sourceAssets.empty()) candidates.push_back(sourceAssets);

@@ -13,6 +13,7 @@ namespace eng {
 std::filesystem::path findAssetRoot();
 
 // The same search from a given executable folder and source assets folder (empty: none).
-std::filesystem::path findAssetRoot(const std::filesystem::path& executableDir, const std::filesystem::path& sourceAssets);
+std::filesystem::path findAssetRoot(const std::filesystem::path& executableDir,
+                                    const std::filesystem::path& sourceAssets);
 
 } // namespace eng

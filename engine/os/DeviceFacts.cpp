@@ -89,10 +89,18 @@ std::string nameWithoutSlashes(std::string_view name) {
 
 // Values board makers leave in the firmware when they fill in nothing.
 bool isPlaceholder(std::string_view text) {
-    constexpr std::array<std::string_view, 12> kPlaceholders{
-        "To Be Filled By O.E.M.", "To be filled by O.E.M.", "System manufacturer", "System Product Name",
-        "Default string",         "O.E.M.",                 "OEM",                 "Not Applicable",
-        "Not Specified",          "None",                   "Unknown",             "N/A"};
+    constexpr std::array<std::string_view, 12> kPlaceholders{"To Be Filled By O.E.M.",
+                                                             "To be filled by O.E.M.",
+                                                             "System manufacturer",
+                                                             "System Product Name",
+                                                             "Default string",
+                                                             "O.E.M.",
+                                                             "OEM",
+                                                             "Not Applicable",
+                                                             "Not Specified",
+                                                             "None",
+                                                             "Unknown",
+                                                             "N/A"};
     return text.empty() || std::any_of(kPlaceholders.begin(), kPlaceholders.end(),
                                        [&](std::string_view p) { return equalsIgnoringCase(text, p); });
 }

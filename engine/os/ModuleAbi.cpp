@@ -6,10 +6,6 @@
 #error "ARCHERY_MODULE_BUILD names the build (CMakeLists.txt, archery_module_handshake)"
 #endif
 
-ARCHERY_MODULE_ENTRY int archery_module_abi(void) {
-    return ARCHERY_MODULE_ABI;
-}
+ARCHERY_MODULE_ENTRY int archery_module_abi(void) { return ARCHERY_MODULE_ABI; }
 
-ARCHERY_MODULE_ENTRY const char* archery_module_build(void) {
-    return ARCHERY_MODULE_BUILD;
-}
+ARCHERY_MODULE_ENTRY const char* archery_module_build(void) { return ARCHERY_MODULE_BUILD; }

@@ -37,10 +37,11 @@ std::string refusal(void* handle, const std::filesystem::path& path) {
     const std::string ours = std::to_string(ARCHERY_MODULE_ABI);
     auto abi = reinterpret_cast<decltype(&archery_module_abi)>(dlsym(handle, "archery_module_abi"));
     if (!abi)
-        return path.string() + " has no module version (no archery_module_abi): it is older than the game's module version " +
-               ours;
+        return path.string() +
+               " has no module version (no archery_module_abi): it is older than the game's module version " + ours;
     if (const int version = abi(); version != ARCHERY_MODULE_ABI)
-        return path.string() + " is built for module version " + std::to_string(version) + ", the game for version " + ours;
+        return path.string() + " is built for module version " + std::to_string(version) + ", the game for version " +
+               ours;
     auto build = reinterpret_cast<decltype(&archery_module_build)>(dlsym(handle, "archery_module_build"));
     const char* itsBuild = build ? build() : nullptr;
     if (!itsBuild || std::string_view(itsBuild) != ARCHERY_MODULE_BUILD)

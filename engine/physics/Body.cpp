@@ -83,9 +83,7 @@ void Body::applyMass() {
     b->SetMassData(&data);
 }
 
-void Body::wakeOnChange(Component& component, Component::Stage stage) {
-    link_->waiting.add(component, stage);
-}
+void Body::wakeOnChange(Component& component, Component::Stage stage) { link_->waiting.add(component, stage); }
 
 void Body::onWatchedPoseChanged() { engine().physics().wakeBody(*this); }
 
@@ -127,8 +125,7 @@ void Body::refreshColliders(const SceneObject& from) {
     for (auto& c : from.components())
         if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->isActiveAndEnabled())
             collider->refresh();
-    for (auto& child : from.children())
-        refreshColliders(*child);
+    for (auto& child : from.children()) refreshColliders(*child);
 }
 
 void Body::onDisabled() {

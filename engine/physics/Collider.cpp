@@ -184,8 +184,7 @@ std::unique_ptr<b2Shape> Collider::makePolygon(const std::vector<Vec2>& points) 
         return nullptr;
     }
     std::vector<b2Vec2> vertices;
-    for (Vec2 p : points)
-        vertices.emplace_back(p.x, p.y);
+    for (Vec2 p : points) vertices.emplace_back(p.x, p.y);
     auto shape = std::make_unique<b2PolygonShape>();
     shape->Set(vertices.data(), static_cast<int32>(vertices.size()));
     return shape;
@@ -212,8 +211,7 @@ std::unique_ptr<b2Shape> CircleCollider::makeShape(const LocalToBody& toBody) co
 
 std::unique_ptr<b2Shape> PolygonCollider::makeShape(const LocalToBody& toBody) const {
     std::vector<Vec2> mapped;
-    for (Vec2 p : points)
-        mapped.push_back(toBody.apply(offset + p));
+    for (Vec2 p : points) mapped.push_back(toBody.apply(offset + p));
     return makePolygon(mapped);
 }
 

@@ -86,7 +86,8 @@ private:
 };
 
 // Base for concrete colliders: supplies clone() through the copy constructor.
-template <class T> class ColliderOf : public Collider {
+template <class T>
+class ColliderOf : public Collider {
 public:
     std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
 };

@@ -15,8 +15,8 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,7 +112,8 @@ private:
 };
 
 // A link to Box2D objects that a copied component must not share: copies start empty.
-template <class T> struct Unshared {
+template <class T>
+struct Unshared {
     T value{};
     Unshared() = default;
     Unshared(const Unshared&) {}

@@ -21,7 +21,9 @@ void LineDrawing::setPosition(int index, Vec3 position) {
     if (inRange(index)) points_[static_cast<std::size_t>(index)] = position;
 }
 
-Vec3 LineDrawing::position(int index) const { return inRange(index) ? points_[static_cast<std::size_t>(index)] : Vec3{}; }
+Vec3 LineDrawing::position(int index) const {
+    return inRange(index) ? points_[static_cast<std::size_t>(index)] : Vec3{};
+}
 
 Vec3 LineDrawing::worldPosition(int index) const {
     const Vec3 p = position(index);

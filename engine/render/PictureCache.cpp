@@ -64,8 +64,8 @@ SDL_Surface* PictureCache::load(const std::string& svg, int width, int height) c
     bool sound = picture && !SDL_MUSTLOCK(picture) && picture->pitch == width * 4 &&
                  in.read(reinterpret_cast<char*>(&header), sizeof header) &&
                  std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
-                 header.width == static_cast<std::uint32_t>(width) && header.height == static_cast<std::uint32_t>(height) &&
-                 header.svgHash == hashOf(svg);
+                 header.width == static_cast<std::uint32_t>(width) &&
+                 header.height == static_cast<std::uint32_t>(height) && header.svgHash == hashOf(svg);
     sound = sound && in.read(static_cast<char*>(picture->pixels), static_cast<std::streamsize>(pixels)) &&
             in.peek() == std::char_traits<char>::eof() &&
             hashOf(static_cast<const char*>(picture->pixels), pixels) == header.pixelHash;

@@ -86,7 +86,8 @@ double lengthOf(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '+')) text.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)).starts_with('%'))
+    if (ec != std::errc() ||
+        std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)).starts_with('%'))
         return 0;
     return value;
 }
@@ -166,8 +167,7 @@ std::optional<PictureShape> checkPictureWithSdl(PictureKind kind, std::string_vi
     // An SVG is only rasterised small to see that it decodes (a bundle's worth at full size
     // would hold up the frame that loads it); its shape is what its root says, fitted as the
     // rasteriser fits it.
-    SDL_Surface* surface =
-        kind == PictureKind::Png ? loadPng(bytes, why) : loadSvg(bytes, kCheckSide, kCheckSide, why);
+    SDL_Surface* surface = kind == PictureKind::Png ? loadPng(bytes, why) : loadSvg(bytes, kCheckSide, kCheckSide, why);
     if (!surface) return std::nullopt;
     PictureShape shape{surface->w, surface->h};
     SDL_FreeSurface(surface);
@@ -188,8 +188,8 @@ SDL_Surface* decodePicture(const PictureData& picture, int width, int height, st
         say(why, "cannot draw a picture at " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
         return nullptr;
     }
-    SDL_Surface* surface = picture.kind == PictureKind::Png ? loadPng(picture.bytes, why)
-                                                            : loadSvg(picture.bytes, width, height, why);
+    SDL_Surface* surface =
+        picture.kind == PictureKind::Png ? loadPng(picture.bytes, why) : loadSvg(picture.bytes, width, height, why);
     return surface ? toArgb(surface, width, height, why) : nullptr;
 }
 

@@ -11,9 +11,7 @@ extern "C" decltype(archery_check_picture) archery_check_picture __attribute__((
 
 namespace eng {
 
-std::string_view pictureKindName(PictureKind kind) {
-    return kind == PictureKind::Png ? "PNG" : "SVG";
-}
+std::string_view pictureKindName(PictureKind kind) { return kind == PictureKind::Png ? "PNG" : "SVG"; }
 
 PictureLibrary& PictureLibrary::shared() {
     static PictureLibrary library;

@@ -77,7 +77,8 @@ SDL_Surface* assemble(std::vector<Job>& jobs, std::size_t& k, std::size_t reques
             whole = j.surface;
             continue;
         }
-        if (!whole && j.surface) whole = SDL_CreateRGBSurfaceWithFormat(0, r.width, r.height, 32, j.surface->format->format);
+        if (!whole && j.surface)
+            whole = SDL_CreateRGBSurfaceWithFormat(0, r.width, r.height, 32, j.surface->format->format);
         complete = complete && j.surface && whole;
         if (j.surface && whole) {
             SDL_SetSurfaceBlendMode(j.surface, SDL_BLENDMODE_NONE);
@@ -112,7 +113,8 @@ bool isOpaque(SDL_Surface& surface) {
     if (SDL_LockSurface(&surface) != 0) return false;
     bool solid = true;
     for (int y = 0; y < surface.h && solid; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
         for (int x = 0; x < surface.w; ++x)
             if ((row[x] & mask) != mask) {
                 solid = false;

@@ -22,7 +22,7 @@ namespace eng {
 namespace {
 
 constexpr Color kPlaceholder{1, 0, 1, 1}; // magenta: a sprite whose picture is missing
-constexpr int kPrefetchAfterFrames = 30;   // hidden UI's pictures are made this long after a resize
+constexpr int kPrefetchAfterFrames = 30;  // hidden UI's pictures are made this long after a resize
 
 Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(clampf(v, 0, 1) * 255)); }
 
@@ -65,7 +65,8 @@ SDL_FRect fitInside(const SDL_FRect& box, float aspect) {
 } // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path fontFile)
-    : renderer_(renderer), turned_(renderer), sprites_(renderer, assetRoot / "sprites"), text_(renderer, std::move(fontFile)) {
+    : renderer_(renderer), turned_(renderer), sprites_(renderer, assetRoot / "sprites"),
+      text_(renderer, std::move(fontFile)) {
     sprites_.onDrop([this](SDL_Texture* texture) { turned_.forget(texture); });
     white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
     if (white_) {
@@ -148,7 +149,8 @@ void SdlRenderer::collect(const SceneObject& object, const Canvas* canvas) {
 void SdlRenderer::collectHidden(const SceneObject& object, const Canvas* canvas) {
     if (const auto* c = object.getComponent<Canvas>()) canvas = c;
     if (canvas)
-        if (const auto* image = object.getComponent<UiImage>(); image && image->sprite) hidden_.push_back({image, canvas});
+        if (const auto* image = object.getComponent<UiImage>(); image && image->sprite)
+            hidden_.push_back({image, canvas});
     for (const auto& child : object.children()) collectHidden(*child, canvas);
 }
 
@@ -164,8 +166,7 @@ void SdlRenderer::prefetchHidden() {
 }
 
 void SdlRenderer::draw(Engine& engine) {
-    if (SDL_GetRendererOutputSize(renderer_, &outWidth_, &outHeight_) != 0 || outWidth_ <= 0 || outHeight_ <= 0)
-        return;
+    if (SDL_GetRendererOutputSize(renderer_, &outWidth_, &outHeight_) != 0 || outWidth_ <= 0 || outHeight_ <= 0) return;
     const Screen& screen = engine.screen();
     pixelScaleX_ = screen.width > 0 ? static_cast<float>(outWidth_) / static_cast<float>(screen.width) : 1;
     pixelScaleY_ = screen.height > 0 ? static_cast<float>(outHeight_) / static_cast<float>(screen.height) : 1;
@@ -265,8 +266,8 @@ void SdlRenderer::clear(const Camera* camera) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees,
-                       SDL_FPoint center, int flip, bool picture) {
+void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center,
+                       int flip, bool picture) {
     // Once a picture is missing the frame is drawn again: nothing of this pass would stay.
     if (noting_ || sprites_.gathered() > 0) return;
     if (!texture) texture = white_;
@@ -505,7 +506,8 @@ void SdlRenderer::drawUi(const UiItem& item) {
 
     if (const auto* image = dynamic_cast<const UiImage*>(&component)) {
         SDL_FRect dst = uiImageRect(*image, *item.canvas);
-        SDL_Texture* texture = image->sprite ? sprites_.get(image->sprite->name, pixels(dst.w), pixels(dst.h)) : nullptr;
+        SDL_Texture* texture =
+            image->sprite ? sprites_.get(image->sprite->name, pixels(dst.w), pixels(dst.h)) : nullptr;
         Color tint = image->sprite && !texture ? Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, image->color.a}
                                                : image->color;
         // A button's picture answers the mouse and a press: a little larger under the mouse,

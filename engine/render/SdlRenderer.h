@@ -70,7 +70,7 @@ public:
 
 private:
     const PhysicsWorld* physics_ = nullptr; // of the engine being drawn
-    float physicsAlpha_ = 0;                 // its frame's time past the last physics step
+    float physicsAlpha_ = 0;                // its frame's time past the last physics step
     // One world drawing, in tree order until sorted.
     struct WorldItem {
         int order;
@@ -115,8 +115,8 @@ private:
     // Draws texture (null: the plain colour) over dst, turned counter-clockwise by
     // degrees about center (relative to dst's top-left corner). `picture`: the texture is one
     // of sprites_, whose pixels never change, so its turns may be kept.
-    void copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center,
-              int flip, bool picture = false);
+    void copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center, int flip,
+              bool picture = false);
 
     // A video picture's texture, uploaded again only when the backend has a new picture.
     struct VideoTexture {
@@ -149,10 +149,10 @@ private:
     // This frame's output in pixels, and output pixels per engine screen pixel.
     int outWidth_ = 0, outHeight_ = 0;
     int drawnWidth_ = 0, drawnHeight_ = 0; // the output size of the last frame drawn
-    std::vector<UiItem> hidden_;            // UI images hidden this frame, to get ready ahead
-    int steadyFrames_ = 0;                  // frames drawn since the output size last changed
-    bool covered_ = false;                  // this frame's world and lower UI lie under an opaque picture
-    bool noting_ = false; // a pass that only notes the pictures to make: nothing is drawn
+    std::vector<UiItem> hidden_;           // UI images hidden this frame, to get ready ahead
+    int steadyFrames_ = 0;                 // frames drawn since the output size last changed
+    bool covered_ = false;                 // this frame's world and lower UI lie under an opaque picture
+    bool noting_ = false;                  // a pass that only notes the pictures to make: nothing is drawn
     float pixelScaleX_ = 1, pixelScaleY_ = 1;
 };
 

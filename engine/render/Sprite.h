@@ -10,9 +10,9 @@
 namespace eng {
 
 struct Sprite {
-    std::string name{};           // asset name, e.g. "target"
-    float width = 1, height = 1;  // world units at scale 1
-    Vec2 pivot{0.5f, 0.5f};       // 0..1 across the picture, from its bottom-left corner
+    std::string name{};          // asset name, e.g. "target"
+    float width = 1, height = 1; // world units at scale 1
+    Vec2 pivot{0.5f, 0.5f};      // 0..1 across the picture, from its bottom-left corner
 };
 
 // Sprites are shared and never change once loaded.

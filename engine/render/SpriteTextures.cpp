@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <tuple>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/render/RasterPool.h"
@@ -23,7 +23,8 @@ namespace {
 SDL_Surface* inNativeOrder(SDL_Surface& surface, Uint32 native) {
     if (surface.format->format != SDL_PIXELFORMAT_ABGR8888 || native != SDL_PIXELFORMAT_ARGB8888) return nullptr;
     if (SDL_MUSTLOCK(&surface)) return nullptr;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(surface.pixels, surface.w, surface.h, 32, surface.pitch, native);
+    SDL_Surface* view =
+        SDL_CreateRGBSurfaceWithFormatFrom(surface.pixels, surface.w, surface.h, 32, surface.pitch, native);
     if (!view) return nullptr;
     for (int y = 0; y < surface.h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
@@ -41,7 +42,8 @@ std::optional<Uint32> onlyPixel(SDL_Surface& surface) {
         return std::nullopt;
     const Uint32 first = *static_cast<const Uint32*>(surface.pixels);
     for (int y = 0; y < surface.h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
         for (int x = 0; x < surface.w; ++x)
             if (row[x] != first) return std::nullopt;
     }

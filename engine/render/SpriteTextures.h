@@ -10,9 +10,9 @@
 #include <functional>
 #include <future>
 #include <optional>
-#include <utility>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/PictureCache.h"

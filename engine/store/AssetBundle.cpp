@@ -18,9 +18,7 @@ using bundle::failed;
 using bundle::kReadChunk;
 using bundle::mib;
 
-std::string AssetBundle::spriteName(std::string_view asset) {
-    return std::string(kSpritePrefix) + std::string(asset);
-}
+std::string AssetBundle::spriteName(std::string_view asset) { return std::string(kSpritePrefix) + std::string(asset); }
 
 std::unique_ptr<AssetBundle> AssetBundle::fromBytes(std::string_view data, std::string* error,
                                                     PictureLibrary& library) {
@@ -49,8 +47,8 @@ std::unique_ptr<AssetBundle> AssetBundle::fromFile(const std::filesystem::path& 
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return failed(error, "cannot read " + path.string() + " (" + ec.message() + ")");
     if (size > kMaxArchiveBytes)
-        return failed(error, path.string() + " is " + std::to_string(size) + " bytes (at most " +
-                                 mib(kMaxArchiveBytes) + ")");
+        return failed(error,
+                      path.string() + " is " + std::to_string(size) + " bytes (at most " + mib(kMaxArchiveBytes) + ")");
     std::ifstream in(path, std::ios::binary);
     if (!in) return failed(error, "cannot open " + path.string());
     // Read to the end whatever the size said, in case the file grew since: never past the cap.
@@ -66,9 +64,7 @@ std::unique_ptr<AssetBundle> AssetBundle::fromFile(const std::filesystem::path& 
     return fromBytes(data, error, library);
 }
 
-bool AssetBundle::contains(std::string_view asset) const {
-    return entries_.find(asset) != entries_.end();
-}
+bool AssetBundle::contains(std::string_view asset) const { return entries_.find(asset) != entries_.end(); }
 
 std::vector<std::string> AssetBundle::assets() const {
     std::vector<std::string> names;

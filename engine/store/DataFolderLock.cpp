@@ -26,8 +26,7 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     const int error = errno;
     ::close(fd_);
     fd_ = -1;
-    if (error == EWOULDBLOCK)
-        throw Taken("the game is already running on the data folder " + folder.string());
+    if (error == EWOULDBLOCK) throw Taken("the game is already running on the data folder " + folder.string());
     Log::warning("Could not lock " + file.string() + " (" + std::strerror(error) +
                  "); another copy of the game could use the same settings");
 }

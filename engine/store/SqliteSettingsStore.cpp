@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -98,8 +98,8 @@ void checkSchema(sqlite3* db) {
         if (t == "table" && n == "settings")
             table = true;
         else if (!(t == "index" && n == "sqlite_autoindex_settings_1"))
-            throw OpenError{OpenOutcome::Damaged, "it holds a " + std::string(t) + " '" + std::string(n) +
-                                                      "' that the game does not make"};
+            throw OpenError{OpenOutcome::Damaged,
+                            "it holds a " + std::string(t) + " '" + std::string(n) + "' that the game does not make"};
     }
     if (rc != SQLITE_DONE) failWith(db, rc);
     if (!table) return;
@@ -332,8 +332,8 @@ private:
 
             lock.lock();
             if (!foldProblem.empty())
-                reports_.push_back({LogLevel::Warning, "Could not checkpoint settings file " + file_.string() + ": " +
-                                                           foldProblem});
+                reports_.push_back(
+                    {LogLevel::Warning, "Could not checkpoint settings file " + file_.string() + ": " + foldProblem});
             if (saved) {
                 if (reported_)
                     reports_.push_back({LogLevel::Info, "Settings saved to " + file_.string() + " again after " +

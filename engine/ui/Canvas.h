@@ -22,7 +22,7 @@ class Input;
 class Canvas : public ComponentOf<Canvas> {
 public:
     Vec2 referenceResolution{1920, 1080}; // the screen size the layout was made for
-    float matchWidthOrHeight = 0.5f;       // 0: follow the width, 1: follow the height
+    float matchWidthOrHeight = 0.5f;      // 0: follow the width, 1: follow the height
     // The whole reference layout fits inside any screen shape: the scale follows whichever side
     // is the shorter for the layout, so nothing is cut (matchWidthOrHeight then does not count).
     bool expand = true;

@@ -17,12 +17,12 @@ public:
     // as the columns, or as the rows (the columns then as many as the children need).
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
 
-    Vec2 cellSize{100, 100};          // canvas units
-    Vec2 spacing;                     // gap between cells, canvas units
+    Vec2 cellSize{100, 100}; // canvas units
+    Vec2 spacing;            // gap between cells, canvas units
     Constraint constraint = Constraint::Flexible;
-    int constraintCount = 1;          // columns or rows for a fixed constraint (at least 1)
+    int constraintCount = 1; // columns or rows for a fixed constraint (at least 1)
     Corner startCorner = Corner::UpperLeft;
-    bool centred = false;             // the block of cells centred across the rectangle's width
+    bool centred = false; // the block of cells centred across the rectangle's width
 
     // Sets the anchors, pivot, size and position of each active child's UiRect (children
     // without one are skipped and take no cell).

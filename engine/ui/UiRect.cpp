@@ -18,7 +18,8 @@ UiRect::Frame UiRect::parentFrame() const {
 }
 
 UiRect::Frame UiRect::frame() const {
-    if (auto* canvas = object().getComponent<Canvas>()) return {canvas->screenRect(), {}, {1, 1}, canvas->scaleFactor()};
+    if (auto* canvas = object().getComponent<Canvas>())
+        return {canvas->screenRect(), {}, {1, 1}, canvas->scaleFactor()};
     const Frame parent = parentFrame();
     const Rect& p = parent.layout;
     const float u = parent.unit;

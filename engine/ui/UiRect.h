@@ -15,11 +15,11 @@ namespace eng {
 
 class UiRect : public ComponentOf<UiRect> {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};  // 0..1 of the parent rectangle: where the bottom-left anchor sits
-    Vec2 anchorMax{0.5f, 0.5f};  // and the top-right one; apart, the element stretches with its parent
-    Vec2 pivot{0.5f, 0.5f};      // 0..1 of this rectangle: the point anchoredPosition places
-    Vec2 anchoredPosition;       // pivot's offset from the anchor point, canvas units
-    Vec2 sizeDelta{100, 100};    // size beyond the anchors' span, canvas units
+    Vec2 anchorMin{0.5f, 0.5f}; // 0..1 of the parent rectangle: where the bottom-left anchor sits
+    Vec2 anchorMax{0.5f, 0.5f}; // and the top-right one; apart, the element stretches with its parent
+    Vec2 pivot{0.5f, 0.5f};     // 0..1 of this rectangle: the point anchoredPosition places
+    Vec2 anchoredPosition;      // pivot's offset from the anchor point, canvas units
+    Vec2 sizeDelta{100, 100};   // size beyond the anchors' span, canvas units
 
     // The rectangle on screen in pixels (origin bottom-left).
     Rect screenRect() const;

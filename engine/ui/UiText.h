@@ -15,8 +15,8 @@ enum class Align { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bott
 
 class UiText : public ComponentOf<UiText> {
 public:
-    float fontSize = 36;            // canvas units
-    Color color;                    // text colour
+    float fontSize = 36; // canvas units
+    Color color;         // text colour
     Align alignment = Align::Center;
 
     // The text shown.

@@ -12,7 +12,8 @@ ARCHERY_MODULE_ENTRY int archery_make_video_backend(const char* assetRoot, size_
                                                     const char* trustedCertificates, size_t trustedCertificatesSize,
                                                     void** backend, char* error, size_t errorSize) {
     return eng::guardModuleEntry(error, errorSize, [&] {
-        eng::FfmpegVideoBackend::Options options{std::filesystem::path(std::string_view(assetRoot, assetRootSize)), {}, 2};
+        eng::FfmpegVideoBackend::Options options{
+            std::filesystem::path(std::string_view(assetRoot, assetRootSize)), {}, 2};
         options.decoding.trustedCertificates = std::string(trustedCertificates, trustedCertificatesSize);
         *backend = eng::handOut<eng::VideoBackend>(std::make_unique<eng::FfmpegVideoBackend>(std::move(options)));
         return ARCHERY_MODULE_OK;

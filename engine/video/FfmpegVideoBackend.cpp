@@ -47,8 +47,7 @@ FfmpegVideoBackend::FfmpegVideoBackend(Options options) : options_(std::move(opt
 }
 
 FfmpegVideoBackend::~FfmpegVideoBackend() {
-    while (!streams_.empty())
-        close(streams_.begin()->first);
+    while (!streams_.empty()) close(streams_.begin()->first);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.quitWaitSeconds);
     for (;;) {
         reap();
@@ -56,8 +55,7 @@ FfmpegVideoBackend::~FfmpegVideoBackend() {
         if (std::chrono::steady_clock::now() >= deadline) {
             Log::warning("video: " + std::to_string(stopping_.size()) +
                          " stream(s) still waiting on the network are left to end on their own");
-            for (auto& s : stopping_)
-                s->thread.detach();
+            for (auto& s : stopping_) s->thread.detach();
             stopping_.clear();
             // Their network code may still be running: the network stays set up.
             return;
@@ -91,7 +89,8 @@ int FfmpegVideoBackend::open(const VideoRequest& request) {
         }
         file = options_.assetRoot / "video" / name;
     }
-    shared.thread = std::thread(&FfmpegVideoBackend::decode, stream.shared, url, request.address, file, options_.decoding);
+    shared.thread =
+        std::thread(&FfmpegVideoBackend::decode, stream.shared, url, request.address, file, options_.decoding);
     return id;
 }
 

@@ -30,9 +30,7 @@ public:
     VideoStreamState state(int stream) const override {
         return real_ ? real_->state(stream) : VideoStreamState::Closed;
     }
-    const VideoFrame* frame(std::string_view texture) const override {
-        return real_ ? real_->frame(texture) : nullptr;
-    }
+    const VideoFrame* frame(std::string_view texture) const override { return real_ ? real_->frame(texture) : nullptr; }
     void advance(float dt) override {
         if (real_) real_->advance(dt);
     }
@@ -46,14 +44,15 @@ private:
     std::unique_ptr<VideoBackend> load() {
         std::string why;
         constexpr const char* kEntry = "archery_make_video_backend";
-        if (auto make = reinterpret_cast<decltype(&archery_make_video_backend)>(findModuleEntry(kVideoModuleFile, kEntry, why))) {
+        if (auto make = reinterpret_cast<decltype(&archery_make_video_backend)>(
+                findModuleEntry(kVideoModuleFile, kEntry, why))) {
             // Streams from a local test server need its authority, as downloads do ("net.ca_file").
             const std::string authorities = settingOr(engine_.settings(), "net.ca_file", std::string());
             const std::string& root = assetRoot_.native();
             void* made = nullptr;
             ModuleError error;
-            if (make(root.data(), root.size(), authorities.data(), authorities.size(), &made, error.data(), error.size()) !=
-                ARCHERY_MODULE_OK)
+            if (make(root.data(), root.size(), authorities.data(), authorities.size(), &made, error.data(),
+                     error.size()) != ARCHERY_MODULE_OK)
                 rethrowModuleFault(error, kEntry);
             if (made) return takeFromModule<VideoBackend>(made);
             why = std::string(kVideoModuleFile) + " makes no video backend";

@@ -1,8 +1,8 @@
 #include <map>
 #include <string>
 
-#include "engine/core/RunSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RunSettings.h"
 #include "engine/os/Platform.h"
 #include "engine/video/VideoBackend.h"
 

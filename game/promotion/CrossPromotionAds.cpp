@@ -95,7 +95,8 @@ void CrossPromotionAds::show(eng::SceneObject* RefObj, eng::SceneObject* RefButt
 }
 
 eng::Sequence CrossPromotionAds::getJsonFile() {
-    eng::WebRequest www = eng::WebRequest::get(engine(), androidJSONUrl, PromotionCache::catalogueLimit(engine().settings()));
+    eng::WebRequest www =
+        eng::WebRequest::get(engine(), androidJSONUrl, PromotionCache::catalogueLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
         showGamesIfFilesExistAtPath();
@@ -192,7 +193,8 @@ void CrossPromotionAds::showCrossPromoGames() {
         const auto name = catalogue::nameAt(*games, "PackagesNAME", i);
         // The grid stands on the catalogue's shape: an entry that breaks it ends the build.
         if (!icon || !name) {
-            eng::Log::warning("promotion catalogue entry " + std::to_string(i) + " has no package of three parts or no name");
+            eng::Log::warning("promotion catalogue entry " + std::to_string(i) +
+                              " has no package of three parts or no name");
             return;
         }
         if (!bundle || !bundle->contains(*icon)) continue;

@@ -1,8 +1,8 @@
 // The catalogue manager of the studio's other games: one per app, surviving scene changes.
 // It downloads the promotion catalogue and the icon bundle from the studio's server, keeps
 // them in the promotion cache (game/promotion/PromotionCache.h, which also holds the version
-// rule), keeps the loaded bundle for the app's life and builds the more-games grid from them. It also keeps whether the app is paused or unfocused (the
-// game-end interstitial waits for the foreground).
+// rule), keeps the loaded bundle for the app's life and builds the more-games grid from them. It also keeps whether the
+// app is paused or unfocused (the game-end interstitial waits for the foreground).
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,9 @@ public:
     eng::Handle<eng::SceneObject> prototypeButton;  // the grid's button template
     eng::Handle<eng::SceneObject> prototypeContent; // the grid's content holder
     eng::Handle<eng::SceneObject> prototypeLoading; // shown while no catalogue is cached
-    std::int32_t jsonVersion = 0;                  // "Version" of the catalogue last parsed
+    std::int32_t jsonVersion = 0;                   // "Version" of the catalogue last parsed
     eng::Handle<eng::SceneObject> panelObjectRef;   // the grid's host panel
-    bool isAllGamesInstalled = false;              // set when the grid makes a button
+    bool isAllGamesInstalled = false;               // set when the grid makes a button
 
     // Records the grid's objects and shows the cached games, or downloads what is missing.
     void show(eng::SceneObject* RefObj, eng::SceneObject* RefButton, eng::SceneObject* RefContent,

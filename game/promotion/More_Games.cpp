@@ -33,9 +33,7 @@ void More_Games::moreClose() {
     engine().requestQuit();
 }
 
-void More_Games::playBubblePop() {
-    CommonUtil::playBubblePop(engine(), bubblePop);
-}
+void More_Games::playBubblePop() { CommonUtil::playBubblePop(engine(), bubblePop); }
 
 eng::Sequence More_Games::morePanelActive() {
     co_await eng::WaitSeconds{0.1};

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -19,12 +19,16 @@ bool tooDeep(std::string_view text) {
     bool inString = false, escaped = false;
     for (const char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > kMaxDepth) return true;
         } else if ((c == ']' || c == '}') && depth > 0) {
@@ -117,7 +121,8 @@ std::optional<std::string> nameAt(const Json& catalogue, const char* member, std
 }
 
 std::size_t videoCount(const Json& catalogue) {
-    return std::min({count(catalogue, "VideoURL"), count(catalogue, "VideoTITLE"), count(catalogue, "VideoPackageNAME")});
+    return std::min(
+        {count(catalogue, "VideoURL"), count(catalogue, "VideoTITLE"), count(catalogue, "VideoPackageNAME")});
 }
 
 std::string drawable(std::string_view text, std::size_t maxChars) {

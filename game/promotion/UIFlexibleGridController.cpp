@@ -19,7 +19,8 @@ void UIFlexibleGridController::onFirstEnabled() {
     cellAspectRatio = size.y != 0 ? size.x / size.y : 0;
     if (glg->constraint == eng::GridLayout::Constraint::Flexible) {
         eng::Log::warning("the grid layout of " + objectPathName(object()) +
-                          " fits its own cells (flexible constraint): UIFlexibleGridController is not needed there and can be removed");
+                          " fits its own cells (flexible constraint): UIFlexibleGridController is not needed there and "
+                          "can be removed");
         return;
     }
     updateCellSizes();

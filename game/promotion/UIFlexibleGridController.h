@@ -13,8 +13,8 @@ namespace game {
 
 class UIFlexibleGridController : public eng::ComponentOf<UIFlexibleGridController> {
 public:
-    eng::Handle<eng::UiRect> rt;       // normally the content holder's
-    eng::Handle<eng::GridLayout> glg;  // normally the content holder's
+    eng::Handle<eng::UiRect> rt;      // normally the content holder's
+    eng::Handle<eng::GridLayout> glg; // normally the content holder's
     float lastWidth = 0;
     float lastHeight = 0;
     float cellAspectRatio = 0;

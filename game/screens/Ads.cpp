@@ -72,9 +72,7 @@ void Ads::showRateUs() {
     if (auto* panel = rateUsPanel.get()) panel->setActive(true);
 }
 
-void Ads::playBubblePop() {
-    CommonUtil::playBubblePop(engine(), bubblePop);
-}
+void Ads::playBubblePop() { CommonUtil::playBubblePop(engine(), bubblePop); }
 
 void Ads::onFrame() {
     if (!engine().input().backUp()) return;

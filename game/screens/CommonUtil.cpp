@@ -14,7 +14,8 @@ bool CommonUtil::musicOn(const eng::SettingsStore& store) {
     return value == volume::kOn || value == volume::kUnset;
 }
 
-void CommonUtil::playOneShotClipAt(eng::Engine& engine, const eng::SoundClipRef& clip, eng::Vec3 position, float volume) {
+void CommonUtil::playOneShotClipAt(eng::Engine& engine, const eng::SoundClipRef& clip, eng::Vec3 position,
+                                   float volume) {
     if (volume == 0 || !clip) return;
     if (!effectsOn(engine.store())) return;
     eng::SceneObject& holder = engine.createObject("one shot audio");

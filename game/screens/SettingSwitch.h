@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/audio/SoundClip.h"
+#include "engine/core/Component.h"
 #include "engine/ui/UiText.h"
 
 namespace eng {
@@ -17,9 +17,9 @@ namespace game {
 
 class SettingSwitch : public eng::ComponentOf<SettingSwitch> {
 public:
-    std::string key;               // the settings-store key: 1 on, 0 off, missing on
+    std::string key;                // the settings-store key: 1 on, 0 off, missing on
     eng::Handle<eng::UiText> label; // shows "On" or "Off"
-    eng::SoundClipRef bubblePop;   // the click, optional
+    eng::SoundClipRef bubblePop;    // the click, optional
 
     void toggle();
     // Whether the setting under key is on (missing: on).

@@ -45,8 +45,8 @@ void FacebookEvent::logEvent() {
 std::string generalDateTime(const std::tm& local) {
     const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
     char text[64];
-    std::snprintf(text, sizeof text, "%d/%d/%d %d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday,
-                  local.tm_year + 1900, hour12, local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM");
+    std::snprintf(text, sizeof text, "%d/%d/%d %d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
+                  hour12, local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM");
     return text;
 }
 

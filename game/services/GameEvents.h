@@ -15,7 +15,6 @@ namespace game {
 
 class GameEvents : public eng::ComponentOf<GameEvents> {
 public:
-
     void onCreate() override;
 
     // "Received Registration Token: " + the token masked (maskToken).

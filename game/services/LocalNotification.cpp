@@ -62,8 +62,9 @@ void LocalNotification::initialize() {
     manager.SetBadgeNumber(0);
     auto& store = engine().store();
     if (started && badge != 1 && store.getInt(package) == 0) {
-        manager.ScheduleNotificationRepeating(seconds(firstTriggerInSecond), seconds(intervalSeconds), notificationTitle,
-                                              notificationText, scheduledNotificationId, userData, profileName, 1, {});
+        manager.ScheduleNotificationRepeating(seconds(firstTriggerInSecond), seconds(intervalSeconds),
+                                              notificationTitle, notificationText, scheduledNotificationId, userData,
+                                              profileName, 1, {});
         store.setInt(package, 1);
     }
 }

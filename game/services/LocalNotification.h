@@ -25,7 +25,6 @@ public:
     // How often it comes again.
     enum class State2 { oneDay = 0, oneMinute = 1, fiveMinute = 2 };
 
-
     std::string notificationTitle, notificationText;
     State1 firstTriggerInSecond = State1::thirtyMinutes;
     State2 intervalSeconds = State2::oneDay;

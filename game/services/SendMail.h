@@ -12,7 +12,6 @@ namespace game {
 
 class SendMail : public eng::ComponentOf<SendMail> {
 public:
-
     // Stores 1 under "RateUsLorvane" and opens "mailto:" + mailbox + "?subject=" + the escaped
     // title ("app.title") + "&body=" + the escaped feedback text with the device's facts.
     void emailUs();

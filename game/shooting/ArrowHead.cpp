@@ -83,7 +83,8 @@ void ArrowHead::onContact(const eng::Contact& contact) {
 
     if (arrowImpactSFX) CommonUtil::playOneShotClipAt(engine(), arrowImpactSFX, {0, 0, 0}, 1.0f);
     // A hit is felt in the hands of a player with a pad.
-    if (game.arrowCollided && engine().input().lastDevice() == eng::Device::Pad) engine().platform().rumble(0.6f, 0.15f);
+    if (game.arrowCollided && engine().input().lastDevice() == eng::Device::Pad)
+        engine().platform().rumble(0.6f, 0.15f);
     if (auto* animator = object().getComponentInParent<eng::Animator>()) animator->setTrigger(anim::kHide);
     if (auto* gm = game.gameManager.get()) gm->checkArrowsNumber();
 }

@@ -8,8 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Body.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Canvas.h"
 #include "game/Context.h"
 #include "game/Names.h"
 #include "game/screens/CommonUtil.h"
@@ -217,11 +217,13 @@ void BowController::createArrow() {
 // walking and pressing its buttons.
 void BowController::hideBow() {
     object().setActive(false);
-    if (auto* canvas = arrowParent ? arrowParent->getComponent<eng::Canvas>() : nullptr) canvas->arrowKeysMoveFocus = true;
+    if (auto* canvas = arrowParent ? arrowParent->getComponent<eng::Canvas>() : nullptr)
+        canvas->arrowKeysMoveFocus = true;
 }
 void BowController::unhideBow() {
     object().setActive(true);
-    if (auto* canvas = arrowParent ? arrowParent->getComponent<eng::Canvas>() : nullptr) canvas->arrowKeysMoveFocus = false;
+    if (auto* canvas = arrowParent ? arrowParent->getComponent<eng::Canvas>() : nullptr)
+        canvas->arrowKeysMoveFocus = false;
 }
 
 } // namespace game

@@ -18,8 +18,8 @@ void MovePendulum::onFrame() {
     // Component-wise blend, then normalised; flip qEnd when the two lie in opposite hemispheres.
     eng::Quat b = qEnd;
     if (qStart.x * b.x + qStart.y * b.y + qStart.z * b.z + qStart.w * b.w < 0) b = {-b.x, -b.y, -b.z, -b.w};
-    const eng::Quat q{qStart.x + (b.x - qStart.x) * w, qStart.y + (b.y - qStart.y) * w,
-                      qStart.z + (b.z - qStart.z) * w, qStart.w + (b.w - qStart.w) * w};
+    const eng::Quat q{qStart.x + (b.x - qStart.x) * w, qStart.y + (b.y - qStart.y) * w, qStart.z + (b.z - qStart.z) * w,
+                      qStart.w + (b.w - qStart.w) * w};
     object().setRotation(q.normalized());
 }
 

@@ -4,8 +4,6 @@
 
 namespace game {
 
-void MoveupScore::onFrame() {
-    object().setPosition(object().position() + eng::Vec3{0, engine().time().deltaTime, 0});
-}
+void MoveupScore::onFrame() { object().setPosition(object().position() + eng::Vec3{0, engine().time().deltaTime, 0}); }
 
 } // namespace game

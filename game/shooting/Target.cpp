@@ -41,8 +41,8 @@ void Target::setRandomPosition() {
 }
 
 eng::Sequence Target::moveTarget(int n, float sp) {
-    const eng::Vec3* pairs[][2] = {{&pointA, &pointB},   {&pointA1, &pointB1}, {&pointA2, &pointB2},
-                                   {&pointA3, &pointB3}, {&pointA4, &pointB4}};
+    const eng::Vec3* pairs[][2] = {
+        {&pointA, &pointB}, {&pointA1, &pointB1}, {&pointA2, &pointB2}, {&pointA3, &pointB3}, {&pointA4, &pointB4}};
     const int index = std::clamp(n, 1, 5) - 1;
     const eng::Vec3 top = *pairs[index][0];
     const eng::Vec3 bottom = *pairs[index][1];
@@ -54,7 +54,7 @@ eng::Sequence Target::moveTarget(int n, float sp) {
 }
 
 eng::Sequence Target::moveObject(eng::Handle<eng::SceneObject> target, eng::Vec3 startPos, eng::Vec3 endPos,
-                                  float time) {
+                                 float time) {
     float i = 0;
     const float rate = 1.0f / time;
     for (;;) {

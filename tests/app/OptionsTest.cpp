@@ -77,7 +77,8 @@ TEST(OptionsTest, GoodArgumentsFillTheirFields) {
         {{"--headless", "--version"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Version); }},
         {{"--version", "--help"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Help); }},
         {{"--render", "--help"}, [](const Options& o) { EXPECT_EQ(o.mode, Options::Mode::Help); }},
-        {{"--post-reminder", "--data-dir", "d"}, [](const Options& o) {
+        {{"--post-reminder", "--data-dir", "d"},
+         [](const Options& o) {
              EXPECT_EQ(o.mode, Options::Mode::PostReminder);
              EXPECT_EQ(o.dataDir, "d");
          }},

@@ -30,9 +30,9 @@ struct RunResult {
     int exitCode = -1;
     std::uint64_t frames = 0;
     app::RunSettings settings;
-    std::string text;                   // the trace as written
-    std::vector<std::string> raw;       // its lines
-    std::vector<nlohmann::json> lines;  // the same, parsed
+    std::string text;                  // the trace as written
+    std::vector<std::string> raw;      // its lines
+    std::vector<nlohmann::json> lines; // the same, parsed
 
     // Lines that have `key` (e.g. "state", "log", "scene").
     std::vector<nlohmann::json> with(const char* key) const {
@@ -73,8 +73,7 @@ protected:
         options.dataDir = dataDir.path().string();
     }
 
-    RunResult run(const std::string& script,
-                  app::HeadlessRunner::SceneRegistration scenes = &scenes::registerScenes) {
+    RunResult run(const std::string& script, app::HeadlessRunner::SceneRegistration scenes = &scenes::registerScenes) {
         std::istringstream in(script);
         std::ostringstream trace;
         app::HeadlessRunner runner(options, app::parseScript(in, "s.txt"), &trace, std::move(scenes));

@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <sstream>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "app/Script.h"
 
@@ -97,7 +97,8 @@ TEST(ScriptTest, EveryVerbReadsIntoItsAction) {
              EXPECT_EQ(only<app::SettingAction>(s).value, -4);
          }},
         {"3 dump", [](auto& s) { EXPECT_TRUE(only<app::DumpAction>(s).names.empty()); }},
-        {"3 dump Bow Arrow # two", [](auto& s) {
+        {"3 dump Bow Arrow # two",
+         [](auto& s) {
              EXPECT_EQ(only<app::DumpAction>(s).names, (std::vector<std::string>{"Bow", "Arrow"}));
          }},
     };
@@ -112,7 +113,8 @@ TEST(ScriptTest, EveryVerbReadsIntoItsAction) {
 }
 
 TEST(ScriptTest, CommentsAndBlankLinesAreSkippedAndLinesKeepTheirNumbers) {
-    const app::Script s = parse("# a demo\n\n   \n1 mouse down 1 1  # press\n\t# indented note\n1 dump\n4 click Play\n");
+    const app::Script s =
+        parse("# a demo\n\n   \n1 mouse down 1 1  # press\n\t# indented note\n1 dump\n4 click Play\n");
     ASSERT_EQ(s.events.size(), 3u);
     EXPECT_EQ(s.events[0].line, 4);
     EXPECT_EQ(s.events[1].line, 6);

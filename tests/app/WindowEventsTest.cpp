@@ -139,31 +139,35 @@ TEST(WindowEventsTest, MouseLandsOnBackbufferPixelsFromTheBottomLeft) {
         const eng::Vec2 p = d.at130x468;
         const float sx = static_cast<float>(d.geometry.pixelWidth) / static_cast<float>(d.geometry.windowWidth);
         const float sy = static_cast<float>(d.geometry.pixelHeight) / static_cast<float>(d.geometry.windowHeight);
-        play({
-                 {"press", button(SDL_MOUSEBUTTONDOWN, 130, 468), input(Kind::MouseDown, p.x, p.y)},
-                 {"drag", motion(131, 467), input(Kind::MouseMove, p.x + sx, p.y + sy)},
-                 {"release at the top-left", button(SDL_MOUSEBUTTONUP, 0, 0),
-                  input(Kind::MouseUp, 0.5f * sx, (static_cast<float>(d.geometry.windowHeight) - 0.5f) * sy)},
-                 {"right button", button(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT), {}},
-                 {"press made from a finger", button(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), {}},
-                 {"motion made from a finger", motion(10, 10, SDL_TOUCH_MOUSEID), {}},
-             },
-             d.geometry);
+        play(
+            {
+                {"press", button(SDL_MOUSEBUTTONDOWN, 130, 468), input(Kind::MouseDown, p.x, p.y)},
+                {"drag", motion(131, 467), input(Kind::MouseMove, p.x + sx, p.y + sy)},
+                {"release at the top-left", button(SDL_MOUSEBUTTONUP, 0, 0),
+                 input(Kind::MouseUp, 0.5f * sx, (static_cast<float>(d.geometry.windowHeight) - 0.5f) * sy)},
+                {"right button", button(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT), {}},
+                {"press made from a finger",
+                 button(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
+                 {}},
+                {"motion made from a finger", motion(10, 10, SDL_TOUCH_MOUSEID), {}},
+            },
+            d.geometry);
     }
 }
 
 TEST(WindowEventsTest, FingersAreNumberedFromZeroAndFreedNumbersReused) {
-    play({
-             {"A down", finger(SDL_FINGERDOWN, 71, 0.25f, 0.25f), touch(0, Phase::Began, 320, 540)},
-             {"B down", finger(SDL_FINGERDOWN, 72, 0.5f, 0.5f), touch(1, Phase::Began, 640, 360)},
-             {"A moves", finger(SDL_FINGERMOTION, 71, 0.0f, 1.0f), touch(0, Phase::Moved, 0, 0)},
-             {"A up", finger(SDL_FINGERUP, 71, 0.0f, 1.0f), touch(0, Phase::Ended, 0, 0)},
-             {"C down takes A's number", finger(SDL_FINGERDOWN, 73, 1.0f, 0.0f), touch(0, Phase::Began, 1280, 720)},
-             {"B still 1", finger(SDL_FINGERMOTION, 72, 0.5f, 0.75f), touch(1, Phase::Moved, 640, 180)},
-             {"a finger never seen down", finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f), {}},
-             {"A again, up twice", finger(SDL_FINGERUP, 71, 0.5f, 0.5f), {}},
-         },
-         {1280, 720, 1280, 720});
+    play(
+        {
+            {"A down", finger(SDL_FINGERDOWN, 71, 0.25f, 0.25f), touch(0, Phase::Began, 320, 540)},
+            {"B down", finger(SDL_FINGERDOWN, 72, 0.5f, 0.5f), touch(1, Phase::Began, 640, 360)},
+            {"A moves", finger(SDL_FINGERMOTION, 71, 0.0f, 1.0f), touch(0, Phase::Moved, 0, 0)},
+            {"A up", finger(SDL_FINGERUP, 71, 0.0f, 1.0f), touch(0, Phase::Ended, 0, 0)},
+            {"C down takes A's number", finger(SDL_FINGERDOWN, 73, 1.0f, 0.0f), touch(0, Phase::Began, 1280, 720)},
+            {"B still 1", finger(SDL_FINGERMOTION, 72, 0.5f, 0.75f), touch(1, Phase::Moved, 640, 180)},
+            {"a finger never seen down", finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f), {}},
+            {"A again, up twice", finger(SDL_FINGERUP, 71, 0.5f, 0.5f), {}},
+        },
+        {1280, 720, 1280, 720});
 }
 
 Expected gameKey(Kind kind, eng::Key key) {
@@ -175,27 +179,28 @@ Expected gameKey(Kind kind, eng::Key key) {
 TEST(WindowEventsTest, KeysActOncePerPress) {
     Expected toggle;
     toggle.toggleFullscreen = true;
-    play({
-             {"Escape", key(SDL_KEYDOWN, SDLK_ESCAPE), input(Kind::BackDown, 0, 0)},
-             {"Escape held", key(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, 1), {}},
-             {"Escape let go", key(SDL_KEYUP, SDLK_ESCAPE), input(Kind::BackUp, 0, 0)},
-             {"F11", key(SDL_KEYDOWN, SDLK_F11), toggle},
-             {"F11 held", key(SDL_KEYDOWN, SDLK_F11, KMOD_NONE, 1), {}},
-             {"F11 let go", key(SDL_KEYUP, SDLK_F11), {}},
-             {"Alt+Enter", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), toggle},
-             {"Alt+Enter held", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, 1), {}},
-             {"AltGr+keypad Enter", key(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_RALT), toggle},
-             // Enter without Alt, Space and the aiming keys are the game's own keys.
-             {"Enter alone", key(SDL_KEYDOWN, SDLK_RETURN), gameKey(Kind::KeyDown, eng::Key::Return)},
-             {"Ctrl+Enter", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LCTRL), gameKey(Kind::KeyDown, eng::Key::Return)},
-             {"Space", key(SDL_KEYDOWN, SDLK_SPACE), gameKey(Kind::KeyDown, eng::Key::Space)},
-             {"Space held", key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1), {}},
-             {"Space let go", key(SDL_KEYUP, SDLK_SPACE), gameKey(Kind::KeyUp, eng::Key::Space)},
-             {"W", key(SDL_KEYDOWN, SDLK_w), gameKey(Kind::KeyDown, eng::Key::W)},
-             {"arrow down", key(SDL_KEYDOWN, SDLK_DOWN), gameKey(Kind::KeyDown, eng::Key::Down)},
-             {"a letter", key(SDL_KEYDOWN, SDLK_a), {}},
-         },
-         {1280, 720, 1280, 720});
+    play(
+        {
+            {"Escape", key(SDL_KEYDOWN, SDLK_ESCAPE), input(Kind::BackDown, 0, 0)},
+            {"Escape held", key(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, 1), {}},
+            {"Escape let go", key(SDL_KEYUP, SDLK_ESCAPE), input(Kind::BackUp, 0, 0)},
+            {"F11", key(SDL_KEYDOWN, SDLK_F11), toggle},
+            {"F11 held", key(SDL_KEYDOWN, SDLK_F11, KMOD_NONE, 1), {}},
+            {"F11 let go", key(SDL_KEYUP, SDLK_F11), {}},
+            {"Alt+Enter", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), toggle},
+            {"Alt+Enter held", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, 1), {}},
+            {"AltGr+keypad Enter", key(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_RALT), toggle},
+            // Enter without Alt, Space and the aiming keys are the game's own keys.
+            {"Enter alone", key(SDL_KEYDOWN, SDLK_RETURN), gameKey(Kind::KeyDown, eng::Key::Return)},
+            {"Ctrl+Enter", key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LCTRL), gameKey(Kind::KeyDown, eng::Key::Return)},
+            {"Space", key(SDL_KEYDOWN, SDLK_SPACE), gameKey(Kind::KeyDown, eng::Key::Space)},
+            {"Space held", key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1), {}},
+            {"Space let go", key(SDL_KEYUP, SDLK_SPACE), gameKey(Kind::KeyUp, eng::Key::Space)},
+            {"W", key(SDL_KEYDOWN, SDLK_w), gameKey(Kind::KeyDown, eng::Key::W)},
+            {"arrow down", key(SDL_KEYDOWN, SDLK_DOWN), gameKey(Kind::KeyDown, eng::Key::Down)},
+            {"a letter", key(SDL_KEYDOWN, SDLK_a), {}},
+        },
+        {1280, 720, 1280, 720});
 }
 
 TEST(WindowEventsTest, FocusMinimiseAndRestoreBecomeAppEvents) {
@@ -208,20 +213,21 @@ TEST(WindowEventsTest, FocusMinimiseAndRestoreBecomeAppEvents) {
     quit.quit = true;
     SDL_Event close{};
     close.type = SDL_QUIT;
-    play({
-             {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), blur},
-             {"focus back", window(SDL_WINDOWEVENT_FOCUS_GAINED), focus},
-             {"shown while running", window(SDL_WINDOWEVENT_SHOWN), {}},
-             {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), pause},
-             {"hidden as well", window(SDL_WINDOWEVENT_HIDDEN), stillPaused},
-             {"shown again", window(SDL_WINDOWEVENT_SHOWN), resume},
-             {"restored as well", window(SDL_WINDOWEVENT_RESTORED), {}},
-             {"hidden", window(SDL_WINDOWEVENT_HIDDEN), pause},
-             {"maximised from the taskbar", window(SDL_WINDOWEVENT_MAXIMIZED), resume},
-             {"resized", window(SDL_WINDOWEVENT_SIZE_CHANGED), {}},
-             {"closed", close, quit},
-         },
-         {1280, 720, 1280, 720});
+    play(
+        {
+            {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), blur},
+            {"focus back", window(SDL_WINDOWEVENT_FOCUS_GAINED), focus},
+            {"shown while running", window(SDL_WINDOWEVENT_SHOWN), {}},
+            {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), pause},
+            {"hidden as well", window(SDL_WINDOWEVENT_HIDDEN), stillPaused},
+            {"shown again", window(SDL_WINDOWEVENT_SHOWN), resume},
+            {"restored as well", window(SDL_WINDOWEVENT_RESTORED), {}},
+            {"hidden", window(SDL_WINDOWEVENT_HIDDEN), pause},
+            {"maximised from the taskbar", window(SDL_WINDOWEVENT_MAXIMIZED), resume},
+            {"resized", window(SDL_WINDOWEVENT_SIZE_CHANGED), {}},
+            {"closed", close, quit},
+        },
+        {1280, 720, 1280, 720});
 }
 
 // P or the Pause key pauses and resumes the game; a window minimised meanwhile stays paused when
@@ -231,21 +237,22 @@ TEST(WindowEventsTest, ThePauseKeyPausesAndResumesAroundAMinimise) {
     pause.app = eng::AppEvent::Pause;
     pause.suspendedAfter = stillPaused.suspendedAfter = true;
     resume.app = eng::AppEvent::Resume;
-    play({
-             {"P", key(SDL_KEYDOWN, SDLK_p), pause},
-             {"P held", key(SDL_KEYDOWN, SDLK_p, KMOD_NONE, 1), stillPaused},
-             {"P let go", key(SDL_KEYUP, SDLK_p), stillPaused},
-             {"minimised while paused", window(SDL_WINDOWEVENT_MINIMIZED), stillPaused},
-             {"restored, still paused", window(SDL_WINDOWEVENT_RESTORED), stillPaused},
-             {"P again", key(SDL_KEYDOWN, SDLK_p), resume},
-             {"the Pause key", key(SDL_KEYDOWN, SDLK_PAUSE), pause},
-             {"the Pause key again", key(SDL_KEYDOWN, SDLK_PAUSE), resume},
-             {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), pause},
-             {"P while minimised", key(SDL_KEYDOWN, SDLK_p), stillPaused},
-             {"restored: the player's pause holds", window(SDL_WINDOWEVENT_RESTORED), stillPaused},
-             {"P", key(SDL_KEYDOWN, SDLK_p), resume},
-         },
-         {1280, 720, 1280, 720});
+    play(
+        {
+            {"P", key(SDL_KEYDOWN, SDLK_p), pause},
+            {"P held", key(SDL_KEYDOWN, SDLK_p, KMOD_NONE, 1), stillPaused},
+            {"P let go", key(SDL_KEYUP, SDLK_p), stillPaused},
+            {"minimised while paused", window(SDL_WINDOWEVENT_MINIMIZED), stillPaused},
+            {"restored, still paused", window(SDL_WINDOWEVENT_RESTORED), stillPaused},
+            {"P again", key(SDL_KEYDOWN, SDLK_p), resume},
+            {"the Pause key", key(SDL_KEYDOWN, SDLK_PAUSE), pause},
+            {"the Pause key again", key(SDL_KEYDOWN, SDLK_PAUSE), resume},
+            {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), pause},
+            {"P while minimised", key(SDL_KEYDOWN, SDLK_p), stillPaused},
+            {"restored: the player's pause holds", window(SDL_WINDOWEVENT_RESTORED), stillPaused},
+            {"P", key(SDL_KEYDOWN, SDLK_p), resume},
+        },
+        {1280, 720, 1280, 720});
 }
 
 // A pad in the window: plugged in and out, its buttons and axes through the pad mapping (A

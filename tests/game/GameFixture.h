@@ -12,15 +12,15 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "game/Context.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "game/Context.h"
 #include "game/play/DataManager.h"
 #include "game/play/GameManager.h"
 #include "game/shooting/Arrow.h"
-#include "game/shooting/DirectionManager.h"
 #include "game/shooting/ArrowHead.h"
 #include "game/shooting/BowController.h"
+#include "game/shooting/DirectionManager.h"
 #include "game/shooting/Target.h"
 #include "scenes/Scenes.h"
 

@@ -32,12 +32,13 @@ TEST_P(DevicePlayTest, AFullDrawHitsAndOnlyAPadRumbles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, DevicePlayTest,
-    ::testing::Values(DeviceShot{"Mouse",
-                                 "10 mouse down world -6.7 -1.5\n14 mouse move world -7.5 -1.5\n20 mouse up world -7.5 -1.5\n",
-                                 false},
-                      DeviceShot{"Keys", "10 key down space\n60 key up space\n", false},
-                      DeviceShot{"PadTrigger", "1 pad added\n10 pad axis triggerright 1\n60 pad axis triggerright 0\n", true},
-                      DeviceShot{"PadA", "1 pad added\n10 pad button down a\n60 pad button up a\n", true}),
+    ::testing::Values(
+        DeviceShot{"Mouse",
+                   "10 mouse down world -6.7 -1.5\n14 mouse move world -7.5 -1.5\n20 mouse up world -7.5 -1.5\n",
+                   false},
+        DeviceShot{"Keys", "10 key down space\n60 key up space\n", false},
+        DeviceShot{"PadTrigger", "1 pad added\n10 pad axis triggerright 1\n60 pad axis triggerright 0\n", true},
+        DeviceShot{"PadA", "1 pad added\n10 pad button down a\n60 pad button up a\n", true}),
     [](const ::testing::TestParamInfo<DeviceShot>& info) { return std::string(info.param.device); });
 
 // A whole game with one device alone, from the start page: into the game through the menu, a
@@ -50,7 +51,8 @@ protected:
     // A menu key as this device has it: the keys' own, or the pad button standing for it.
     void press(int frame, const char* key, const char* padButton) {
         if (pad())
-            script << frame << " pad button down " << padButton << "\n" << frame + 2 << " pad button up " << padButton << "\n";
+            script << frame << " pad button down " << padButton << "\n"
+                   << frame + 2 << " pad button up " << padButton << "\n";
         else
             script << frame << " key down " << key << "\n" << frame + 2 << " key up " << key << "\n";
     }

@@ -29,7 +29,6 @@ constexpr const char* kLoseAllLives = R"(
 class EndOfGameTest : public ScriptTest {
 protected:
     RunResult play(const std::string& after) { return run(std::string(kLoseAllLives) + after); }
-
 };
 
 TEST_F(EndOfGameTest, LosingTheLastLifeWithArrowsLeftOpensTheOffer) {
@@ -176,15 +175,15 @@ TEST_F(EndOfGameTest, BackKeyReleaseInEachStateOfTheGame) {
         const char* name;
         std::string script;
         std::uint64_t dumpFrame;
-        int scene;             // after the release
-        const char* logLine;   // written on the way, or empty
+        int scene;           // after the release
+        const char* logLine; // written on the way, or empty
     } cases[] = {
         {"playing", "30 key down back\n31 key up back\n40 dump\n", 40, 0, ""},
         {"offer", std::string(kLoseAllLives) + "400 key down back\n401 key up back\n410 dump ScorePanel\n", 410, 1,
          "1............"},
         // After the interstitial (3 s), which takes the key while it is up.
-        {"score panel", std::string(kLoseAllLives) + "400 click NoThanks\n650 key down back\n651 key up back\n660 dump\n",
-         660, 0, ""},
+        {"score panel",
+         std::string(kLoseAllLives) + "400 click NoThanks\n650 key down back\n651 key up back\n660 dump\n", 660, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,9 +223,9 @@ TEST_F(EndOfGameTest, AShownAdTakesTheBackKey) {
     const struct {
         const char* name;
         std::string script;
-        bool adUp;       // at frame 620
-        int scene;       // at frame 620
-        bool revived;    // the rewarded video's reward reached the game (it comes when its countdown ends)
+        bool adUp;    // at frame 620
+        int scene;    // at frame 620
+        bool revived; // the rewarded video's reward reached the game (it comes when its countdown ends)
     } cases[] = {
         // The interstitial after declining (shown at 400, closable from about 3 s on).
         {"interstitial, during its wait", "400 click NoThanks\n500 key down back\n501 key up back\n", true, 1, false},

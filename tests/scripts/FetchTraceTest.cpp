@@ -66,8 +66,10 @@ TEST_F(FetchTraceTest, EachFinishedDownloadIsOneLineInTheFrameAfterItStarted) {
     // Started in frame 1 (first-enabled steps), settled before frame 2, handed over in it.
     EXPECT_EQ(lines[0], R"({"f":2,"fetch":")" + urls[0] + R"(","status":200,"bytes":6})");
     EXPECT_EQ(lines[1], R"({"f":2,"fetch":")" + urls[1] + R"(","status":404,"bytes":8})");
-    EXPECT_EQ(lines[2], R"({"f":2,"fetch":")" + refused +
-                            R"(","status":null,"bytes":0,"error":"Failed to connect to 127.0.0.1 port 1: Couldn't connect to server"})");
+    EXPECT_EQ(
+        lines[2],
+        R"({"f":2,"fetch":")" + refused +
+            R"(","status":null,"bytes":0,"error":"Failed to connect to 127.0.0.1 port 1: Couldn't connect to server"})");
 
     const RunResult again = fetchRun(urls);
     EXPECT_EQ(again.text, r.text);

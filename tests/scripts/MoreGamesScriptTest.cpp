@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -147,10 +147,13 @@ TEST_F(MoreGamesScriptTest, EachStateOfTheCacheFetchesWhatIsMissing) {
         options.dataDir = data.path().string();
         options.settings["net.reachable"] = c.online ? "1" : "0";
         fs::create_directories(data.path() / "Resources");
-        if (c.catalogueCached) std::ofstream(data.path() / "Resources" / "crosspromotion.json") << exampleFile(kCatalogue);
+        if (c.catalogueCached)
+            std::ofstream(data.path() / "Resources" / "crosspromotion.json") << exampleFile(kCatalogue);
         if (c.bundleCached)
-            std::ofstream(data.path() / "Resources" / "crosspromotionbundle.zip", std::ios::binary) << exampleFile(kBundle);
-        const RunResult r = run((c.bundleCached ? std::string("1 settings set JsonVersionOnDevice 1\n") : "") + kOpenThenPlay);
+            std::ofstream(data.path() / "Resources" / "crosspromotionbundle.zip", std::ios::binary)
+                << exampleFile(kBundle);
+        const RunResult r =
+            run((c.bundleCached ? std::string("1 settings set JsonVersionOnDevice 1\n") : "") + kOpenThenPlay);
         std::vector<std::string> fetches;
         for (const auto& f : r.with("fetch")) fetches.push_back(f["fetch"].get<std::string>());
         EXPECT_EQ(fetches, c.fetches);
@@ -180,15 +183,17 @@ TEST_F(MoreGamesScriptTest, ACatalogueThatCannotBeHadLeavesNothingCached) {
         {"not found", [&] { server->status(kCatalogue, 404); }, nullptr},
         {"a server error", [&] { server->status(kCatalogue, 500); }, nullptr},
         {"a redirect to http", [&] { server->redirect(kCatalogue, "http://localhost:1/x"); }, ""},
-        {"a body over its cap", [&] {
+        {"a body over its cap",
+         [&] {
              options.settings["net.max_catalogue_bytes"] = "100";
              server->body(kCatalogue, 5000);
-         }, "cap"},
+         },
+         "cap"},
         {"a server that stalls", [&] { server->stallAfterHeaders(kCatalogue); }, ""},
         {"a server that closes mid-body", [&] { server->closeMidBody(kCatalogue, 1000, 100); }, ""},
         {"no server", [&] { options.settings["promo.host"] = "localhost:1"; }, "onnect"},
-        {"an unknown authority", [&] { options.settings["promo.host"] = "localhost:" + std::to_string(foreign.port()); },
-         ""},
+        {"an unknown authority",
+         [&] { options.settings["promo.host"] = "localhost:" + std::to_string(foreign.port()); }, ""},
         {"not JSON", [&] { put(kCatalogue, "<html>maintenance</html>"); }, nullptr},
         {"a version that is no integer", [&] { put(kCatalogue, R"({"Version": "1.5", "PackagesURL": []})"); }, nullptr},
     };
@@ -270,7 +275,8 @@ TEST_F(MoreGamesScriptTest, AReadOnlyCacheFolderIsLoggedAndPlayedPast) {
     const std::string asOther = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     const std::string command = asOther + binary + " --headless --scene 0 --frames 130 --data-dir " + data.string() +
                                 " --script " + (data / "open.script").string() + " --trace " +
-                                (data / "trace.jsonl").string() + " --set net.ca_file=" + options.settings["net.ca_file"] +
+                                (data / "trace.jsonl").string() +
+                                " --set net.ca_file=" + options.settings["net.ca_file"] +
                                 " --set promo.host=" + options.settings["promo.host"] + " 2>/dev/null";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -6,15 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <csignal>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -110,9 +110,8 @@ TEST_F(ProcessTest, ASecondCopyOnTheSameDataFolderIsRefusedAndTheFirstKeepsItsRe
     const auto trace = scratch.path() / "first.jsonl";
     std::ofstream(script) << "2 settings set Best 100\n3 dump\n";
     const std::string bin = binary();
-    std::vector<std::string> words = {bin,        "--headless", "--frames",       "100000000000",
-                                      "--script", script,        "--data-dir",     data.string(),
-                                      "--trace",  trace.string()};
+    std::vector<std::string> words = {bin,    "--headless", "--frames",    "100000000000", "--script",
+                                      script, "--data-dir", data.string(), "--trace",      trace.string()};
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -146,7 +145,8 @@ TEST_F(ProcessTest, ASecondCopyOnTheSameDataFolderIsRefusedAndTheFirstKeepsItsRe
 TEST_F(ProcessTest, ARecordedRunReplaysToTheSameStateAndItsRecordingIsStable) {
     const std::string demo = std::string(ARCHERY_SOURCE_DIR) + "/tools/demo.script";
     std::string finals[3];
-    const std::string scripts[3] = {demo, (scratch.path() / "r0.script").string(), (scratch.path() / "r1.script").string()};
+    const std::string scripts[3] = {demo, (scratch.path() / "r0.script").string(),
+                                    (scratch.path() / "r1.script").string()};
     for (int i = 0; i < 3; ++i) {
         const std::string record = (scratch.path() / ("r" + std::to_string(i) + ".script")).string();
         const Outcome o = runBinary("--headless --script " + scripts[i] + " --trace - --record " + record +

@@ -1,8 +1,8 @@
 // The runner on a small probe scene: script events arrive in their frames and places, clicks
 // press the named button, dumps describe objects, run settings fill, signals and quits end
 // the run with a final state, and the run lasts as long as the script and --frames ask.
-#include "tests/app/RunnerFixture.h"
 #include "game/Context.h"
+#include "tests/app/RunnerFixture.h"
 
 #include <algorithm>
 #include <csignal>
@@ -24,7 +24,9 @@ namespace {
 
 constexpr int kProbeScene = 7;
 
-std::string point(eng::Vec2 p) { return std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y)); }
+std::string point(eng::Vec2 p) {
+    return std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
+}
 
 // Logs the input it sees each frame; the back key quits.
 class InputProbe : public eng::ComponentOf<InputProbe> {
@@ -79,12 +81,12 @@ protected:
 TEST_F(ProbeRunTest, EventsArriveInTheirFramesAtTheirPlaces) {
     options.frames = 100;
     const RunResult r = probe("2 mouse down 100 200\n"
-                              "3 mouse up world 1 0\n"          // 72 pixels a unit from the centre
+                              "3 mouse up world 1 0\n" // 72 pixels a unit from the centre
                               "4 touch began world -1 1\n"
                               "4 touch2 began 5 6\n"
                               "4 app pause\n"
                               "5 touch ended world -1 1\n"
-                              "6 key down back\n"               // the probe quits here
+                              "6 key down back\n" // the probe quits here
                               "9 dump\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.hasLog(2, "down 100 200"));
@@ -163,13 +165,14 @@ TEST_F(ProbeRunTest, DumpDescribesActiveInactiveAndAbsentObjectsAndTheStore) {
     ASSERT_EQ(r.raw.size(), r.lines.size());
     const auto dump = std::find_if(r.raw.begin(), r.raw.end(), [](auto& l) { return l.find("\"state\"") != l.npos; });
     ASSERT_NE(dump, r.raw.end());
-    EXPECT_EQ(*dump,
-              R"({"f":1,"state":{"scene":7,"score":12,"arrows":4,"lives":2,"revive":0,"popup":false,"grid":[],"moreGames":false,)"
-              R"("settings":{"Best":40,"Volume":1},)"
-              R"("objects":{"Press":{"active":true,"x":0.0,"y":0.0,"rot":0.0,"sx":320.0,"sy":180.0},)"
-              R"("Marker":{"active":true,"x":2.1235,"y":-1.0,"rot":30.0,"sx":792.8888,"sy":288.0},)"
-              R"("Hidden":{"active":false,"x":0.0,"y":0.0,"rot":0.0,"sx":640.0,"sy":360.0},"Nowhere":null},)"
-              R"("screen":{"width":1280,"height":720}}})");
+    EXPECT_EQ(
+        *dump,
+        R"({"f":1,"state":{"scene":7,"score":12,"arrows":4,"lives":2,"revive":0,"popup":false,"grid":[],"moreGames":false,)"
+        R"("settings":{"Best":40,"Volume":1},)"
+        R"("objects":{"Press":{"active":true,"x":0.0,"y":0.0,"rot":0.0,"sx":320.0,"sy":180.0},)"
+        R"("Marker":{"active":true,"x":2.1235,"y":-1.0,"rot":30.0,"sx":792.8888,"sy":288.0},)"
+        R"("Hidden":{"active":false,"x":0.0,"y":0.0,"rot":0.0,"sx":640.0,"sy":360.0},"Nowhere":null},)"
+        R"("screen":{"width":1280,"height":720}}})");
     EXPECT_FALSE(states[1]["state"].contains("objects"));
     EXPECT_EQ(states[1]["state"]["settings"], (nlohmann::json{{"Best", 40}, {"Volume", 1}}));
 }

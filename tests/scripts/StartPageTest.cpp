@@ -37,7 +37,7 @@ TEST_F(StartPageTest, MenuControlsMoveBetweenScenesAfterTheirClick) {
         int scene;
         int fps;
         std::uint64_t firstFrame; // the first frame in the new scene; the click is at 10
-    } cases[] = {{"PlayButton", 1, 60, 42},      {"PlayButton", 1, 30, 27}, {"HowToPlayButton", 2, 60, 42},
+    } cases[] = {{"PlayButton", 1, 60, 42},      {"PlayButton", 1, 30, 27},   {"HowToPlayButton", 2, 60, 42},
                  {"HowToPlayButton", 2, 30, 27}, {"ScoresButton", 3, 60, 12}, {"ScoresButton", 3, 30, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.button << " at " << c.fps << " frames a second");

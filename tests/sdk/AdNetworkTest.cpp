@@ -33,7 +33,9 @@ protected:
     std::unique_ptr<sdk::RewardedAd> rewarded() {
         auto ad = std::make_unique<sdk::RewardedAd>(engine, "unit");
         ad->OnAdLoaded = [this] { events.push_back("loaded"); };
-        ad->OnAdFailedToLoad = [this](const sdk::AdFailedToLoadEventArgs& e) { events.push_back("failed " + e.Message); };
+        ad->OnAdFailedToLoad = [this](const sdk::AdFailedToLoadEventArgs& e) {
+            events.push_back("failed " + e.Message);
+        };
         ad->OnAdOpening = [this] { events.push_back("opening"); };
         ad->OnUserEarnedReward = [this](const sdk::Reward&) { events.push_back("reward"); };
         ad->OnAdClosed = [this] { events.push_back("closed"); };

@@ -4,8 +4,8 @@
 // records its calls. Nothing reaches the machine's own bus or its systemd.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -49,7 +49,8 @@ public:
             if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
             ::close(out[0]);
             ::close(out[1]);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--print-address", "--nofork", static_cast<char*>(nullptr));
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--print-address", "--nofork",
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
@@ -95,11 +96,12 @@ struct ManagerCall {
 class FakeDesktop {
 public:
     FakeDesktop(const std::string& address, bool withSystemd) {
-        if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 || sd_bus_set_bus_client(bus_, 1) < 0 ||
-            sd_bus_start(bus_) < 0)
+        if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 ||
+            sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0)
             return;
         ok_ = sd_bus_request_name(bus_, "org.freedesktop.Notifications", 0) >= 0 &&
-              sd_bus_add_object(bus_, nullptr, "/org/freedesktop/Notifications", &FakeDesktop::onNotifications, this) >= 0 &&
+              sd_bus_add_object(bus_, nullptr, "/org/freedesktop/Notifications", &FakeDesktop::onNotifications, this) >=
+                  0 &&
               sd_bus_match_signal(bus_, nullptr, nullptr, nullptr, "com.canonical.Unity.LauncherEntry", "Update",
                                   &FakeDesktop::onBadge, this) >= 0;
         if (withSystemd)
@@ -107,7 +109,8 @@ public:
                   sd_bus_add_object(bus_, nullptr, "/org/freedesktop/systemd1", &FakeDesktop::onManager, this) >= 0;
         thread_ = std::thread([this] {
             while (!stop_) {
-                while (sd_bus_process(bus_, nullptr) > 0) {}
+                while (sd_bus_process(bus_, nullptr) > 0) {
+                }
                 sd_bus_wait(bus_, 20'000);
             }
         });

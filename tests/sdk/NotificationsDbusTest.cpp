@@ -31,7 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kBanner = "https://promotion.quivergames.example/games/android/notificationbanner/io.github.archery.webp";
+constexpr const char* kBanner =
+    "https://promotion.quivergames.example/games/android/notificationbanner/io.github.archery.webp";
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file);
@@ -104,8 +105,8 @@ TEST_F(NotificationsDbusTest, TheStoredReminderIsPostedWithTheGamesIconAndItsBan
     EXPECT_EQ(posted[0].summary, "Archery");
     EXPECT_EQ(posted[0].body, "Your bow is waiting");
     EXPECT_TRUE(posted[0].actions.empty());
-    EXPECT_EQ(posted[0].hints, (std::map<std::string, std::string>{{"desktop-entry", "archery"},
-                                                                    {"x-archery-image-url", kBanner}}));
+    EXPECT_EQ(posted[0].hints,
+              (std::map<std::string, std::string>{{"desktop-entry", "archery"}, {"x-archery-image-url", kBanner}}));
     EXPECT_EQ(posted[0].timeout, -1);
     // The reminder's badge goes up with it.
     ASSERT_TRUE(waitFor([&] { return !desktop->badges().empty(); }));
@@ -177,9 +178,9 @@ TEST_F(NotificationsDbusTest, WithAUserManagerTheTimerIsWrittenEnabledAndStarted
     EXPECT_EQ(readFile(units() / "archery-reminder.service"),
               sdk::serviceUnitText(dir.path() / "bin" / "archery", dir.path() / "data"));
     EXPECT_EQ(desktop->callsOnce(4), (std::vector<ManagerCall>{{"Reload", ""},
-                                                          {"EnableUnitFiles", "archery-reminder.timer"},
-                                                          {"StopUnit", "archery-reminder.timer"},
-                                                          {"StartUnit", "archery-reminder.timer"}}));
+                                                               {"EnableUnitFiles", "archery-reminder.timer"},
+                                                               {"StopUnit", "archery-reminder.timer"},
+                                                               {"StartUnit", "archery-reminder.timer"}}));
     EXPECT_FALSE(fs::exists(data("reminder-due.json")));
     const auto stored = nlohmann::json::parse(readFile(data("reminder.json")));
     EXPECT_EQ(stored["title"], "Archery");
@@ -202,8 +203,9 @@ TEST_F(NotificationsDbusTest, TheWrittenUnitsPassSystemdsOwnCheck) {
     const fs::path runtime = dir.path() / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
-    const std::string verify = "XDG_RUNTIME_DIR=" + runtime.string() + " XDG_CONFIG_HOME=" +
-                               (dir.path() / "config").string() + " systemd-analyze verify --user --man=no ";
+    const std::string verify = "XDG_RUNTIME_DIR=" + runtime.string() +
+                               " XDG_CONFIG_HOME=" + (dir.path() / "config").string() +
+                               " systemd-analyze verify --user --man=no ";
     const fs::path out = dir.path() / "verify.txt";
     // A plain unit first: where that does not pass, systemd-analyze cannot check here.
     const fs::path plain = dir.path() / "plain.service";
@@ -223,7 +225,8 @@ TEST_F(NotificationsDbusTest, RemindersOffInTheStoreTakesTheTimerDownAtOnceAndOn
     manager.useImplementation(layer());
     auto& n = static_cast<sdk::DesktopNotifications&>(manager.implementation());
     ASSERT_TRUE(manager.Initialize());
-    manager.ScheduleNotificationRepeating(1800, 86400, "Archery", "Come back", 2, {{"image_url", kBanner}}, "default", 1, {});
+    manager.ScheduleNotificationRepeating(1800, 86400, "Archery", "Come back", 2, {{"image_url", kBanner}}, "default",
+                                          1, {});
     settle(n);
     ASSERT_TRUE(fs::exists(units() / "archery-reminder.timer"));
     const std::size_t before = desktop->callsOnce(4).size(); // the schedule's own calls
@@ -305,8 +308,9 @@ TEST_F(NotificationsDbusTest, NoBusAtAllIsLoggedAndNothingWaits) {
     n.scheduleRepeating(reminder());
     ASSERT_TRUE(n.settle(10s));
     n.frameStep();
-    const auto noBus = std::count_if(log.lines.begin(), log.lines.end(),
-                                     [](const std::string& l) { return l.starts_with("notifications: no session bus"); });
+    const auto noBus = std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+        return l.starts_with("notifications: no session bus");
+    });
     EXPECT_EQ(noBus, 1) << "once, not for every call";
     EXPECT_EQ(readFile(data("notification-badge")), "0\n");
 }

@@ -56,8 +56,10 @@ public:
             address_.append(buffer, static_cast<std::size_t>(n));
         }
         close(out[0]);
-        if (const auto end = address_.find('\n'); end != std::string::npos) address_.erase(end);
-        else address_.clear();
+        if (const auto end = address_.find('\n'); end != std::string::npos)
+            address_.erase(end);
+        else
+            address_.clear();
     }
     ~PrivateBus() {
         if (pid_ > 0) {
@@ -110,8 +112,8 @@ class FakeDistributor {
 public:
     explicit FakeDistributor(const std::string& address) : bus_(connect(address)) {
         if (!bus_) return;
-        if (sd_bus_add_object_vtable(bus_, &slot_, "/org/unifiedpush/Distributor", "org.unifiedpush.Distributor1", kVtable,
-                                     this) < 0 ||
+        if (sd_bus_add_object_vtable(bus_, &slot_, "/org/unifiedpush/Distributor", "org.unifiedpush.Distributor1",
+                                     kVtable, this) < 0 ||
             sd_bus_request_name(bus_, "org.unifiedpush.Distributor.test", 0) < 0)
             bus_ = sd_bus_flush_close_unref(bus_);
     }
@@ -182,7 +184,8 @@ protected:
     void startCheck(const std::string& address, bool shown = true) {
         engine.emplace();
         engine->screen().firstFrameShown = shown;
-        engine->settings() = {{"push.backend", "desktop"}, {"push.bus_address", address}, {"push.service_name", kService}};
+        engine->settings() = {
+            {"push.backend", "desktop"}, {"push.bus_address", address}, {"push.service_name", kService}};
         sdk::PushMessaging::TokenReceived(*engine).attach(
             [this](sdk::PushSender, const sdk::TokenReceivedEventArgs& e) { tokens.push_back(e.Token); });
         sdk::PushMessaging::MessageReceived(*engine).attach(
@@ -229,9 +232,11 @@ TEST_F(PushDbusTest, WithADistributorTheConnectorRegistersAndHearsEndpointAndMes
     EXPECT_GE(distributor.token.size(), 32u);
 
     const std::string endpoint = "https://push.example/up/" + std::string(40, 'e');
-    EXPECT_EQ(distributor.call("NewEndpoint", [&](sd_bus_message* m) {
-        return sd_bus_message_append(m, "ss", distributor.token.c_str(), endpoint.c_str());
-    }), "");
+    EXPECT_EQ(distributor.call("NewEndpoint",
+                               [&](sd_bus_message* m) {
+                                   return sd_bus_message_append(m, "ss", distributor.token.c_str(), endpoint.c_str());
+                               }),
+              "");
     const struct {
         std::string body;
         sdk::PushMessage expected;
@@ -244,11 +249,16 @@ TEST_F(PushDbusTest, WithADistributorTheConnectorRegistersAndHearsEndpointAndMes
     std::vector<sdk::PushMessage> expected;
     for (const auto& c : cases) {
         sdk::PushMessage e = c.expected;
-        if (c.body.starts_with(R"({"from")")) e.Data.set("zeta", "2"), e.Data.set("alpha", "1");
-        else if (c.body.starts_with(R"({"sender")")) e.Data.set("k", "v");
-        else e.Data.set("message", c.body);
+        if (c.body.starts_with(R"({"from")"))
+            e.Data.set("zeta", "2"), e.Data.set("alpha", "1");
+        else if (c.body.starts_with(R"({"sender")"))
+            e.Data.set("k", "v");
+        else
+            e.Data.set("message", c.body);
         expected.push_back(e);
-        EXPECT_EQ(distributor.call("Message", [&](sd_bus_message* m) { return appendBytes(m, distributor.token, c.body); }), "")
+        EXPECT_EQ(
+            distributor.call("Message", [&](sd_bus_message* m) { return appendBytes(m, distributor.token, c.body); }),
+            "")
             << c.body;
     }
     // Each answered call has queued its event: the next frame hands them all over, in order.
@@ -301,10 +311,12 @@ TEST_F(PushDbusTest, OversizeIllTypedAndForeignCallsAreRefused) {
         {"message of 4097 bytes", "Message", [&](auto m) { return appendBytes(m, token, std::string(4097, 'x')); },
          SD_BUS_ERROR_LIMITS_EXCEEDED},
         {"64 entries", "Message", [&](auto m) { return appendBytes(m, token, entries(64)); }, ""},
-        {"65 entries", "Message", [&](auto m) { return appendBytes(m, token, entries(65)); }, SD_BUS_ERROR_INVALID_ARGS},
+        {"65 entries", "Message", [&](auto m) { return appendBytes(m, token, entries(65)); },
+         SD_BUS_ERROR_INVALID_ARGS},
         {"not UTF-8", "Message", [&](auto m) { return appendBytes(m, token, "caf\xe9"); }, SD_BUS_ERROR_INVALID_ARGS},
         {"message as text", "Message",
-         [&](auto m) { return sd_bus_message_append(m, "sss", token.c_str(), "hello", "m1"); }, SD_BUS_ERROR_INVALID_ARGS},
+         [&](auto m) { return sd_bus_message_append(m, "sss", token.c_str(), "hello", "m1"); },
+         SD_BUS_ERROR_INVALID_ARGS},
         {"wrong token", "Message", [&](auto m) { return appendBytes(m, "not-the-token", "hello"); },
          SD_BUS_ERROR_INVALID_ARGS},
         {"endpoint of 2048 bytes", "NewEndpoint",
@@ -314,8 +326,8 @@ TEST_F(PushDbusTest, OversizeIllTypedAndForeignCallsAreRefused) {
          SD_BUS_ERROR_LIMITS_EXCEEDED},
         {"empty endpoint", "NewEndpoint", [&](auto m) { return sd_bus_message_append(m, "ss", token.c_str(), ""); },
          SD_BUS_ERROR_LIMITS_EXCEEDED},
-        {"endpoint as a number", "NewEndpoint", [&](auto m) { return sd_bus_message_append(m, "su", token.c_str(), 7u); },
-         SD_BUS_ERROR_INVALID_ARGS},
+        {"endpoint as a number", "NewEndpoint",
+         [&](auto m) { return sd_bus_message_append(m, "su", token.c_str(), 7u); }, SD_BUS_ERROR_INVALID_ARGS},
         {"a stranger's message", "Message", [&](auto m) { return appendBytes(m, token, "hello"); },
          SD_BUS_ERROR_ACCESS_DENIED, true},
         {"a stranger's endpoint", "NewEndpoint",
@@ -348,9 +360,9 @@ TEST(PushBody, FlatStringObjectsAreDataAnythingElseIsTheMessageText) {
         {"", {{{"message", ""}}}, ""},
         {"{" + std::string("\"") + std::string(256, 'k') + "\":\"v\"}", {{{std::string(256, 'k'), "v"}}}, ""},
         {"{" + std::string("\"") + std::string(257, 'k') + "\":\"v\"}", std::nullopt, ""},
-        {"\xc3\x28", std::nullopt, ""},         // a broken two-byte sequence
-        {"\xed\xa0\x80", std::nullopt, ""},     // a surrogate
-        {"\xc0\xaf", std::nullopt, ""},         // an overlong slash
+        {"\xc3\x28", std::nullopt, ""},                                // a broken two-byte sequence
+        {"\xed\xa0\x80", std::nullopt, ""},                            // a surrogate
+        {"\xc0\xaf", std::nullopt, ""},                                // an overlong slash
         {"\xf0\x9f\x8f\xb9", {{{"message", "\xf0\x9f\x8f\xb9"}}}, ""}, // a four-byte character
     };
     for (const auto& c : cases) {
@@ -364,15 +376,17 @@ TEST(PushBody, FlatStringObjectsAreDataAnythingElseIsTheMessageText) {
 }
 
 TEST(PushStatus, EveryStatusHasItsNameAndIsFoundByNameOrNumber) {
-    const char* names[] = {"Available",           "UnavailableDisabled",       "UnavailableInvalid",  "UnavailableMissing",
-                           "UnavailablePermission", "UnavailableUpdaterequired", "UnavailableUpdating", "UnavailableOther"};
+    const char* names[] = {"Available",           "UnavailableDisabled",   "UnavailableInvalid",
+                           "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdaterequired",
+                           "UnavailableUpdating", "UnavailableOther"};
     for (int i = 0; i < 8; ++i) {
         const auto status = static_cast<sdk::DependencyStatus>(i);
         EXPECT_EQ(sdk::dependencyStatusName(status), names[i]);
         EXPECT_EQ(sdk::dependencyStatusFromName(names[i]), status);
         EXPECT_EQ(sdk::dependencyStatusFromName(std::to_string(i)), status);
     }
-    for (const char* unknown : {"8", "-1", "available", ""}) EXPECT_FALSE(sdk::dependencyStatusFromName(unknown)) << unknown;
+    for (const char* unknown : {"8", "-1", "available", ""})
+        EXPECT_FALSE(sdk::dependencyStatusFromName(unknown)) << unknown;
 }
 
 } // namespace

@@ -21,8 +21,8 @@ namespace testing_support {
 inline std::string solidSvg(int width, int height, const std::string& fill = "#ff0000", std::size_t bytes = 0) {
     const std::string w = std::to_string(width), h = std::to_string(height);
     std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-                       "\" viewBox=\"0 0 " + w + " " + h + "\"><rect width=\"" + w + "\" height=\"" + h +
-                       "\" fill=\"" + fill + "\"/>";
+                       "\" viewBox=\"0 0 " + w + " " + h + "\"><rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" +
+                       fill + "\"/>";
     const std::string tail = "</svg>\n";
     constexpr std::size_t kComment = 7; // <!-- -->
     if (bytes > 0) {

@@ -131,7 +131,8 @@ TEST(ModulesTest, AGameWithoutItsModulesSaysWhichOneItMisses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args.back());
-        ChildSpec run{{lone.string(), "--data-dir", (dir.path() / "data").string()}, {}, dir.path(), dir.path() / "out.txt"};
+        ChildSpec run{
+            {lone.string(), "--data-dir", (dir.path() / "data").string()}, {}, dir.path(), dir.path() / "out.txt"};
         run.args.insert(run.args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(runToEnd(run), c.exitCode);
         const std::string said = readFile(run.output);
@@ -162,19 +163,24 @@ TEST(ModulesTest, AModuleOfAnotherVersionIsRefusedAndTheGameGoesOnAsWithoutIt) {
     }
     ASSERT_GE(moduleNames.size(), 4u);
     // The more-games panel downloads its catalogue at once.
-    for (const TempDir* dir : {&alone, &stale}) std::ofstream(dir->path() / "more.script") << "10 click MoreGamesButton\n";
+    for (const TempDir* dir : {&alone, &stale})
+        std::ofstream(dir->path() / "more.script") << "10 click MoreGamesButton\n";
     const struct {
         std::vector<std::string> args;
         int exitCode;
-        std::string refusedIn;              // the module refused
-        std::string before, after;          // around the refusal, in the run's output or trace
+        std::string refusedIn;     // the module refused
+        std::string before, after; // around the refusal, in the run's output or trace
     } cases[] = {
         {{"--headless", "--frames", "1", "--screenshot", "shot.png"},
          2,
          "archery_media.so",
          "cannot make an offscreen picture of 1280x720: ",
          "\n"},
-        {{"--frames", "1"}, 1, "archery_media.so", "no window could be opened: ", " (--headless plays without a window)\n"},
+        {{"--frames", "1"},
+         1,
+         "archery_media.so",
+         "no window could be opened: ",
+         " (--headless plays without a window)\n"},
         {{"--headless", "--scene", "0", "--script", "more.script", "--frames", "30", "--trace", "trace.txt"},
          0,
          "archery_net.so",
@@ -187,7 +193,8 @@ TEST(ModulesTest, AModuleOfAnotherVersionIsRefusedAndTheGameGoesOnAsWithoutIt) {
         for (int i = 0; i < 2; ++i) {
             const fs::path& dir = (i == 0 ? alone : stale).path();
             fs::remove_all(dir / "data");
-            ChildSpec run{{(dir / "archery").string(), "--data-dir", (dir / "data").string()}, {}, dir, dir / "out.txt"};
+            ChildSpec run{
+                {(dir / "archery").string(), "--data-dir", (dir / "data").string()}, {}, dir, dir / "out.txt"};
             run.args.insert(run.args.end(), c.args.begin(), c.args.end());
             EXPECT_EQ(runToEnd(run), c.exitCode) << i;
             said[i] = readFile(run.output) + readFile(dir / "trace.txt");
@@ -198,9 +205,10 @@ TEST(ModulesTest, AModuleOfAnotherVersionIsRefusedAndTheGameGoesOnAsWithoutIt) {
         EXPECT_NE(said[1].find(c.before + refusal + c.after), std::string::npos) << said[1];
         std::string expected = said[0];
         for (const auto& name : moduleNames)
-            expected = replaced(expected, "no " + name + " beside the game",
-                                (stale.path() / name).string() + " is built for module version 99, the game for version " +
-                                    std::to_string(ARCHERY_MODULE_ABI));
+            expected =
+                replaced(expected, "no " + name + " beside the game",
+                         (stale.path() / name).string() + " is built for module version 99, the game for version " +
+                             std::to_string(ARCHERY_MODULE_ABI));
         EXPECT_EQ(said[1], expected);
     }
 }

@@ -51,10 +51,10 @@ inline std::string readFile(const std::filesystem::path& file) {
 }
 
 struct ChildSpec {
-    std::vector<std::string> args;                          // args[0] is the program
-    std::vector<std::pair<std::string, std::string>> env;   // set in the child (empty value: unset)
-    std::filesystem::path cwd;                              // empty: the test's own
-    std::filesystem::path output;                           // stdout and stderr; empty: /dev/null
+    std::vector<std::string> args;                        // args[0] is the program
+    std::vector<std::pair<std::string, std::string>> env; // set in the child (empty value: unset)
+    std::filesystem::path cwd;                            // empty: the test's own
+    std::filesystem::path output;                         // stdout and stderr; empty: /dev/null
 };
 
 // A started process, killed if still running when it goes.

@@ -125,11 +125,11 @@ protected:
     void startDisplay(const std::string& size = "1280x720x24") {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
-        display_ = std::make_unique<Child>(ChildSpec{
-            {xvfb_.string(), "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"},
-            {},
-            {},
-            dir.path() / "xvfb.txt"});
+        display_ = std::make_unique<Child>(
+            ChildSpec{{xvfb_.string(), "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp"},
+                      {},
+                      {},
+                      dir.path() / "xvfb.txt"});
         ::close(fds[1]);
         pollfd ready{fds[0], POLLIN, 0};
         std::string number;
@@ -143,8 +143,12 @@ protected:
     // Xvfb has no GPU: the game draws in software and puts its frames up without GL, whose
     // Mesa drivers keep allocations to the end that leak checkers cannot trace to them.
     std::vector<std::pair<std::string, std::string>> displayEnv() const {
-        return {{"DISPLAY", displayName_},       {"WAYLAND_DISPLAY", ""},           {"SDL_VIDEODRIVER", "x11"},
-                {"SDL_AUDIODRIVER", "dummy"},     {"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+        return {{"DISPLAY", displayName_},
+                {"WAYLAND_DISPLAY", ""},
+                {"SDL_VIDEODRIVER", "x11"},
+                {"SDL_AUDIODRIVER", "dummy"},
+                {"SDL_RENDER_DRIVER", "software"},
+                {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
                 // The game's reminder must not reach the machine's own desktop or systemd.
                 {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/archery-test-bus"},
                 {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
@@ -153,8 +157,8 @@ protected:
     }
 
     std::unique_ptr<Child> startGame(std::vector<std::string> args) {
-        args.insert(args.begin(), {archeryBinary().string(), "--size", "1280x720", "--data-dir", (dir.path() / "data").string(),
-                                   "--trace", trace().string(),
+        args.insert(args.begin(), {archeryBinary().string(), "--size", "1280x720", "--data-dir",
+                                   (dir.path() / "data").string(), "--trace", trace().string(),
                                    // The window's push layer would reach the machine's own session bus.
                                    "--set", "push.enabled=0"});
         return std::make_unique<Child>(ChildSpec{args, displayEnv(), dir.path(), dir.path() / "game.txt"});
@@ -294,8 +298,8 @@ TEST_F(XvfbPlayTest, SigtermEndsTheWindowWithItsFinalState) {
 // A window game played with a real pointer and keys, written down with --record, replays
 // headless to the very state the window ended in; a replay's own recording replays alike.
 TEST_F(XvfbPlayTest, ARecordedWindowGameReplaysHeadlessToTheSameState) {
-    auto game = startGame({"--scene", "1", "--record", recording().string(), "--script",
-                           dumpScript(dir.path(), {"Arrow"}).string()});
+    auto game = startGame(
+        {"--scene", "1", "--record", recording().string(), "--script", dumpScript(dir.path(), {"Arrow"}).string()});
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
@@ -350,10 +354,11 @@ TEST_F(XvfbPlayTest, ASecondWindowOnTheSameDataFolderSaysTheGameIsRunningAndGoes
     auto game = startGame({});
     ASSERT_FALSE(waitForWindow().empty());
     ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
-    ChildSpec second{{archeryBinary().string(), "--data-dir", (dir.path() / "data").string(), "--set", "push.enabled=0"},
-                     displayEnv(),
-                     dir.path(),
-                     dir.path() / "second.txt"};
+    ChildSpec second{
+        {archeryBinary().string(), "--data-dir", (dir.path() / "data").string(), "--set", "push.enabled=0"},
+        displayEnv(),
+        dir.path(),
+        dir.path() / "second.txt"};
     EXPECT_EQ(runToEnd(second, seconds(90)), 1) << readFile(second.output);
     EXPECT_NE(readFile(second.output).find("the game is already running on the data folder"), std::string::npos)
         << readFile(second.output);
@@ -395,7 +400,8 @@ TEST_F(XvfbPlayTest, FromTheStartPageIntoTheGameBackAndQuit) {
             if (now.is_null() || before.is_null() || !now["active"].get<bool>() || now != before) return false;
             at = {static_cast<int>(now["sx"].get<double>()), 720 - static_cast<int>(now["sy"].get<double>())};
             return true;
-        })) << name << " never came to rest";
+        })) << name
+            << " never came to rest";
         return at;
     };
     auto [x, y] = restingAt("PlayButton");
@@ -428,8 +434,9 @@ protected:
 };
 
 TEST_F(XvfbResizeTest, ThePlayFieldStaysWholeAsTheWindowChangesShape) {
-    const std::vector<std::string> names = {"BowTopPoint", "BowBottomPoint", "Bow", "TopPos", "BottomPos", "TopPos3",
-                                            "Target", "ScoreText", "ArrowsText", "MenuButton", "Life1", "Life3"};
+    const std::vector<std::string> names = {"BowTopPoint", "BowBottomPoint", "Bow",    "TopPos",
+                                            "BottomPos",   "TopPos3",        "Target", "ScoreText",
+                                            "ArrowsText",  "MenuButton",     "Life1",  "Life3"};
     auto game = startGame({"--scene", "1", "--script", dumpScript(dir.path(), names).string()});
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
@@ -439,8 +446,10 @@ TEST_F(XvfbResizeTest, ThePlayFieldStaysWholeAsTheWindowChangesShape) {
     for (const auto& [w, h] : shapes) {
         xdotool({"windowsize", "--sync", window, std::to_string(w), std::to_string(h)});
         // A few state lines at the new shape before the next.
-        const std::string shape = R"("screen":{"width":)" + std::to_string(w) + R"(,"height":)" + std::to_string(h) + "}";
-        ASSERT_TRUE(eventually([&] { return occurrences(trace(), shape) >= 3; })) << "no state lines at " << w << "x" << h;
+        const std::string shape =
+            R"("screen":{"width":)" + std::to_string(w) + R"(,"height":)" + std::to_string(h) + "}";
+        ASSERT_TRUE(eventually([&] { return occurrences(trace(), shape) >= 3; }))
+            << "no state lines at " << w << "x" << h;
     }
     ::kill(game->pid(), SIGTERM);
     ASSERT_EQ(game->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");

@@ -91,55 +91,61 @@ PromoServer::PromoServer(Options options) : options_(std::move(options)) {
             res.status = fault.code;
             res.set_content(fault.text, "text/plain");
             break;
-        case Fault::Kind::Redirect:
-            res.set_redirect(fault.text, 302);
-            break;
+        case Fault::Kind::Redirect: res.set_redirect(fault.text, 302); break;
         case Fault::Kind::Body:
             noteSent(path, fault.bytes);
             res.set_content(pattern(0, fault.bytes), "application/octet-stream");
             break;
         case Fault::Kind::Chunked:
-            res.set_chunked_content_provider("application/octet-stream", [this, path, total = fault.bytes](std::size_t, httplib::DataSink& sink) {
-                for (std::size_t at = 0; at < total;) {
-                    const std::size_t n = std::min(kChunkBytes, total - at);
-                    if (stopping_ || !sink.write(pattern(at, n).data(), n)) {
-                        noteClosed(path);
-                        return false;
-                    }
-                    noteSent(path, n);
-                    at += n;
-                }
-                sink.done();
-                return true;
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this, path, total = fault.bytes](std::size_t, httplib::DataSink& sink) {
+                                                 for (std::size_t at = 0; at < total;) {
+                                                     const std::size_t n = std::min(kChunkBytes, total - at);
+                                                     if (stopping_ || !sink.write(pattern(at, n).data(), n)) {
+                                                         noteClosed(path);
+                                                         return false;
+                                                     }
+                                                     noteSent(path, n);
+                                                     at += n;
+                                                 }
+                                                 sink.done();
+                                                 return true;
+                                             });
             break;
         case Fault::Kind::Stall:
-            res.set_content_provider(fault.bytes, "application/octet-stream", [this](std::size_t, std::size_t, httplib::DataSink&) {
-                pause(kLongestStallMs);
-                return false;
-            });
+            res.set_content_provider(fault.bytes, "application/octet-stream",
+                                     [this](std::size_t, std::size_t, httplib::DataSink&) {
+                                         pause(kLongestStallMs);
+                                         return false;
+                                     });
             break;
         case Fault::Kind::Dribble:
-            res.set_content_provider(fault.bytes, "application/octet-stream", [this, path](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (!pause(kDribbleStepMs) || !sink.write(pattern(offset, 1).data(), 1)) {
-                    noteClosed(path);
-                    return false;
-                }
-                noteSent(path, 1);
-                return true;
-            });
+            res.set_content_provider(fault.bytes, "application/octet-stream",
+                                     [this, path](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (!pause(kDribbleStepMs) || !sink.write(pattern(offset, 1).data(), 1)) {
+                                             noteClosed(path);
+                                             return false;
+                                         }
+                                         noteSent(path, 1);
+                                         return true;
+                                     });
             break;
         case Fault::Kind::CloseMidBody:
-            res.set_content_provider(fault.bytes, "application/octet-stream", [this, path, sent = fault.sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset < sent && sink.write(pattern(offset, sent - offset).data(), sent - offset)) noteSent(path, sent - offset);
-                return false; // the connection closes with the rest of the body owed
-            });
+            res.set_content_provider(
+                fault.bytes, "application/octet-stream",
+                [this, path, sent = fault.sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset < sent && sink.write(pattern(offset, sent - offset).data(), sent - offset))
+                        noteSent(path, sent - offset);
+                    return false; // the connection closes with the rest of the body owed
+                });
             break;
         }
     });
 
-    port_ = options_.port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
-    if (port_ <= 0) throw std::runtime_error("promo server: cannot listen on 127.0.0.1:" + std::to_string(options_.port));
+    port_ = options_.port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                               : (server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
+    if (port_ <= 0)
+        throw std::runtime_error("promo server: cannot listen on 127.0.0.1:" + std::to_string(options_.port));
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // Bound and listening already: connections wait in the backlog until the loop accepts them.
     // The loop must have started before stop() can end it, so a server made and dropped at
@@ -174,7 +180,9 @@ void PromoServer::status(const std::string& path, int code, std::string body) {
 void PromoServer::redirect(const std::string& path, std::string location) {
     addFault(path, Fault{Fault::Kind::Redirect, 302, std::move(location), 0, 0});
 }
-void PromoServer::body(const std::string& path, std::size_t n) { addFault(path, Fault{Fault::Kind::Body, 200, "", n, 0}); }
+void PromoServer::body(const std::string& path, std::size_t n) {
+    addFault(path, Fault{Fault::Kind::Body, 200, "", n, 0});
+}
 void PromoServer::chunkedBody(const std::string& path, std::size_t n) {
     addFault(path, Fault{Fault::Kind::Chunked, 200, "", n, 0});
 }

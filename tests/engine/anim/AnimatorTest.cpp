@@ -90,8 +90,11 @@ TEST(Animator, CopiedTreeCallsItsOwnComponents) {
     auto& counter = root.addComponent<Counter>();
     auto& child = engine.createObject("label", &root);
     auto& a = child.addComponent<eng::Animator>();
-    a.addState({"Pop", 0.5f, false,
-                {{0.1f, [](eng::SceneObject& self) { ++self.parent()->getComponent<Counter>()->hits; }}}, {}});
+    a.addState({"Pop",
+                0.5f,
+                false,
+                {{0.1f, [](eng::SceneObject& self) { ++self.parent()->getComponent<Counter>()->hits; }}},
+                {}});
     auto& copy = engine.instantiate(root);
     runFrames(engine, 12);
     EXPECT_EQ(counter.hits, 1);

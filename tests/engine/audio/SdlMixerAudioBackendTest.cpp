@@ -15,10 +15,10 @@
 #include <set>
 #include <thread>
 
-#include "tests/window/WindowFixture.h"
 #include "engine/audio/SdlMixerAudioBackend.h"
 #include "engine/audio/SoundClip.h"
 #include "engine/core/Log.h"
+#include "tests/window/WindowFixture.h"
 
 namespace testing_window {
 namespace {
@@ -142,8 +142,9 @@ TEST_F(MixerAudioTest, AClipIsReadOnceAndAMissingOneWarnedAboutOnce) {
     EXPECT_EQ(audio->play(clip("thud"), 1, true), 0);
     EXPECT_FALSE(audio->isPlaying(0));
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("sound 'thud' cannot be loaded from " + (assets.path() / "sounds" / "thud.wav").string()),
-              std::string::npos)
+    EXPECT_NE(
+        log.lines[0].find("sound 'thud' cannot be loaded from " + (assets.path() / "sounds" / "thud.wav").string()),
+        std::string::npos)
         << log.lines[0];
 }
 

@@ -31,8 +31,8 @@ struct Misuse {
     const char* name;
     // Makes the error happen and says what came of it (only seen when the call goes on).
     std::function<std::string(TestWorld&)> commit;
-    const char* where;   // the file that checks it
-    std::string message; // as logged; a regular expression's dots and quotes match themselves
+    const char* where;    // the file that checks it
+    std::string message;  // as logged; a regular expression's dots and quotes match themselves
     std::string graceful; // what commit says in the log-and-go-on mode
 };
 

@@ -62,7 +62,8 @@ inline StepLog only(const StepLog& log, const std::vector<std::string_view>& ste
     StepLog kept;
     for (const auto& entry : log) {
         const auto dot = entry.find('.');
-        const std::string_view step = dot == std::string::npos ? std::string_view(entry) : std::string_view(entry).substr(dot + 1);
+        const std::string_view step =
+            dot == std::string::npos ? std::string_view(entry) : std::string_view(entry).substr(dot + 1);
         for (auto s : steps)
             if (step == s) kept.push_back(entry);
     }

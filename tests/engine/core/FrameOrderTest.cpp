@@ -51,13 +51,12 @@ TEST_F(FrameOrder, StagesOfALoadedSceneRunInOrder) {
     engine.runFrame(eng::Time::kPhysicsStep);
     EXPECT_EQ(take(), (StepLog{"A.create", "B.create", "A.enabled", "B.enabled", "loaded order", "A.input",
                                "A.sees button", "B.input", "A.first", "A.seq.start", "B.first", "A.physics",
-                               "B.physics", "A.frame", "B.frame", "A.animator", "B.animator", "A.after",
-                               "B.after"}));
+                               "B.physics", "A.frame", "B.frame", "A.animator", "B.animator", "A.after", "B.after"}));
 
     engine.runFrame(eng::Time::kPhysicsStep);
-    EXPECT_EQ(take(), (StepLog{"A.input", "B.input", "A.physics", "B.physics", "A.frame", "B.frame", "A.seq.next",
-                               "A.animator", "B.animator", "A.after", "B.after", "B.disabled", "B.removed",
-                               "A.eof(gone)"}));
+    EXPECT_EQ(take(),
+              (StepLog{"A.input", "B.input", "A.physics", "B.physics", "A.frame", "B.frame", "A.seq.next", "A.animator",
+                       "B.animator", "A.after", "B.after", "B.disabled", "B.removed", "A.eof(gone)"}));
 }
 
 TEST_F(FrameOrder, PhysicsStepsFollowTheFixedStepAccumulator) {

@@ -55,7 +55,8 @@ TEST_F(Handles, SceneLoadEmptiesOldObjectsButNotKeptOnes) {
     engine.registerScene(1, "one", [&](eng::Engine&) { recorded("new"); });
     engine.loadScene(0);
     runFrames(1);
-    eng::Handle<eng::SceneObject> old(engine.find("old")), kept(engine.find("kept")), keptChild(engine.find("keptChild"));
+    eng::Handle<eng::SceneObject> old(engine.find("old")), kept(engine.find("kept")),
+        keptChild(engine.find("keptChild"));
     eng::Handle<Recorder> oldRecorder(&recorderOf(*old)), keptRecorder(&recorderOf(*kept));
     engine.keepAcrossScenes(*kept);
     take();

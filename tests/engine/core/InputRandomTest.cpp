@@ -111,9 +111,7 @@ TEST(Random, SameSeedGivesTheSameSequence) {
 }
 
 TEST(Random, RangeStaysWithinItsEndsInEitherOrder) {
-    const struct {
-        float lo, hi;
-    } cases[] = {{0, 1}, {-5, 5}, {3, -2}, {0.1f, 0.7f}, {-1000, 0.001f}, {4, 4}};
+    const struct { float lo, hi; } cases[] = {{0, 1}, {-5, 5}, {3, -2}, {0.1f, 0.7f}, {-1000, 0.001f}, {4, 4}};
     eng::Random random(2024);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.lo << ".." << c.hi);
@@ -133,9 +131,7 @@ TEST(Random, RangeStaysWithinItsEndsInEitherOrder) {
 }
 
 TEST(Random, RangeIntStaysBelowItsUpperEnd) {
-    const struct {
-        int lo, hi;
-    } cases[] = {{0, 3}, {-4, 2}, {5, 6}};
+    const struct { int lo, hi; } cases[] = {{0, 3}, {-4, 2}, {5, 6}};
     eng::Random random(9);
     for (const auto& c : cases) {
         std::vector<int> seen(static_cast<std::size_t>(c.hi - c.lo), 0);

@@ -94,7 +94,8 @@ TEST(SceneLoading, UnknownSceneIsLoggedAndIgnored) {
         };
         eng::Handle<eng::SceneObject> first(w.engine.find("first"));
         std::vector<std::pair<eng::LogLevel, std::string>> logged;
-        const int sink = eng::Log::addSink([&](eng::LogLevel level, std::string_view text) { logged.emplace_back(level, text); });
+        const int sink =
+            eng::Log::addSink([&](eng::LogLevel level, std::string_view text) { logged.emplace_back(level, text); });
         load(7);
         load("nowhere");
         w.runFrames(1);
@@ -195,7 +196,8 @@ TEST_F(Removal, RemovingAParentRemovesItsSubtree) {
     EXPECT_FALSE(hc);
     EXPECT_FALSE(hg);
     EXPECT_FALSE(grandchildRecorder);
-    EXPECT_THAT(only(take(), {"removed"}), UnorderedElementsAre("parent.removed", "child.removed", "grandchild.removed"));
+    EXPECT_THAT(only(take(), {"removed"}),
+                UnorderedElementsAre("parent.removed", "child.removed", "grandchild.removed"));
     EXPECT_TRUE(engine.scene().roots().empty());
     runFrames(1);
     EXPECT_EQ(take(), StepLog{});

@@ -68,9 +68,7 @@ TEST_F(Sequences, EachWaitResumesOnItsFrame) {
         {"seconds 0.1", [](auto& e, auto& r) { return resumeAfter(eng::WaitSeconds{0.1}, e, r); }, 7},
         {"seconds 0.5", [](auto& e, auto& r) { return resumeAfter(eng::WaitSeconds{0.5}, e, r); }, 31},
         {"until frame 4",
-         [](auto& e, auto& r) {
-             return resumeAfter(eng::WaitUntil{[&e] { return e.time().frameCount >= 4; }}, e, r);
-         },
+         [](auto& e, auto& r) { return resumeAfter(eng::WaitUntil{[&e] { return e.time().frameCount >= 4; }}, e, r); },
          4},
         {"until already true", [](auto& e, auto& r) { return resumeAfter(eng::WaitUntil{[] { return true; }}, e, r); },
          1},
@@ -175,23 +173,20 @@ TEST_P(SequenceEnd, FrameIsDestroyedWhenTheObjectGoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, SequenceEnd,
-    ::testing::Values(EndCase{"deactivated", [](TestWorld&, eng::SceneObject& o) { o.setActive(false); }, true, true},
-                      EndCase{"parentDeactivated",
-                              [](TestWorld&, eng::SceneObject& o) { o.parent()->setActive(false); }, true, true},
-                      EndCase{"removed", [](TestWorld& w, eng::SceneObject& o) { w.engine.remove(o); }, false, true},
-                      EndCase{"parentRemoved",
-                              [](TestWorld& w, eng::SceneObject& o) { w.engine.remove(*o.parent()); }, false, true},
-                      EndCase{"sceneUnloaded", [](TestWorld& w, eng::SceneObject&) { w.engine.loadScene(1); }, false,
-                              true},
-                      EndCase{"keptAcrossScenes",
-                              [](TestWorld& w, eng::SceneObject& o) {
-                                  w.engine.keepAcrossScenes(*o.parent());
-                                  w.engine.loadScene(1);
-                              },
-                              false, false},
-                      EndCase{"componentDisabled",
-                              [](TestWorld& w, eng::SceneObject& o) { w.recorderOf(o).setEnabled(false); }, false,
-                              false}),
+    ::testing::Values(
+        EndCase{"deactivated", [](TestWorld&, eng::SceneObject& o) { o.setActive(false); }, true, true},
+        EndCase{"parentDeactivated", [](TestWorld&, eng::SceneObject& o) { o.parent()->setActive(false); }, true, true},
+        EndCase{"removed", [](TestWorld& w, eng::SceneObject& o) { w.engine.remove(o); }, false, true},
+        EndCase{"parentRemoved", [](TestWorld& w, eng::SceneObject& o) { w.engine.remove(*o.parent()); }, false, true},
+        EndCase{"sceneUnloaded", [](TestWorld& w, eng::SceneObject&) { w.engine.loadScene(1); }, false, true},
+        EndCase{"keptAcrossScenes",
+                [](TestWorld& w, eng::SceneObject& o) {
+                    w.engine.keepAcrossScenes(*o.parent());
+                    w.engine.loadScene(1);
+                },
+                false, false},
+        EndCase{"componentDisabled", [](TestWorld& w, eng::SceneObject& o) { w.recorderOf(o).setEnabled(false); },
+                false, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Sequences that take their own object away while they run (meant to run under ASan too).

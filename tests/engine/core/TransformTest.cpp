@@ -58,7 +58,10 @@ TEST(Transforms, ReparentingKeepsTheWorldPose) {
          tiltedChild},
         {"nested parents to root", nested, {}, tiltedChild},
         {"root to nested parents", {}, nested, tiltedChild},
-        {"unevenly scaled parents", {{{1, 0, 0}, {}, {2, 3, 1}}}, {{{0, 5, 0}, {}, {0.5f, 4, 1}}}, {{1, 1, 0}, {}, {1, 2, 1}}},
+        {"unevenly scaled parents",
+         {{{1, 0, 0}, {}, {2, 3, 1}}},
+         {{{0, 5, 0}, {}, {0.5f, 4, 1}}},
+         {{1, 1, 0}, {}, {1, 2, 1}}},
         {"tilted parents",
          {{{0, 0, 1}, {30, 0, 0}, {1.5f, 1.5f, 1.5f}}},
          {{{2, 0, 0}, {0, 40, 10}, {1, 1, 1}}},
@@ -124,13 +127,31 @@ TEST(Transforms, RememberedWorldPoseFollowsEveryChangeAboveIt) {
     };
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"nothing", [] {}},
-        {"the root moves", [&] { root.setLocalPosition({-3, 1, 0}); }},
-        {"the root turns", [&] { root.setLocalEulerAngles({0, 0, 30}); }},
-        {"the middle grows", [&] { middle.setLocalScale({1, 3, 1}); }},
-        {"the leaf itself moves", [&] { leaf->setLocalPosition({0, 1, 0}); }},
+        {"the root moves",
+         [&] {
+             root.setLocalPosition({-3, 1, 0});
+         }},
+        {"the root turns",
+         [&] {
+             root.setLocalEulerAngles({0, 0, 30});
+         }},
+        {"the middle grows",
+         [&] {
+             middle.setLocalScale({1, 3, 1});
+         }},
+        {"the leaf itself moves",
+         [&] {
+             leaf->setLocalPosition({0, 1, 0});
+         }},
         {"the middle moves under another root", [&] { middle.setParent(&elsewhere, false); }},
-        {"the old root moves after that", [&] { root.setLocalPosition({50, 50, 0}); }},
-        {"the new root turns", [&] { elsewhere.setLocalEulerAngles({0, 0, -45}); }},
+        {"the old root moves after that",
+         [&] {
+             root.setLocalPosition({50, 50, 0});
+         }},
+        {"the new root turns",
+         [&] {
+             elsewhere.setLocalEulerAngles({0, 0, -45});
+         }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);

@@ -172,8 +172,8 @@ TEST_F(CurlBackend, ABodyOverItsCapFailsAndOneOnItArrives) {
         bool fits;
     };
     const std::vector<Case> cases = {
-        {"announced, one under", true, cap - 1, true},  {"announced, on the cap", true, cap, true},
-        {"announced, one over", true, cap + 1, false},  {"chunked, on the cap", false, cap, true},
+        {"announced, one under", true, cap - 1, true}, {"announced, on the cap", true, cap, true},
+        {"announced, one over", true, cap + 1, false}, {"chunked, on the cap", false, cap, true},
         {"chunked, one over", false, cap + 1, false},
     };
     int n = 0;

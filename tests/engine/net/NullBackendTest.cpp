@@ -136,8 +136,8 @@ TEST(NetLimit, APositiveWholeNumberOverridesTheDefault) {
         std::size_t expected;
     };
     const std::vector<Case> cases = {
-        {nullptr, 1024}, {"2048", 2048}, {"1", 1},      {"0", 1024},    {"-5", 1024},
-        {"12x", 1024},   {"", 1024},     {"1.5", 1024}, {" 7", 1024},   {"33554432", 33554432},
+        {nullptr, 1024}, {"2048", 2048}, {"1", 1},      {"0", 1024},  {"-5", 1024},
+        {"12x", 1024},   {"", 1024},     {"1.5", 1024}, {" 7", 1024}, {"33554432", 33554432},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");

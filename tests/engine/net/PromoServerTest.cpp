@@ -129,13 +129,13 @@ TEST_F(PromoServerProcess, ServesItsFolderToAGameThatTrustsItsAuthority) {
 TEST_F(PromoServerProcess, OptionsItCannotUseEndItWithUsage) {
     const std::string root = dir.path().string();
     const std::string ca = (dir.path() / "ca.pem").string();
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--ca-out", ca},
-             {"--root", root},
-             {"--root", root, "--ca-out", ca, "--port", "65536"},
-             {"--root", root, "--ca-out", ca, "--port", "x"},
-             {"--root", root, "--ca-out", ca, "--colour", "blue"},
-             {"--root"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--ca-out", ca},
+                                               {"--root", root},
+                                               {"--root", root, "--ca-out", ca, "--port", "65536"},
+                                               {"--root", root, "--ca-out", ca, "--port", "x"},
+                                               {"--root", root, "--ca-out", ca, "--colour", "blue"},
+                                               {"--root"}}) {
         ServerProcess server(args);
         EXPECT_EQ(server.wait(), 2) << args.back();
     }

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "tests/window/WindowFixture.h"
 #include "engine/core/Log.h"
 #include "engine/os/AssetRoot.h"
+#include "tests/window/WindowFixture.h"
 
 namespace testing_window {
 namespace {

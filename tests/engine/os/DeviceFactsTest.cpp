@@ -22,9 +22,8 @@ TEST(DesktopOsTest, DescribesTheSystemWithNoSlashBeforeTheMachine) {
          "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n"
          "VERSION=\"12 (bookworm)\"\nVERSION_CODENAME=bookworm\nID=debian\n",
          "6.1.0-18-amd64", "Debian 12 (bookworm), Linux 6.1.0-18-amd64 / x86_64"},
-        {"fedora, single quotes and a comment",
-         "# generated\nNAME='Fedora Linux'\nVERSION_ID=40\nID=fedora\n", "6.8.5-301.fc40.x86_64",
-         "Fedora Linux 40, Linux 6.8.5-301.fc40.x86_64 / x86_64"},
+        {"fedora, single quotes and a comment", "# generated\nNAME='Fedora Linux'\nVERSION_ID=40\nID=fedora\n",
+         "6.8.5-301.fc40.x86_64", "Fedora Linux 40, Linux 6.8.5-301.fc40.x86_64 / x86_64"},
         {"arch, no version", "NAME=\"Arch Linux\"\nBUILD_ID=rolling\nID=arch\n", "6.9.1-arch1-1",
          "Arch Linux, Linux 6.9.1-arch1-1 / x86_64"},
         {"escaped quote, surrounding blanks", "  NAME=\"Odd \\\"OS\\\"\"  \nVERSION_ID=\"1\"\n", "5.0",

@@ -16,9 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path besideThisProgram(const std::string& file) {
-    return fs::read_symlink("/proc/self/exe").parent_path() / file;
-}
+fs::path besideThisProgram(const std::string& file) { return fs::read_symlink("/proc/self/exe").parent_path() / file; }
 
 TEST(ModuleBoundary, AModuleIsOpenedOnlyWithTheHandshakeOfThisBuild) {
     const struct {
@@ -26,10 +24,10 @@ TEST(ModuleBoundary, AModuleIsOpenedOnlyWithTheHandshakeOfThisBuild) {
         std::string refused; // what the reason says after the file's path; empty: opened
     } cases[] = {
         {"archery_stand_in.so", ""},
-        {"archery_stand_in_v99.so", " is built for module version 99, the game for version " +
-                                        std::to_string(ARCHERY_MODULE_ABI)},
-        {"archery_stand_in_other_build.so", " is of build 0.0.1/elsewhere, the game of build " +
-                                                std::string(ARCHERY_MODULE_BUILD_OF_THE_GAME)},
+        {"archery_stand_in_v99.so",
+         " is built for module version 99, the game for version " + std::to_string(ARCHERY_MODULE_ABI)},
+        {"archery_stand_in_other_build.so",
+         " is of build 0.0.1/elsewhere, the game of build " + std::string(ARCHERY_MODULE_BUILD_OF_THE_GAME)},
         {"archery_stand_in_no_handshake.so", " has no module version (no archery_module_abi)"},
     };
     for (const auto& c : cases) {
@@ -92,7 +90,8 @@ TEST(ModuleBoundary, AGuardGivesTheCodeItsCallerTellsApart) {
                   error.data(), error.size(), []() -> int { throw std::out_of_range("not told apart"); }, classify),
               ARCHERY_MODULE_FAULT);
     EXPECT_EQ(error.text(), "not told apart");
-    EXPECT_EQ(eng::guardModuleEntry(error.data(), error.size(), [] { return ARCHERY_MODULE_UNAVAILABLE; }, classify),
+    EXPECT_EQ(eng::guardModuleEntry(
+                  error.data(), error.size(), [] { return ARCHERY_MODULE_UNAVAILABLE; }, classify),
               ARCHERY_MODULE_UNAVAILABLE);
 }
 

@@ -1,5 +1,6 @@
 // The physics layer driven through the engine's frame: bodies and their object poses,
 // forces and mass, contacts and what may change inside them, fast bodies, compound bodies.
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -7,7 +8,6 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <box2d/box2d.h>
@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
-#include <utility>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,14 +76,13 @@ protected:
         return o;
     }
     void frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i)
-            engine.runFrame(dt);
+        for (int i = 0; i < n; ++i) engine.runFrame(dt);
     }
     // Exactly one physics step per frame.
     void steps(int n) { frames(n, kStep); }
-    template <class Done> void stepUntil(Done done, int limit = 200) {
-        for (int i = 0; i < limit && !done(); ++i)
-            engine.runFrame(kStep);
+    template <class Done>
+    void stepUntil(Done done, int limit = 200) {
+        for (int i = 0; i < limit && !done(); ++i) engine.runFrame(kStep);
     }
     b2Body* b2Of(const Body& body) {
         for (b2Body* b = engine.physics().world().GetBodyList(); b; b = b->GetNext())
@@ -217,11 +216,26 @@ TEST_F(PhysicsTest, NonFiniteMovesForcesAndPosesAreRefusedWithAWarning) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<std::pair<const char*, std::function<void(SceneObject&, Body&)>>> cases = {
-        {"velocity", [&](SceneObject&, Body& b) { b.setVelocity({nan, 0}); }},
-        {"force", [&](SceneObject&, Body& b) { b.addForce({0, inf}); }},
-        {"impulse", [&](SceneObject&, Body& b) { b.addImpulse({-inf, 1}); }},
-        {"position", [&](SceneObject& o, Body&) { o.setPosition({-3.4e38f * 10, 0, 0}); }},
-        {"position", [&](SceneObject& o, Body&) { o.setEulerAngles({0, 0, nan}); }},
+        {"velocity",
+         [&](SceneObject&, Body& b) {
+             b.setVelocity({nan, 0});
+         }},
+        {"force",
+         [&](SceneObject&, Body& b) {
+             b.addForce({0, inf});
+         }},
+        {"impulse",
+         [&](SceneObject&, Body& b) {
+             b.addImpulse({-inf, 1});
+         }},
+        {"position",
+         [&](SceneObject& o, Body&) {
+             o.setPosition({-3.4e38f * 10, 0, 0});
+         }},
+        {"position",
+         [&](SceneObject& o, Body&) {
+             o.setEulerAngles({0, 0, nan});
+         }},
     };
     for (const auto& [what, apply] : cases) {
         SCOPED_TRACE(what);
@@ -327,8 +341,7 @@ TEST_F(PhysicsTest, ContactsOfAnObjectDeactivatedDuringDeliveryAreSkipped) {
     EXPECT_EQ(groundLog.contacts.size(), 1u) << "both balls landed in one step";
     EXPECT_LE(ballLogs[0]->contacts.size() + ballLogs[1]->contacts.size(), 1u);
     frames(60);
-    for (SceneObject* b : balls)
-        EXPECT_LT(b->position().y, 0);
+    for (SceneObject* b : balls) EXPECT_LT(b->position().y, 0);
 }
 
 // ---------------------------------------------------------------- fast bodies
@@ -450,8 +463,7 @@ TEST_P(PolygonTest, OnlyConvexPolygonsOfThreeToEightPointsGetAShape) {
 
 std::vector<Vec2> regular(int n) {
     std::vector<Vec2> pts;
-    for (int i = 0; i < n; ++i)
-        pts.emplace_back(std::cos(6.2831853f * i / n), std::sin(6.2831853f * i / n));
+    for (int i = 0; i < n; ++i) pts.emplace_back(std::cos(6.2831853f * i / n), std::sin(6.2831853f * i / n));
     return pts;
 }
 
@@ -558,23 +570,38 @@ TEST_P(RestTest, ARestingBodyWakesForWhatMayMoveIt) {
     EXPECT_NEAR(tip.x, b.position().x, 1e-4f) << "and its shape with it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Physics, RestTest,
-    ::testing::Values(
-        WakeCase{"MovedByTheGame", [](PhysicsTest&, SceneObject&, SceneObject& o) { o.setPosition({2, 1, 0}); }, {2, 1}},
-        WakeCase{"ItsParentMoved", [](PhysicsTest&, SceneObject& h, SceneObject&) { h.setPosition({-1, 3, 0}); }, {-1, 3}},
-        WakeCase{"GivenAVelocity", [](PhysicsTest&, SceneObject&, SceneObject& o) { o.getComponent<Body>()->setVelocity({1, 0}); }, {1, 0}},
-        WakeCase{"GivenAnImpulse", [](PhysicsTest&, SceneObject&, SceneObject& o) { o.getComponent<Body>()->addImpulse({0, -1}); }, {0, -1}},
-        WakeCase{"StruckByAnother",
-                 [](PhysicsTest& t, SceneObject&, SceneObject&) {
-                     auto& w = static_cast<RestTest&>(t);
-                     SceneObject& other = w.ball("Other", {-1, 0, 0});
-                     other.setActive(true);
-                     other.getComponent<Body>()->setVelocity({10, 0});
-                 },
-                 {4.75f, 0}}, // struck after 0.05 s; the two go on at half the speed
-        WakeCase{"LeftAlone", [](PhysicsTest&, SceneObject&, SceneObject&) {}, {0, 0}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Physics, RestTest,
+                         ::testing::Values(WakeCase{"MovedByTheGame",
+                                                    [](PhysicsTest&, SceneObject&, SceneObject& o) {
+                                                        o.setPosition({2, 1, 0});
+                                                    },
+                                                    {2, 1}},
+                                           WakeCase{"ItsParentMoved",
+                                                    [](PhysicsTest&, SceneObject& h, SceneObject&) {
+                                                        h.setPosition({-1, 3, 0});
+                                                    },
+                                                    {-1, 3}},
+                                           WakeCase{"GivenAVelocity",
+                                                    [](PhysicsTest&, SceneObject&, SceneObject& o) {
+                                                        o.getComponent<Body>()->setVelocity({1, 0});
+                                                    },
+                                                    {1, 0}},
+                                           WakeCase{"GivenAnImpulse",
+                                                    [](PhysicsTest&, SceneObject&, SceneObject& o) {
+                                                        o.getComponent<Body>()->addImpulse({0, -1});
+                                                    },
+                                                    {0, -1}},
+                                           WakeCase{"StruckByAnother",
+                                                    [](PhysicsTest& t, SceneObject&, SceneObject&) {
+                                                        auto& w = static_cast<RestTest&>(t);
+                                                        SceneObject& other = w.ball("Other", {-1, 0, 0});
+                                                        other.setActive(true);
+                                                        other.getComponent<Body>()->setVelocity({10, 0});
+                                                    },
+                                                    {4.75f, 0}}, // struck after 0.05 s; the two go on at half the speed
+                                           WakeCase{
+                                               "LeftAlone", [](PhysicsTest&, SceneObject&, SceneObject&) {}, {0, 0}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Bodies asleep on one another never leave the steps: Box2D wakes them through their touch
 // alone. (A body asleep on static ones only does.)

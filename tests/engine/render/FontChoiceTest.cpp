@@ -125,7 +125,8 @@ TEST_F(FontChoiceTest, WhatIsNoFontFileIsNotDrawnWithButAskedAboutAndReplaced) {
 }
 
 TEST_F(FontChoiceTest, EachFontTagIsTakenAsAFont) {
-    for (const std::string& tag : {std::string("\0\1\0\0", 4), std::string("OTTO"), std::string("true"), std::string("ttcf")}) {
+    for (const std::string& tag :
+         {std::string("\0\1\0\0", 4), std::string("OTTO"), std::string("true"), std::string("ttcf")}) {
         const fs::path f = file("tagged.ttf", tag + "body");
         EXPECT_TRUE(FontChoice::looksLikeFont(f)) << tag;
     }

@@ -96,9 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Shaped{"SvgTall", PictureKind::Svg, solidSvg(100, 300), {86, 256}},
                       Shaped{"SvgTinyScaledUp", PictureKind::Svg, solidSvg(4, 4), {256, 256}},
                       // A size the root lacks comes from its view box.
-                      Shaped{"SvgSizedByItsViewBox", PictureKind::Svg,
-                             "<svg width='100%' viewBox='0,0,50,100'><rect width='50' height='100'/></svg>", {128, 256}},
-                      Shaped{"SvgInMillimetres", PictureKind::Svg,
+                      Shaped{"SvgSizedByItsViewBox",
+                             PictureKind::Svg,
+                             "<svg width='100%' viewBox='0,0,50,100'><rect width='50' height='100'/></svg>",
+                             {128, 256}},
+                      Shaped{"SvgInMillimetres",
+                             PictureKind::Svg,
                              "<svg width=\"20mm\" height=\"10mm\"><rect width=\"20\" height=\"10\"/></svg>",
                              {256, 128}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -133,25 +136,24 @@ TEST_P(BrokenPictures, DoNotDecode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Check, BrokenPictures,
-    ::testing::Values(Broken{"Empty", PictureKind::Png, "", "not a PNG"},
-                      Broken{"SvgAsPng", PictureKind::Png, solidSvg(8, 8), "not a PNG"},
-                      Broken{"PngAsSvg", PictureKind::Svg, solidPng(8, 8, kGreen), "not an SVG"},
-                      Broken{"TruncatedPng", PictureKind::Png, solidPng(64, 64, kGreen).substr(0, 60),
-                             "does not decode"},
-                      // One past the largest side is refused on its header alone, before
-                      // the decoder sees it (which would complain of the checksum instead).
-                      Broken{"PngOneTooWide", PictureKind::Png, pngClaimingWidth(eng::kMaxPictureSide + 1),
-                             "at most 4096"},
-                      Broken{"PngHuge", PictureKind::Png, pngClaimingWidth(100000), "at most 4096"},
-                      Broken{"SvgWithoutSize", PictureKind::Svg, "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>",
-                             "does not say its size"},
-                      Broken{"SvgOfNoWidth", PictureKind::Svg, "<svg width=\"0\" height=\"8\"><rect/></svg>",
-                             "does not say its size"},
-                      Broken{"SvgOfNegativeWidth", PictureKind::Svg,
-                             "<svg width=\"-8\" height=\"8\" viewBox=\"0 0 8 8\"></svg>", "does not say its size"},
-                      Broken{"SvgOfPercentsAlone", PictureKind::Svg, "<svg width=\"100%\" height=\"100%\"></svg>",
-                             "does not say its size"},
-                      Broken{"SvgUnfinished", PictureKind::Svg, "<svg", "does not say its size"}),
+    ::testing::Values(
+        Broken{"Empty", PictureKind::Png, "", "not a PNG"},
+        Broken{"SvgAsPng", PictureKind::Png, solidSvg(8, 8), "not a PNG"},
+        Broken{"PngAsSvg", PictureKind::Svg, solidPng(8, 8, kGreen), "not an SVG"},
+        Broken{"TruncatedPng", PictureKind::Png, solidPng(64, 64, kGreen).substr(0, 60), "does not decode"},
+        // One past the largest side is refused on its header alone, before
+        // the decoder sees it (which would complain of the checksum instead).
+        Broken{"PngOneTooWide", PictureKind::Png, pngClaimingWidth(eng::kMaxPictureSide + 1), "at most 4096"},
+        Broken{"PngHuge", PictureKind::Png, pngClaimingWidth(100000), "at most 4096"},
+        Broken{"SvgWithoutSize", PictureKind::Svg, "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>",
+               "does not say its size"},
+        Broken{"SvgOfNoWidth", PictureKind::Svg, "<svg width=\"0\" height=\"8\"><rect/></svg>",
+               "does not say its size"},
+        Broken{"SvgOfNegativeWidth", PictureKind::Svg, "<svg width=\"-8\" height=\"8\" viewBox=\"0 0 8 8\"></svg>",
+               "does not say its size"},
+        Broken{"SvgOfPercentsAlone", PictureKind::Svg, "<svg width=\"100%\" height=\"100%\"></svg>",
+               "does not say its size"},
+        Broken{"SvgUnfinished", PictureKind::Svg, "<svg", "does not say its size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureCheck, APngOfTheLargestSideDecodes) {

@@ -50,8 +50,8 @@ auto operator<<(std::ostream& os, const Row& row) -> decltype(os << row.name) {
 
 // Log lines that mention text anywhere.
 inline std::size_t linesMentioning(const eng::LogCapture& log, std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; }));
+    return static_cast<std::size_t>(std::count_if(log.lines.begin(), log.lines.end(),
+                                                  [&](const std::string& l) { return l.find(text) != l.npos; }));
 }
 
 // The folder with sprites/<name>.svg for: red, blue, white (solid squares), halves (left red,

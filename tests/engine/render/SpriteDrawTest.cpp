@@ -68,7 +68,8 @@ TEST_P(SpritePlacement, DrawnWhereTheCameraMapsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Views, SpritePlacement,
     ::testing::Values(Placement{"CentredCamera", 1280, 720, 5, {}, {1, 1, 0}, 2, 1, {0.5f, 0.5f}},
-                      Placement{"MovedCameraCornerPivot", 1920, 1080, 2.5f, {3, -2, 0}, {2.5f, -1.5f, 0}, 1, 1.5f, {0, 0}},
+                      Placement{
+                          "MovedCameraCornerPivot", 1920, 1080, 2.5f, {3, -2, 0}, {2.5f, -1.5f, 0}, 1, 1.5f, {0, 0}},
                       Placement{"SquareOutputTopRightPivot", 800, 800, 4, {}, {-2, 1, 0}, 1.2f, 0.6f, {1, 1}},
                       Placement{"LowerLeftOfAWideView", 1280, 720, 5, {}, {-7, -3.5f, 0}, 1, 1, {0.5f, 0.5f}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -210,8 +211,16 @@ TEST_P(SpriteVisibility, TintAndActiveFlagsDecideWhatShows) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, SpriteVisibility,
     ::testing::Values(Shown{"AsIs", [](auto&, auto&) {}, kWhite},
-                      Shown{"TintedGreen", [](auto& d, auto&) { d.color = {0, 1, 0, 1}; }, Rgb{0, 255, 0}},
-                      Shown{"HalfTransparent", [](auto& d, auto&) { d.color = {1, 1, 1, 0.5f}; }, Rgb{153, 153, 153}},
+                      Shown{"TintedGreen",
+                            [](auto& d, auto&) {
+                                d.color = {0, 1, 0, 1};
+                            },
+                            Rgb{0, 255, 0}},
+                      Shown{"HalfTransparent",
+                            [](auto& d, auto&) {
+                                d.color = {1, 1, 1, 0.5f};
+                            },
+                            Rgb{153, 153, 153}},
                       Shown{"Invisible", [](auto& d, auto&) { d.color.a = 0; }, kBackground},
                       Shown{"ObjectInactive", [](auto& d, auto&) { d.object().setActive(false); }, kBackground},
                       Shown{"ParentInactive", [](auto&, auto& p) { p.setActive(false); }, kBackground},
@@ -240,9 +249,15 @@ TEST(SpriteDraw, AClearIsSkippedOnlyUnderAPictureOverTheWholeOutput) {
         const char* name;
         std::function<void(eng::SpriteDisplay&)> change;
     } cases[] = {
-        {"moved aside", [](eng::SpriteDisplay& d) { d.object().setPosition({12, 0, 0}); }},
+        {"moved aside",
+         [](eng::SpriteDisplay& d) {
+             d.object().setPosition({12, 0, 0});
+         }},
         {"faded", [](eng::SpriteDisplay& d) { d.color.a = 0.0f; }},
-        {"turned", [](eng::SpriteDisplay& d) { d.object().setLocalEulerAngles({0, 0, 30}); }},
+        {"turned",
+         [](eng::SpriteDisplay& d) {
+             d.object().setLocalEulerAngles({0, 0, 30});
+         }},
     };
     for (const auto& c : cases) {
         RenderWorld w;
@@ -340,7 +355,6 @@ TEST(SpriteTextureCache, AGrowingSpriteReusesSteppedSizesThenSettlesExactly) {
     for (int i = 0; i < 60; ++i) w.frame();
     EXPECT_EQ(w.renderer->svgRasterisations(), whileGrowing + 1);
 }
-
 
 // A full-screen picture on the first frame is rasterised in bands of rows on several threads:
 // put together, they must be the picture, with no band shifted, missing or seamed.

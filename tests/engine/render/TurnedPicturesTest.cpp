@@ -57,8 +57,7 @@ struct Output {
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
                 px[y * (surface->pitch / 4) + x] = 0xff000000u | static_cast<Uint32>(x) << 16 |
-                                                   static_cast<Uint32>(y * 2) << 8 |
-                                                   static_cast<Uint32>((x + y) % 256);
+                                                   static_cast<Uint32>(y * 2) << 8 | static_cast<Uint32>((x + y) % 256);
     }
     std::vector<Uint32> pixels() {
         SDL_RenderFlush(renderer);
@@ -119,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"a quarter turn about the bottom", {60, 50, kPicW, kPicH}, 90, {18.5f, kPicH}},
                     Case{"three quarters, as an arrow faces", {60.6f, 50.2f, kPicW, kPicH}, 270, {18.5f, 0}},
                     Case{"a half turn flipped", {50, 40, kPicW, kPicH}, 180, {10, 5}, SDL_FLIP_HORIZONTAL},
-                    Case{"tinted and faded", {30.5f, 40.25f, kPicW, kPicH}, -33, {18.5f, 11.5f}, SDL_FLIP_VERTICAL,
+                    Case{"tinted and faded",
+                         {30.5f, 40.25f, kPicW, kPicH},
+                         -33,
+                         {18.5f, 11.5f},
+                         SDL_FLIP_VERTICAL,
                          {200, 100, 50, 128}},
                     Case{"hung from the top edge", {90.8f, 0, kPicW, kPicH}, 12, {18.5f, 0}},
                     Case{"reaching past the top", {90.8f, -5.6f, kPicW, kPicH}, -12, {18.5f, 0}},

@@ -87,8 +87,8 @@ void expectCovers(const RenderWorld& w, Box b, Rgb colour, Rgb outside = kBackgr
 
 struct Output {
     const char* name;
-    int width, height;              // output pixels
-    int screenWidth, screenHeight;  // the engine's screen (points)
+    int width, height;             // output pixels
+    int screenWidth, screenHeight; // the engine's screen (points)
 };
 
 class UiAtOutputSizes : public ::testing::TestWithParam<Output> {};
@@ -146,7 +146,8 @@ TEST_P(UiAtOutputSizes, TextStaysInsideItsRectangleAndScalesWithTheCanvas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UiAtOutputSizes,
-                         ::testing::Values(Output{"Hd720", 1280, 720, 1280, 720}, Output{"Hd1080", 1920, 1080, 1920, 1080},
+                         ::testing::Values(Output{"Hd720", 1280, 720, 1280, 720},
+                                           Output{"Hd1080", 1920, 1080, 1920, 1080},
                                            Output{"HiDpi", 1920, 1080, 960, 540},
                                            Output{"Ultrawide", 2560, 1080, 2560, 1080}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -169,8 +170,7 @@ TEST_P(UiImagePose, AspectAndTurnShapeTheImage) {
     o.setLocalEulerAngles({0, 0, c.degrees});
     image(o, "red").preserveAspect = c.preserveAspect;
     w.frame();
-    expectCovers(w, {960 + c.expect.x0, 540 + c.expect.y0, 960 + c.expect.x1, 540 + c.expect.y1}, kRed,
-                 Rgb{0, 0, 0});
+    expectCovers(w, {960 + c.expect.x0, 540 + c.expect.y0, 960 + c.expect.x1, 540 + c.expect.y1}, kRed, Rgb{0, 0, 0});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,45 +212,52 @@ SDL_Texture* greenTexture(RenderWorld& w) {
 
 INSTANTIATE_TEST_SUITE_P(
     Elements, UiVisibility,
-    ::testing::Values(
-        UiShown{"ImageOverTheWorld", [](auto&, auto&, auto& o) { image(o, "red"); }, kRed},
-        UiShown{"TintedImage", [](auto&, auto&, auto& o) { image(o, "white").color = {0, 0, 1, 1}; }, kBlue},
-        UiShown{"ImageWithoutSpriteIsItsColour",
-                [](auto&, auto&, auto& o) { o.template addComponent<eng::UiImage>().color = {1, 0, 0, 1}; }, kRed},
-        UiShown{"HalfTransparentImage", [](auto&, auto&, auto& o) { image(o, "red").color.a = 0.5f; },
-                Rgb{255, 128, 128}},
-        UiShown{"DisabledImage", [](auto&, auto&, auto& o) { image(o, "red").setEnabled(false); }, kWhite},
-        UiShown{"InactiveElement",
-                [](auto&, auto&, auto& o) {
-                    image(o, "red");
-                    o.setActive(false);
-                },
-                kWhite},
-        UiShown{"DisabledCanvas",
-                [](auto&, auto& canvas, auto& o) {
-                    image(o, "red");
-                    canvas.template getComponent<eng::Canvas>()->setEnabled(false);
-                },
-                kWhite},
-        UiShown{"RawImageOfANamedTexture",
-                [](auto& w, auto&, auto& o) {
-                    w.renderer->setRawTexture("video", greenTexture(w));
-                    o.template addComponent<eng::RawImage>().texture = "video";
-                },
-                Rgb{0, 255, 0}},
-        UiShown{"RawImageOfAnUnknownName",
-                [](auto& w, auto&, auto& o) {
-                    w.renderer->setRawTexture("video", greenTexture(w));
-                    o.template addComponent<eng::RawImage>().texture = "other";
-                },
-                kWhite},
-        UiShown{"RawImageOfAForgottenName",
-                [](auto& w, auto&, auto& o) {
-                    w.renderer->setRawTexture("video", greenTexture(w));
-                    w.renderer->setRawTexture("video", nullptr);
-                    o.template addComponent<eng::RawImage>().texture = "video";
-                },
-                kWhite}),
+    ::testing::Values(UiShown{"ImageOverTheWorld", [](auto&, auto&, auto& o) { image(o, "red"); }, kRed},
+                      UiShown{"TintedImage",
+                              [](auto&, auto&, auto& o) {
+                                  image(o, "white").color = {0, 0, 1, 1};
+                              },
+                              kBlue},
+                      UiShown{"ImageWithoutSpriteIsItsColour",
+                              [](auto&, auto&, auto& o) {
+                                  o.template addComponent<eng::UiImage>().color = {1, 0, 0, 1};
+                              },
+                              kRed},
+                      UiShown{"HalfTransparentImage", [](auto&, auto&, auto& o) { image(o, "red").color.a = 0.5f; },
+                              Rgb{255, 128, 128}},
+                      UiShown{"DisabledImage", [](auto&, auto&, auto& o) { image(o, "red").setEnabled(false); },
+                              kWhite},
+                      UiShown{"InactiveElement",
+                              [](auto&, auto&, auto& o) {
+                                  image(o, "red");
+                                  o.setActive(false);
+                              },
+                              kWhite},
+                      UiShown{"DisabledCanvas",
+                              [](auto&, auto& canvas, auto& o) {
+                                  image(o, "red");
+                                  canvas.template getComponent<eng::Canvas>()->setEnabled(false);
+                              },
+                              kWhite},
+                      UiShown{"RawImageOfANamedTexture",
+                              [](auto& w, auto&, auto& o) {
+                                  w.renderer->setRawTexture("video", greenTexture(w));
+                                  o.template addComponent<eng::RawImage>().texture = "video";
+                              },
+                              Rgb{0, 255, 0}},
+                      UiShown{"RawImageOfAnUnknownName",
+                              [](auto& w, auto&, auto& o) {
+                                  w.renderer->setRawTexture("video", greenTexture(w));
+                                  o.template addComponent<eng::RawImage>().texture = "other";
+                              },
+                              kWhite},
+                      UiShown{"RawImageOfAForgottenName",
+                              [](auto& w, auto&, auto& o) {
+                                  w.renderer->setRawTexture("video", greenTexture(w));
+                                  w.renderer->setRawTexture("video", nullptr);
+                                  o.template addComponent<eng::RawImage>().texture = "video";
+                              },
+                              kWhite}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The box around every pixel that is not the background, in SDL rows and columns.
@@ -434,9 +441,11 @@ TEST(UiCover, AFullWindowOpaquePictureHidesTheWorldAndKeepsItsPictures) {
 // exactly as SDL's own blend of it would: checked against SDL blending the same colour over
 // the same picture, pixel for pixel, for a few colours and strengths.
 TEST(UiShade, AWholeOutputShadeIsTheBlendSdlWouldDraw) {
-    const eng::Color shades[] = {{0, 0, 0, 0.55f}, {1, 0, 0, 0.3f}, {0.2f, 0.4f, 0.6f, 0.8f}, {1, 1, 1, 1}, {0, 0, 0, 0.01f}};
+    const eng::Color shades[] = {
+        {0, 0, 0, 0.55f}, {1, 0, 0, 0.3f}, {0.2f, 0.4f, 0.6f, 0.8f}, {1, 1, 1, 1}, {0, 0, 0, 0.01f}};
     for (const eng::Color& shade : shades) {
-        SCOPED_TRACE(testing::Message() << "shade " << shade.r << "," << shade.g << "," << shade.b << " at " << shade.a);
+        SCOPED_TRACE(testing::Message() << "shade " << shade.r << "," << shade.g << "," << shade.b << " at "
+                                        << shade.a);
         RenderWorld w(96, 64);
         w.camera();
         w.sprite("halves", {0, 0}, 8, 6);
@@ -457,7 +466,8 @@ TEST(UiShade, AWholeOutputShadeIsTheBlendSdlWouldDraw) {
             for (int x = 0; x < w.width(); ++x) {
                 const Rgb c = w.at(x, y);
                 static_cast<Uint32*>(beneath->pixels)[y * beneath->pitch / 4 + x] =
-                    0xFF000000u | static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | static_cast<Uint32>(c.b);
+                    0xFF000000u | static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 |
+                    static_cast<Uint32>(c.b);
             }
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(beneath);
         SDL_Texture* white = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
@@ -479,7 +489,8 @@ TEST(UiShade, AWholeOutputShadeIsTheBlendSdlWouldDraw) {
         for (int y = 0; y < w.height(); ++y)
             for (int x = 0; x < w.width(); ++x) {
                 Uint8 er, eg, eb;
-                SDL_GetRGB(static_cast<Uint32*>(beneath->pixels)[y * beneath->pitch / 4 + x], beneath->format, &er, &eg, &eb);
+                SDL_GetRGB(static_cast<Uint32*>(beneath->pixels)[y * beneath->pitch / 4 + x], beneath->format, &er, &eg,
+                           &eb);
                 if (w.at(x, y) != Rgb{er, eg, eb} && wrong++ < 3)
                     ADD_FAILURE() << "at " << x << "," << y << ": " << w.at(x, y) << ", SDL gives " << Rgb{er, eg, eb};
             }

@@ -8,17 +8,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/render/PictureDecode.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Zip.h"
-#include "engine/core/Log.h"
-#include "engine/render/PictureDecode.h"
 
 namespace {
 
@@ -83,14 +83,15 @@ std::string rawZip(const std::vector<RawEntry>& entries) {
         u32(central, e.size);
         u16(central, static_cast<std::uint32_t>(e.name.size()));
         for (int i = 0; i < 4; ++i) u16(central, 0); // extra, comment, disk, internal attributes
-        u32(central, 0);                              // external attributes
+        u32(central, 0);                             // external attributes
         u32(central, offset);
         central += e.name;
     }
     const auto centralAt = static_cast<std::uint32_t>(out.size());
     out += central;
     u32(out, 0x06054b50);
-    for (std::uint32_t v : {0u, 0u, static_cast<std::uint32_t>(entries.size()), static_cast<std::uint32_t>(entries.size())})
+    for (std::uint32_t v :
+         {0u, 0u, static_cast<std::uint32_t>(entries.size()), static_cast<std::uint32_t>(entries.size())})
         u16(out, v);
     u32(out, static_cast<std::uint32_t>(central.size()));
     u32(out, centralAt);
@@ -148,7 +149,7 @@ protected:
 };
 
 const std::string kWide = solidSvg(200, 100, "#ff0000"); // aspect 0.5
-const std::string kTall = solidPng(30, 60, kGreen);       // aspect 2
+const std::string kTall = solidPng(30, 60, kGreen);      // aspect 2
 
 std::string goodBundle() {
     return zipOf({{"wide.svg", kWide}, {"tall.png", kTall}, {"Wide.svg", solidSvg(100, 100, "#0000ff")}});
@@ -227,16 +228,15 @@ struct Refusal {
     std::string asset = {}; // the asset it would have given, which must not be there
 };
 
-std::string between(ZipEntry refused) {
-    return zipOf({{"good.svg", kWide}, std::move(refused), {"after.png", kTall}});
-}
+std::string between(ZipEntry refused) { return zipOf({{"good.svg", kWide}, std::move(refused), {"after.png", kTall}}); }
 std::string rawBetween(RawEntry refused) {
     return rawZip({stored("good.svg", kWide), std::move(refused), stored("after.png", kTall)});
 }
 // An archive with two entries of one name: libzip writes another name, then it is renamed.
 std::string twiceNamed() {
     std::string bytes = zipOf({{"good.svg", kWide}, {"goox.svg", kWide}, {"after.png", kTall}});
-    for (std::size_t at = bytes.find("goox.svg"); at != bytes.npos; at = bytes.find("goox.svg", at)) bytes[at + 3] = 'd';
+    for (std::size_t at = bytes.find("goox.svg"); at != bytes.npos; at = bytes.find("goox.svg", at))
+        bytes[at + 3] = 'd';
     return bytes;
 }
 
@@ -247,9 +247,7 @@ std::string hugePng() {
     return png;
 }
 
-void PrintTo(const Refusal& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class RefusedEntries : public AssetBundleTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -268,59 +266,126 @@ TEST_P(RefusedEntries, AreLeftOutWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bundle, RefusedEntries,
-    ::testing::Values(
-        Refusal{"Folder", [] { return between({"icons/a.svg", kWide}); }, "icons/a.svg", "has a folder"},
-        Refusal{"BackslashFolder", [] { return between({"icons\\a.svg", kWide}); }, "icons\\a.svg", "has a folder"},
-        Refusal{"WayUp", [] { return between({"../a.svg", kWide}); }, "../a.svg", "\"..\""},
-        Refusal{"DotsForAName", [] { return between({"...svg", kWide}); }, "...svg", "\"..\"", ".."},
-        Refusal{"Absolute", [] { return between({"/a.svg", kWide}); }, "/a.svg", "absolute path"},
-        Refusal{"Drive", [] { return between({"C:a.svg", kWide}); }, "C:a.svg", "absolute path"},
-        Refusal{"ControlCharacter", [] { return between({"a\nb.svg", kWide}); }, "a?b.svg", "control character"},
-        Refusal{"EmptyName", [] { return rawBetween(stored("", kWide)); }, "", "name is empty"},
-        Refusal{"EmptyAsset", [] { return between({".svg", kWide}); }, ".svg", "asset name is empty"},
-        Refusal{"NoPictureType", [] { return between({"a.jpg", kWide}); }, "a.jpg", "neither in .png nor"},
-        Refusal{"UpperCaseType", [] { return between({"a.SVG", kWide}); }, "a.SVG", "neither in .png nor"},
-        Refusal{"NoType", [] { return between({"wide", kWide}); }, "wide", "neither in .png nor"},
-        Refusal{"SameAssetTwoTypes", [] { return between({"good.png", kTall}); }, "good.png",
-                "second picture for asset 'good'"},
-        Refusal{"SameNameTwice", twiceNamed, "good.svg", "second picture for asset 'good'"},
-        Refusal{"PngAsSvg", [] { return between({"a.svg", kTall}); }, "a.svg", "not an SVG", "a"},
-        Refusal{"SvgAsPng", [] { return between({"a.png", kWide}); }, "a.png", "not a PNG", "a"},
-        Refusal{"TruncatedPng", [] { return between({"a.png", kTall.substr(0, kTall.size() / 2)}); }, "a.png",
-                "does not decode", "a"},
-        Refusal{"HugePng", [] { return between({"a.png", hugePng()}); }, "a.png", "at most 4096", "a"},
-        Refusal{"Encrypted", [] { return between({"a.svg", kWide, true}); }, "a.svg", "encrypted", "a"},
-        Refusal{"EncryptedFlagOnly",
-                [] {
-                    RawEntry e = stored("a.svg", kWide);
-                    e.flags = 1;
-                    return rawBetween(e);
-                },
-                "a.svg", "encrypted", "a"},
-        Refusal{"WrongChecksum",
-                [] {
-                    RawEntry e = stored("a.svg", kWide);
-                    e.crc ^= 1;
-                    return rawBetween(e);
-                },
-                "a.svg", "cannot be read", "a"},
-        Refusal{"UnknownCompression",
-                [] {
-                    RawEntry e = stored("a.svg", kWide);
-                    e.method = 77;
-                    return rawBetween(e);
-                },
-                "a.svg", "cannot be opened", "a"},
-        Refusal{"DeclaresMoreThan4MiB",
-                [] { return between({"a.svg", solidSvg(8, 8, "#ff0000", 4 * kMiB + 1)}); }, "a.svg",
-                "declares 4194305 bytes", "a"},
-        // Declaring 100 bytes, it inflates to 1 GiB and then to junk: a reader that went on past
-        // 4 MiB would meet the junk and the wrong size, and say so instead.
-        Refusal{"BombDeclaringLittle",
-                [] {
-                    return rawBetween({"a.svg", deflatedZeros(1024, "junk"), 8, 0, 0, 100});
-                },
-                "a.svg", "unpacks to more than 4 MiB", "a"}),
+    ::testing::Values(Refusal{"Folder",
+                              [] {
+                                  return between({"icons/a.svg", kWide});
+                              },
+                              "icons/a.svg", "has a folder"},
+                      Refusal{"BackslashFolder",
+                              [] {
+                                  return between({"icons\\a.svg", kWide});
+                              },
+                              "icons\\a.svg", "has a folder"},
+                      Refusal{"WayUp",
+                              [] {
+                                  return between({"../a.svg", kWide});
+                              },
+                              "../a.svg", "\"..\""},
+                      Refusal{"DotsForAName",
+                              [] {
+                                  return between({"...svg", kWide});
+                              },
+                              "...svg", "\"..\"", ".."},
+                      Refusal{"Absolute",
+                              [] {
+                                  return between({"/a.svg", kWide});
+                              },
+                              "/a.svg", "absolute path"},
+                      Refusal{"Drive",
+                              [] {
+                                  return between({"C:a.svg", kWide});
+                              },
+                              "C:a.svg", "absolute path"},
+                      Refusal{"ControlCharacter",
+                              [] {
+                                  return between({"a\nb.svg", kWide});
+                              },
+                              "a?b.svg", "control character"},
+                      Refusal{"EmptyName", [] { return rawBetween(stored("", kWide)); }, "", "name is empty"},
+                      Refusal{"EmptyAsset",
+                              [] {
+                                  return between({".svg", kWide});
+                              },
+                              ".svg", "asset name is empty"},
+                      Refusal{"NoPictureType",
+                              [] {
+                                  return between({"a.jpg", kWide});
+                              },
+                              "a.jpg", "neither in .png nor"},
+                      Refusal{"UpperCaseType",
+                              [] {
+                                  return between({"a.SVG", kWide});
+                              },
+                              "a.SVG", "neither in .png nor"},
+                      Refusal{"NoType",
+                              [] {
+                                  return between({"wide", kWide});
+                              },
+                              "wide", "neither in .png nor"},
+                      Refusal{"SameAssetTwoTypes",
+                              [] {
+                                  return between({"good.png", kTall});
+                              },
+                              "good.png", "second picture for asset 'good'"},
+                      Refusal{"SameNameTwice", twiceNamed, "good.svg", "second picture for asset 'good'"},
+                      Refusal{"PngAsSvg",
+                              [] {
+                                  return between({"a.svg", kTall});
+                              },
+                              "a.svg", "not an SVG", "a"},
+                      Refusal{"SvgAsPng",
+                              [] {
+                                  return between({"a.png", kWide});
+                              },
+                              "a.png", "not a PNG", "a"},
+                      Refusal{"TruncatedPng",
+                              [] {
+                                  return between({"a.png", kTall.substr(0, kTall.size() / 2)});
+                              },
+                              "a.png", "does not decode", "a"},
+                      Refusal{"HugePng",
+                              [] {
+                                  return between({"a.png", hugePng()});
+                              },
+                              "a.png", "at most 4096", "a"},
+                      Refusal{"Encrypted",
+                              [] {
+                                  return between({"a.svg", kWide, true});
+                              },
+                              "a.svg", "encrypted", "a"},
+                      Refusal{"EncryptedFlagOnly",
+                              [] {
+                                  RawEntry e = stored("a.svg", kWide);
+                                  e.flags = 1;
+                                  return rawBetween(e);
+                              },
+                              "a.svg", "encrypted", "a"},
+                      Refusal{"WrongChecksum",
+                              [] {
+                                  RawEntry e = stored("a.svg", kWide);
+                                  e.crc ^= 1;
+                                  return rawBetween(e);
+                              },
+                              "a.svg", "cannot be read", "a"},
+                      Refusal{"UnknownCompression",
+                              [] {
+                                  RawEntry e = stored("a.svg", kWide);
+                                  e.method = 77;
+                                  return rawBetween(e);
+                              },
+                              "a.svg", "cannot be opened", "a"},
+                      Refusal{"DeclaresMoreThan4MiB",
+                              [] {
+                                  return between({"a.svg", solidSvg(8, 8, "#ff0000", 4 * kMiB + 1)});
+                              },
+                              "a.svg", "declares 4194305 bytes", "a"},
+                      // Declaring 100 bytes, it inflates to 1 GiB and then to junk: a reader that went on past
+                      // 4 MiB would meet the junk and the wrong size, and say so instead.
+                      Refusal{"BombDeclaringLittle",
+                              [] {
+                                  return rawBetween({"a.svg", deflatedZeros(1024, "junk"), 8, 0, 0, 100});
+                              },
+                              "a.svg", "unpacks to more than 4 MiB", "a"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The limits, on and past each. ----
@@ -365,8 +430,8 @@ TEST_F(AssetBundleTest, ABundleStopsOnceItUnpacksToMoreThan64MiB) {
 TEST_F(AssetBundleTest, EntriesLeftOutStillCountAndALiarCannotPassTheBundlesLimit) {
     // 16 entries of 4 MiB of zeros, left out as no SVG once read; then one declaring nothing that
     // inflates to 1 MiB, and a good picture.
-    RawEntry zeros{"", deflatedZeros(4, kFinalBlock), 8, 0, crcOf(std::string(4 * kMiB, '\0')),
-                   static_cast<std::uint32_t>(4 * kMiB)};
+    RawEntry zeros{"", deflatedZeros(4, kFinalBlock),      8,
+                   0,  crcOf(std::string(4 * kMiB, '\0')), static_cast<std::uint32_t>(4 * kMiB)};
     std::vector<RawEntry> entries;
     for (int i = 0; i < 16; ++i) {
         zeros.name = "p" + std::to_string(10 + i) + ".svg";
@@ -396,9 +461,7 @@ struct NotABundle {
     std::string why;
 };
 
-void PrintTo(const NotABundle& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const NotABundle& c, std::ostream* os) { *os << c.name; }
 
 class UnreadableBundles : public AssetBundleTest, public ::testing::WithParamInterface<NotABundle> {};
 
@@ -409,9 +472,7 @@ TEST_P(UnreadableBundles, FailAsAWholeWithAReason) {
     EXPECT_EQ(library.size(), 0u);
 }
 
-std::string cut(std::size_t keep) {
-    return goodBundle().substr(0, keep);
-}
+std::string cut(std::size_t keep) { return goodBundle().substr(0, keep); }
 
 INSTANTIATE_TEST_SUITE_P(
     Bundle, UnreadableBundles,

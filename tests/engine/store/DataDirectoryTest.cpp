@@ -52,16 +52,16 @@ TEST_P(DefaultDataDirectory, FollowsTheUsersEnvironmentThenTheirAccount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultDataDirectory,
-    ::testing::Values(Environment{"XdgWins", "/srv/data", "/home/ann", "/home/acct", "/srv/data/archery"},
-                      Environment{"NoXdg", std::nullopt, "/home/ann", "/home/acct", "/home/ann/.local/share/archery"},
-                      Environment{"EmptyXdg", "", "/home/ann", "/home/acct", "/home/ann/.local/share/archery"},
-                      Environment{"RelativeXdgIsIgnored", "data", "/home/ann", "/home/acct",
-                                  "/home/ann/.local/share/archery"},
-                      // Never a folder that depends on where the game was started from.
-                      Environment{"NoHome", std::nullopt, std::nullopt, "/home/acct", "/home/acct/.local/share/archery"},
-                      Environment{"EmptyHome", std::nullopt, "", "/home/acct", "/home/acct/.local/share/archery"},
-                      Environment{"NoHomeAnywhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-                      Environment{"RelativeAccountHome", std::nullopt, std::nullopt, "acct", std::nullopt}),
+    ::testing::Values(
+        Environment{"XdgWins", "/srv/data", "/home/ann", "/home/acct", "/srv/data/archery"},
+        Environment{"NoXdg", std::nullopt, "/home/ann", "/home/acct", "/home/ann/.local/share/archery"},
+        Environment{"EmptyXdg", "", "/home/ann", "/home/acct", "/home/ann/.local/share/archery"},
+        Environment{"RelativeXdgIsIgnored", "data", "/home/ann", "/home/acct", "/home/ann/.local/share/archery"},
+        // Never a folder that depends on where the game was started from.
+        Environment{"NoHome", std::nullopt, std::nullopt, "/home/acct", "/home/acct/.local/share/archery"},
+        Environment{"EmptyHome", std::nullopt, "", "/home/acct", "/home/acct/.local/share/archery"},
+        Environment{"NoHomeAnywhere", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        Environment{"RelativeAccountHome", std::nullopt, std::nullopt, "acct", std::nullopt}),
     [](const ::testing::TestParamInfo<Environment>& info) { return std::string(info.param.name); });
 
 TEST(DefaultDataDirectoryAccount, WithoutHomeTheAccountsOwnHomeIsUsed) {

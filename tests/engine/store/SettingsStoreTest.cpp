@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <linux/fs.h>
 #include <memory>
 #include <ostream>
 #include <signal.h>
@@ -19,10 +21,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <sys/ioctl.h>
-#include <linux/fs.h>
-#include <fcntl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -178,8 +178,7 @@ TEST_P(SettingsStoreContract, LatestWriteWinsAndOtherKeysAreUntouched) {
 }
 
 TEST_P(SettingsStoreContract, AllListsKeysInByteOrder) {
-    for (const char* key : {"sound", "\xC3\xA9t\xC3\xA9", "bestScore", "Zeta", "b", "a9", "a10"})
-        store->setInt(key, 1);
+    for (const char* key : {"sound", "\xC3\xA9t\xC3\xA9", "bestScore", "Zeta", "b", "a9", "a10"}) store->setInt(key, 1);
     store->setInt("b", 2);
     EXPECT_EQ(
         store->all(),
@@ -248,8 +247,7 @@ TEST_F(SqliteSettingsStoreTest, ReopenedStoreHasEveryValueEvenForHostileKeys) {
     {
         auto store = openOnDisk(dataDir);
         store->setInt("bestScore", 1);
-        for (const auto& [key, value] : written)
-            store->setInt(key, value);
+        for (const auto& [key, value] : written) store->setInt(key, value);
     }
     auto reopened = openOnDisk(dataDir);
     Entries expected = written;
@@ -334,8 +332,7 @@ struct Damage {
 
 std::string garbage(std::size_t size) {
     std::string bytes;
-    for (std::size_t i = 0; i < size; ++i)
-        bytes += static_cast<char>((i * 131 + 7) % 251);
+    for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 131 + 7) % 251);
     return bytes;
 }
 
@@ -439,8 +436,9 @@ TEST_F(SqliteSettingsStoreTest, ValuesTheGameCannotHoldReadAsTheNearestItCanWith
     }
     WarningLog warnings;
     auto store = openOnDisk(dataDir);
-    EXPECT_EQ(store->all(), (Entries{{"big", INT_MAX}, {"edge", INT_MAX}, {"half", 0}, {"plain", 5},
-                                     {"small", INT_MIN}, {"word", 0}}));
+    EXPECT_EQ(
+        store->all(),
+        (Entries{{"big", INT_MAX}, {"edge", INT_MAX}, {"half", 0}, {"plain", 5}, {"small", INT_MIN}, {"word", 0}}));
     EXPECT_EQ(warnings.with("\"big\"", "beyond 32 bits"), 1u);
     EXPECT_EQ(warnings.with("\"small\"", "beyond 32 bits"), 1u);
     EXPECT_EQ(warnings.with("\"word\"", "not a whole number"), 1u);
@@ -454,7 +452,8 @@ TEST_F(SqliteSettingsStoreTest, ValuesTheGameCannotHoldReadAsTheNearestItCanWith
 bool makeReadOnly(const fs::path& file, bool readOnly) {
     if (geteuid() != 0) {
         const fs::perms search = fs::is_directory(file) ? fs::perms::owner_exec : fs::perms::none;
-        fs::permissions(file, search | (readOnly ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write));
+        fs::permissions(file,
+                        search | (readOnly ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write));
         return true;
     }
     const int fd = ::open(file.c_str(), O_RDONLY);

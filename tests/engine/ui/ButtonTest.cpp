@@ -29,8 +29,8 @@ struct TwoButtons {
         engine.screen().height = 1080;
         auto& root = engine.createObject("UICanvas");
         root.addComponent<eng::Canvas>();
-        under = &addButton(root, {0, 0}, underClicks);   // x 860..1060
-        over = &addButton(root, {150, 0}, overClicks);   // x 1010..1210
+        under = &addButton(root, {0, 0}, underClicks); // x 860..1060
+        over = &addButton(root, {150, 0}, overClicks); // x 1010..1210
     }
     eng::Button& addButton(eng::SceneObject& root, Vec2 position, int& clicks) {
         auto& o = engine.createObject("button", &root);
@@ -215,8 +215,8 @@ TEST(KeyFocus, WalksOnlyReachableButtonsInTreeOrderAndReturnPressesTheFocusedOne
     const struct {
         eng::Key key;
         int focused; // index in buttons
-    } walk[] = {{eng::Key::Tab, 0}, {eng::Key::Tab, 3}, {eng::Key::Tab, 0}, {eng::Key::Up, 3},
-                {eng::Key::Down, 0}, {eng::Key::Up, 3}};
+    } walk[] = {{eng::Key::Tab, 0}, {eng::Key::Tab, 3},  {eng::Key::Tab, 0},
+                {eng::Key::Up, 3},  {eng::Key::Down, 0}, {eng::Key::Up, 3}};
     for (const auto& step : walk) {
         k.tap(step.key);
         EXPECT_EQ(k.canvas->focused(), k.buttons[static_cast<std::size_t>(step.focused)]);

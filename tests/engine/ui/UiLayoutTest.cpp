@@ -28,10 +28,16 @@ TEST(Canvas, ScaleFactorFitsTheLayoutOrBlendsWidthAndHeightRatios) {
     };
     const Case cases[] = {
         // Expanding: the reference layout fits whole; the shorter side for it decides.
-        {1920, 1080, true, 0.5f, 1}, {3840, 2160, true, 0.5f, 2}, {960, 2160, true, 0.5f, 0.5f},
-        {4320, 1080, true, 0.5f, 1}, {640, 360, true, 0.5f, 1.0f / 3},
+        {1920, 1080, true, 0.5f, 1},
+        {3840, 2160, true, 0.5f, 2},
+        {960, 2160, true, 0.5f, 0.5f},
+        {4320, 1080, true, 0.5f, 1},
+        {640, 360, true, 0.5f, 1.0f / 3},
         // Blending, in log space.
-        {1920, 1080, false, 0.5f, 1}, {960, 2160, false, 0.5f, 1}, {960, 2160, false, 0, 0.5f}, {960, 2160, false, 1, 2},
+        {1920, 1080, false, 0.5f, 1},
+        {960, 2160, false, 0.5f, 1},
+        {960, 2160, false, 0, 0.5f},
+        {960, 2160, false, 1, 2},
     };
     eng::Engine engine;
     auto& canvas = engine.createObject("UICanvas").addComponent<eng::Canvas>();
@@ -107,15 +113,31 @@ TEST(GridLayout, PlacesActiveChildrenInRowsFromTheStartCorner) {
     };
     // A 330 x 300 grid centred on a 1920 x 1080 screen: x 795..1125, y 390..690.
     const Case cases[] = {
-        {"upper-left, as many columns as fit (3)", eng::GridLayout::Corner::UpperLeft,
-         eng::GridLayout::Constraint::Flexible, 2, false, {{845, 640}, {955, 640}, {1065, 640}, {845, 530}}},
-        {"lower-right, two columns", eng::GridLayout::Corner::LowerRight, eng::GridLayout::Constraint::FixedColumnCount,
-         2, false, {{1075, 440}, {965, 440}, {1075, 550}, {965, 550}}},
-        {"upper-left, three rows: two columns for four cells", eng::GridLayout::Corner::UpperLeft,
-         eng::GridLayout::Constraint::FixedRowCount, 3, false, {{845, 640}, {955, 640}, {845, 530}, {955, 530}}},
+        {"upper-left, as many columns as fit (3)",
+         eng::GridLayout::Corner::UpperLeft,
+         eng::GridLayout::Constraint::Flexible,
+         2,
+         false,
+         {{845, 640}, {955, 640}, {1065, 640}, {845, 530}}},
+        {"lower-right, two columns",
+         eng::GridLayout::Corner::LowerRight,
+         eng::GridLayout::Constraint::FixedColumnCount,
+         2,
+         false,
+         {{1075, 440}, {965, 440}, {1075, 550}, {965, 550}}},
+        {"upper-left, three rows: two columns for four cells",
+         eng::GridLayout::Corner::UpperLeft,
+         eng::GridLayout::Constraint::FixedRowCount,
+         3,
+         false,
+         {{845, 640}, {955, 640}, {845, 530}, {955, 530}}},
         // Two columns take 210 of the 330 units: 60 on either side.
-        {"upper-left, two columns centred", eng::GridLayout::Corner::UpperLeft,
-         eng::GridLayout::Constraint::FixedColumnCount, 2, true, {{905, 640}, {1015, 640}, {905, 530}, {1015, 530}}},
+        {"upper-left, two columns centred",
+         eng::GridLayout::Corner::UpperLeft,
+         eng::GridLayout::Constraint::FixedColumnCount,
+         2,
+         true,
+         {{905, 640}, {1015, 640}, {905, 530}, {1015, 530}}},
     };
     for (const auto& c : cases) {
         eng::Engine engine;

@@ -78,8 +78,7 @@ TEST_F(FfmpegVideo, TheClipPreparesWithItsFirstPictureAtItsSize) {
     EXPECT_GT(grass.g, grass.b + 40);
     EXPECT_EQ(sky.a, 255);
     const std::uint64_t serial = f->serial;
-    for (int i = 0; i < 30; ++i)
-        engine.runFrame(kFrame);
+    for (int i = 0; i < 30; ++i) engine.runFrame(kFrame);
     EXPECT_EQ(picture(p)->serial, serial) << "a prepared video holds its first picture until played";
 }
 
@@ -171,8 +170,7 @@ TEST_P(FfmpegRefused, FailsWithOneLogLineAndNoPicture) {
     ASSERT_TRUE(runUntil(engine, [&] { return !p.isPlaying(); }));
     EXPECT_FALSE(p.isPrepared());
     EXPECT_EQ(picture(p), nullptr);
-    for (int i = 0; i < 5; ++i)
-        engine.runFrame(kFrame);
+    for (int i = 0; i < 5; ++i) engine.runFrame(kFrame);
     EXPECT_EQ(linesMentioning(log, "video '" + c.address + "'"), 1u);
 }
 

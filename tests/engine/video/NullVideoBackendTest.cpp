@@ -27,8 +27,7 @@ class NullPrepare : public ::testing::TestWithParam<PrepareCase> {};
 TEST_P(NullPrepare, PreparesAfterItsFramesOrNever) {
     const PrepareCase& c = GetParam();
     eng::Engine engine;
-    for (const auto& [key, value] : c.settings)
-        engine.settings()[key] = value;
+    for (const auto& [key, value] : c.settings) engine.settings()[key] = value;
     eng::VideoBackend& video = engine.video();
     const int id = video.open({c.kind, c.address, "video:test", {}});
     ASSERT_NE(id, 0);

@@ -149,8 +149,7 @@ TEST_P(VideoFit, CoversItsPartOfTheRectangle) {
         {"outside top", mx, c.top - 2, kBack},
         {"outside bottom", mx, c.bottom + 1, kBack},
     };
-    for (const auto& s : samples)
-        EXPECT_EQ(drawing->at(s.x, s.y), s.expect) << s.where;
+    for (const auto& s : samples) EXPECT_EQ(drawing->at(s.x, s.y), s.expect) << s.where;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, VideoFit,

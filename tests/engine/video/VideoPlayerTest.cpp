@@ -23,8 +23,7 @@ protected:
         return p;
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine.runFrame(kFrame);
+        for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
     }
 
     BackendLog calls;

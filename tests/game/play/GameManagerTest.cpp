@@ -1,15 +1,15 @@
 // The end of a shot as the game flow judges it: lives, the game's end with the revive offer
 // or the score panel, the records, the revive, and the panels' sequences.
-#include "tests/game/GameFixture.h"
 #include "game/Context.h"
+#include "tests/game/GameFixture.h"
 
 #include <cmath>
 #include <string_view>
 
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
-#include "game/screens/Ads.h"
 #include "engine/ui/UiImage.h"
+#include "game/screens/Ads.h"
 
 namespace testing_game {
 namespace {
@@ -45,20 +45,19 @@ TEST_P(GameFlowDecision, JudgesTheShot) {
     EXPECT_EQ(engine.find("ScorePanel") != nullptr, c.gameOver && !c.reviveOffer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GameFlowDecision,
-    // Each edge from both sides: the last life (2 and 1 before the shot), the last arrow (1 and
-    // 0 after it), and the two together.
-    ::testing::Values(ShotEnd{"HitPlaysOn", 3, 5, true, 3, false, false},
-                      ShotEnd{"MissCostsALife", 3, 5, false, 2, false, false},
-                      ShotEnd{"SecondLastLifeMissPlaysOn", 2, 1, false, 1, false, false},
-                      ShotEnd{"ThirdMissOffersRevive", 1, 5, false, 0, true, true},
-                      ShotEnd{"ThirdMissWithOneArrowLeftOffersRevive", 1, 1, false, 0, true, true},
-                      ShotEnd{"HitWithOneArrowLeftPlaysOn", 1, 1, true, 1, false, false},
-                      ShotEnd{"LastArrowHitEnds", 2, 0, true, 2, true, false},
-                      ShotEnd{"LastArrowHitOnTheLastLifeEnds", 1, 0, true, 1, true, false},
-                      ShotEnd{"LastArrowLastLifeMissShowsScore", 1, 0, false, 0, true, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, GameFlowDecision,
+                         // Each edge from both sides: the last life (2 and 1 before the shot), the last arrow (1 and
+                         // 0 after it), and the two together.
+                         ::testing::Values(ShotEnd{"HitPlaysOn", 3, 5, true, 3, false, false},
+                                           ShotEnd{"MissCostsALife", 3, 5, false, 2, false, false},
+                                           ShotEnd{"SecondLastLifeMissPlaysOn", 2, 1, false, 1, false, false},
+                                           ShotEnd{"ThirdMissOffersRevive", 1, 5, false, 0, true, true},
+                                           ShotEnd{"ThirdMissWithOneArrowLeftOffersRevive", 1, 1, false, 0, true, true},
+                                           ShotEnd{"HitWithOneArrowLeftPlaysOn", 1, 1, true, 1, false, false},
+                                           ShotEnd{"LastArrowHitEnds", 2, 0, true, 2, true, false},
+                                           ShotEnd{"LastArrowHitOnTheLastLifeEnds", 1, 0, true, 1, true, false},
+                                           ShotEnd{"LastArrowLastLifeMissShowsScore", 1, 0, false, 0, true, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GameFixture, LivesAreLostFromTheThirdImageTowardsTheFirst) {
     game::GameManager& gm = manager();

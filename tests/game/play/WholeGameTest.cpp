@@ -1,7 +1,7 @@
 // Whole games played through the mouse with real physics: an aiming player who picks the
 // ring to hit, misses on purpose, loses the last life, is revived, and runs out of arrows.
-#include "tests/game/GameFixture.h"
 #include "game/Context.h"
+#include "tests/game/GameFixture.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/store/SettingsStore.h"
@@ -17,8 +17,8 @@ TEST_F(WholeGameTest, RingsScoreMissesCostLivesAndTheGameEndsBothWays) {
     shootAt(0);
     EXPECT_EQ(score(), 50);
     EXPECT_EQ(arrows(), 11) << "the centre gives two arrows back";
-    for (auto [offset, points] : {std::pair{0.325f, 40}, std::pair{-0.575f, 30}, std::pair{0.825f, 20},
-                                  std::pair{-1.075f, 10}}) {
+    for (auto [offset, points] :
+         {std::pair{0.325f, 40}, std::pair{-0.575f, 30}, std::pair{0.825f, 20}, std::pair{-1.075f, 10}}) {
         const int before = score();
         shootAt(offset);
         EXPECT_EQ(score() - before, points) << "aimed " << offset << " above the centre";

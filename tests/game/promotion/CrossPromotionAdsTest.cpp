@@ -62,11 +62,25 @@ TEST(CrossPromotionAds, EachStateOfTheCacheAndTheNetworkFetchesWhatIsMissing) {
         {"offline, catalogue only", false, true, false, 6, {}, false, false, 5},
         {"online, nothing cached", true, false, false, 6, {kCatalogueUrl, kBundleUrl, kBundleUrl}, true, false, 6},
         {"online, both cached: never fetched again", true, true, true, 6, {}, true, false, 5},
-        {"online, catalogue only: the bundle for its version", true, true, false, 6, {kBundleUrl, kBundleUrl}, true,
-         false, 4},
+        {"online, catalogue only: the bundle for its version",
+         true,
+         true,
+         false,
+         6,
+         {kBundleUrl, kBundleUrl},
+         true,
+         false,
+         4},
         {"online, bundle only, no newer catalogue", true, false, true, 5, {kCatalogueUrl}, true, false, 5},
-        {"online, bundle only, a newer catalogue", true, false, true, 6, {kCatalogueUrl, kBundleUrl, kBundleUrl}, true,
-         false, 6},
+        {"online, bundle only, a newer catalogue",
+         true,
+         false,
+         true,
+         6,
+         {kCatalogueUrl, kBundleUrl, kBundleUrl},
+         true,
+         false,
+         6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,15 +280,16 @@ TEST(CrossPromotionAds, AFailedWriteKeepsTheCacheAndTheVersionAndIsLogged) {
 // The grid as the cached files give it.
 TEST(CrossPromotionAds, TheGridHoldsEachEntryWithAnIconOnceInCatalogueOrder) {
     const std::string own = "io.github.archery";
-    const std::string icons = testing_support::zipOf({{"archery.svg", testing_support::solidSvg(64, 64)},
-                                                      {"arrowstorm.svg", testing_support::solidSvg(64, 64)}});
+    const std::string icons = testing_support::zipOf(
+        {{"archery.svg", testing_support::solidSvg(64, 64)}, {"arrowstorm.svg", testing_support::solidSvg(64, 64)}});
     const struct {
         const char* name;
         std::vector<std::string> packages;
         std::vector<std::string> grid;
     } cases[] = {
         {"no entry has an icon", {"com.quivergames.bullseyeblitz", "a.b.c"}, {}},
-        {"the game itself is shown like any other", {own, "com.quivergames.arrowstorm"},
+        {"the game itself is shown like any other",
+         {own, "com.quivergames.arrowstorm"},
          {own, "com.quivergames.arrowstorm"}},
         // The third part names the icon, whatever follows it.
         {"a longer identifier", {"com.quivergames.arrowstorm.free"}, {"com.quivergames.arrowstorm.free"}},

@@ -132,9 +132,21 @@ TEST(UIFlexibleGridController, FitsTheCellsToTheRectangleOnce) {
         // h follows from w = 500/2 and the rectangle's own aspect 0.5.
         {"height from the aspect", {500, 1000}, Constraint::FixedColumnCount, 2, true, true, {100, 112}, nullptr},
         {"flexible: left alone", {600, 900}, Constraint::Flexible, 3, false, true, {100, 100}, "can be removed"},
-        {"no width", {0, 900}, Constraint::FixedColumnCount, 3, false, true, {100, 100},
+        {"no width",
+         {0, 900},
+         Constraint::FixedColumnCount,
+         3,
+         false,
+         true,
+         {100, 100},
          "Invalid width (0) or height (300) at Canvas/Content"},
-        {"no height", {600, 0}, Constraint::FixedRowCount, 2, false, true, {100, 100},
+        {"no height",
+         {600, 0},
+         Constraint::FixedRowCount,
+         2,
+         false,
+         true,
+         {100, 100},
          "Invalid width (300) or height (0) at Canvas/Content"},
     };
     for (const auto& c : cases) {
@@ -156,9 +168,9 @@ TEST(UIFlexibleGridController, FitsTheCellsToTheRectangleOnce) {
         EXPECT_NEAR(grid.cellSize.x, c.cell.x, 1e-3f);
         EXPECT_NEAR(grid.cellSize.y, c.cell.y, 1e-3f);
         if (c.logged) {
-            EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
-                                    [&](const std::string& l) { return l.find(c.logged) != std::string::npos; }))
-                << (log.lines.empty() ? "" : log.lines.back());
+            EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+                return l.find(c.logged) != std::string::npos;
+            })) << (log.lines.empty() ? "" : log.lines.back());
         } else {
             EXPECT_EQ(grid.spacing.x, 10);
         }

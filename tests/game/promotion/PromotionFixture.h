@@ -36,15 +36,16 @@ const std::string kBundleUrl =
 // The example promotion data's bundle: icons "bullseyeblitz", "arrowstorm", "longbowlegends",
 // "flagrush" and "trophyquest".
 inline std::string exampleBundle() {
-    std::ifstream in(ARCHERY_SOURCE_DIR "/promotion/games/android/crosspromotion/newcrosspromotion/crosspromotionbundle.zip",
+    std::ifstream in(ARCHERY_SOURCE_DIR
+                     "/promotion/games/android/crosspromotion/newcrosspromotion/crosspromotionbundle.zip",
                      std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A catalogue whose grid lists these packages, named after their third part.
 inline std::string catalogueOf(const nlohmann::json& version, const std::vector<std::string>& packages) {
-    nlohmann::json c = {{"Version", version}, {"PackagesURL", nlohmann::json::array()},
-                        {"PackagesNAME", nlohmann::json::array()}};
+    nlohmann::json c = {
+        {"Version", version}, {"PackagesURL", nlohmann::json::array()}, {"PackagesNAME", nlohmann::json::array()}};
     for (const auto& p : packages) {
         c["PackagesURL"].push_back({{"name", p}});
         c["PackagesNAME"].push_back({{"name", "Game " + p.substr(p.rfind('.') + 1)}});

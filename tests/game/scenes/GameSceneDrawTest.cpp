@@ -17,7 +17,8 @@ namespace {
 
 using eng::Vec3;
 
-const std::filesystem::path kSourceAssets = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "assets";
+const std::filesystem::path kSourceAssets =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "assets";
 
 constexpr Rgb kString{245, 237, 217}; // the rope colour the scene sets
 

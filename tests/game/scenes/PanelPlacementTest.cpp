@@ -56,8 +56,12 @@ Rect textLine(const SceneObject& o, const eng::UiText& t) {
     const float line = std::min(r.height, t.fontSize * perUnit);
     float y = r.y + (r.height - line) / 2;
     switch (t.alignment) {
-    case eng::Align::TopLeft: case eng::Align::Top: case eng::Align::TopRight: y = r.y + r.height - line; break;
-    case eng::Align::BottomLeft: case eng::Align::Bottom: case eng::Align::BottomRight: y = r.y; break;
+    case eng::Align::TopLeft:
+    case eng::Align::Top:
+    case eng::Align::TopRight: y = r.y + r.height - line; break;
+    case eng::Align::BottomLeft:
+    case eng::Align::Bottom:
+    case eng::Align::BottomRight: y = r.y; break;
     default: break;
     }
     return {r.x, y, r.width, line};
@@ -90,11 +94,8 @@ void forEachObject(const SceneObject& o, const std::function<void(const SceneObj
 
 TEST(PanelPlacement, PanelsHoldTheirTextsAndButtonsApartAtEveryShape) {
     eng::Log::setStderrEnabled(false);
-    const struct {
-        int width, height;
-    } shapes[] = {{1280, 720}, {1024, 768}, {720, 1280}, {2560, 1080}};
-    const int sceneIndexes[] = {game::kStartPageScene, game::kGameScene, game::kHowToPlayScene,
-                                game::kScoreScene};
+    const struct { int width, height; } shapes[] = {{1280, 720}, {1024, 768}, {720, 1280}, {2560, 1080}};
+    const int sceneIndexes[] = {game::kStartPageScene, game::kGameScene, game::kHowToPlayScene, game::kScoreScene};
     for (const auto& s : shapes) {
         for (const int index : sceneIndexes) {
             SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " scene " + std::to_string(index));
@@ -115,9 +116,9 @@ TEST(PanelPlacement, PanelsHoldTheirTextsAndButtonsApartAtEveryShape) {
                     std::vector<Piece> pieces;
                     collect(box, pieces);
                     for (std::size_t i = 0; i < pieces.size(); ++i) {
-                        EXPECT_TRUE(inside(pieces[i].rect, frame)) << box.name() << "/" << pieces[i].name << " "
-                                                                   << describe(pieces[i].rect) << " outside "
-                                                                   << describe(frame);
+                        EXPECT_TRUE(inside(pieces[i].rect, frame))
+                            << box.name() << "/" << pieces[i].name << " " << describe(pieces[i].rect) << " outside "
+                            << describe(frame);
                         for (std::size_t j = i + 1; j < pieces.size(); ++j)
                             EXPECT_FALSE(pieces[i].shown && pieces[j].shown && overlap(pieces[i].rect, pieces[j].rect))
                                 << box.name() << ": " << pieces[i].name << " " << describe(pieces[i].rect) << " covers "

@@ -5,23 +5,23 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
-#include <vector>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/SoundSource.h"
-#include "game/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/UiImage.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "game/Context.h"
 #include "game/ads/GameStartup.h"
 #include "game/promotion/StreamVideo.h"
 #include "game/screens/Events.h"
@@ -80,7 +80,7 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
     };
     load(game::kStartPageScene);
     frames(120);
-    const Names startPage{"PlayButton",   "HowToPlayButton", "ScoresButton",   "SoundOnButton",  "FacebookButton",
+    const Names startPage{"PlayButton",    "HowToPlayButton", "ScoresButton",   "SoundOnButton",  "FacebookButton",
                           "TwitterButton", "RateUsButton",    "SettingsButton", "MoreGamesButton"};
     EXPECT_EQ(order(), startPage);
     click("SettingsButton");
@@ -96,7 +96,8 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
     engine.queueInput(back);
     frames(90);
     EXPECT_EQ(order(), (Names{"QuitButton", "StayButton"})) << "the exit panel of the back key";
-    for (auto [index, only] : {std::pair{game::kHowToPlayScene, "BackButton"}, {game::kScoreScene, "BackButton"},
+    for (auto [index, only] : {std::pair{game::kHowToPlayScene, "BackButton"},
+                               {game::kScoreScene, "BackButton"},
                                {game::kGameScene, "MenuButton"}}) {
         load(index);
         frames(60);
@@ -106,9 +107,7 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
 
 // How to play names the controls of what the player last used, and follows a change.
 TEST_F(ScreensTest, HowToPlayNamesTheControlsOfTheDeviceLastUsed) {
-    const auto firstLine = [&] {
-        return engine.find("StepAimText1")->getComponent<eng::UiText>()->text();
-    };
+    const auto firstLine = [&] { return engine.find("StepAimText1")->getComponent<eng::UiText>()->text(); };
     const auto queue = [&](eng::InputEvent::Kind kind, bool fromPad) {
         eng::InputEvent e;
         e.kind = kind;
@@ -237,11 +236,14 @@ TEST_F(ScreensTest, ADamagedCatalogueOrAnIndexOutsideItsEntriesFallsBackOrStarts
         {"no video entry", R"({"VideoURL": []})", 0, nullptr, 0},
         {"titles missing", "{" + three + R"(, "VideoPackageNAME": [{"name": "com.example.zero"}]})", 0, nullptr, 0},
         {"past the shortest list", "{" + three + R"(, "VideoTITLE": [{"name": "Zero"}, {"name": "One"}],
-            "VideoPackageNAME": [{"name": "com.example.zero"}, {"name": "com.example.one"}]})", 2, "Zero", 1},
+            "VideoPackageNAME": [{"name": "com.example.zero"}, {"name": "com.example.one"}]})",
+         2, "Zero", 1},
         {"below 0", "{" + three + R"(, "VideoTITLE": [{"name": "Zero"}, {"name": "One"}, {"name": "Two"}],
-            "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})", -1, "Zero", 1},
+            "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})",
+         -1, "Zero", 1},
         {"on the last entry", "{" + three + R"(, "VideoTITLE": [{"name": "Zero"}, {"name": "One"}, {"name": "Two"}],
-            "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})", 2, "Two", 3},
+            "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})",
+         2, "Two", 3},
     };
     std::filesystem::create_directories(dataDir / "Resources");
     load(game::kStartPageScene);
@@ -271,11 +273,13 @@ TEST_F(ScreensTest, APromotedTitleIsDrawnAsOneShortLine) {
         {"81 characters", std::string(81, 'a'), std::string(79, 'a') + "\u2026"},
         {"a million", std::string(1'000'000, 'b'), std::string(79, 'b') + "\u2026"},
         {"over the catalogue's cap", std::string(2'000'000, 'b'), ""},
-        {"ten thousand lines", [] {
+        {"ten thousand lines",
+         [] {
              std::string t;
              for (int i = 0; i < 10'000; ++i) t += "line\n";
              return t;
-         }(), "line\u2026"},
+         }(),
+         "line\u2026"},
         {"wide characters", "\u00e9" + std::string(85, 'x'), "\u00e9" + std::string(78, 'x') + "\u2026"},
     };
     std::filesystem::create_directories(dataDir / "Resources");

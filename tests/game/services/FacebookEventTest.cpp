@@ -35,7 +35,9 @@ protected:
 
     void SetUp() override {
         eng::Log::setStderrEnabled(false);
-        sdk::AppEvents::setRecorder(engine, [this](const AppEventCall& c) { heard.push_back({engine.time().frameCount, c}); });
+        sdk::AppEvents::setRecorder(engine, [this](const AppEventCall& c) {
+            heard.push_back({engine.time().frameCount, c});
+        });
     }
     void TearDown() override { sdk::AppEvents::setRecorder(engine, nullptr); }
 
@@ -71,7 +73,9 @@ TEST_F(FacebookEventTest, ActivatesAtCreationAndAtEachResumeNeverAtAPause) {
         SCOPED_TRACE(c.name);
         eng::Engine fresh;
         heard.clear();
-        sdk::AppEvents::setRecorder(fresh, [&](const AppEventCall& call) { heard.push_back({fresh.time().frameCount, call}); });
+        sdk::AppEvents::setRecorder(fresh, [&](const AppEventCall& call) {
+            heard.push_back({fresh.time().frameCount, call});
+        });
         fresh.createObject("FacebookEvent").addComponent<game::FacebookEvent>();
         EXPECT_TRUE(heard.empty()) << "the activation waits for the initialisation";
         for (std::uint64_t f = 1; f <= 10; ++f) {
@@ -163,7 +167,7 @@ TEST_F(FacebookEventTest, TheGeneralDateFormat) {
         const char* text;
     } cases[] = {
         {2026, 12, 24, 7, 45, 12, "12/24/2026 7:45:12 AM"},
-        {2026, 1, 5, 0, 0, 0, "1/5/2026 12:00:00 AM"},   // midnight
+        {2026, 1, 5, 0, 0, 0, "1/5/2026 12:00:00 AM"}, // midnight
         {2026, 1, 5, 0, 3, 7, "1/5/2026 12:03:07 AM"},
         {2026, 1, 5, 11, 59, 59, "1/5/2026 11:59:59 AM"}, // noon, just before, on, after
         {2026, 1, 5, 12, 0, 0, "1/5/2026 12:00:00 PM"},

@@ -25,8 +25,8 @@ class FacebookTwitterTest : public ServicesFixture {};
 TEST_F(FacebookTwitterTest, OpensThePageOneSecondAfterTheClickAndNotBefore) {
     for (const Link& link : kLinks) {
         for (const bool overridden : {false, true}) {
-            const std::string address = overridden ? std::string("https://social.example/") + link.name
-                                                   : std::string(link.defaultAddress);
+            const std::string address =
+                overridden ? std::string("https://social.example/") + link.name : std::string(link.defaultAddress);
             if (overridden) engine.settings()[link.settingKey] = address;
             opened.clear();
             auto& links = build<game::FacebookTwitter>();

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "game/Context.h"
 #include "engine/core/Log.h"
+#include "game/Context.h"
 #include "game/services/GameEvents.h"
 #include "sdk/AnalyticsCollection.h"
 #include "sdk/PushMessaging.h"
@@ -27,7 +27,8 @@ protected:
 
     void SetUp() override {
         eng::Log::setStderrEnabled(false);
-        sink = eng::Log::addSink([this](eng::LogLevel level, std::string_view text) { lines.emplace_back(level, text); });
+        sink =
+            eng::Log::addSink([this](eng::LogLevel level, std::string_view text) { lines.emplace_back(level, text); });
     }
     void TearDown() override {
         engine.reset();
@@ -75,7 +76,8 @@ TEST_F(GameEventsTest, TheCheckSubscribesAndTurnsCollectionOnOnlyWhenPushIsAvail
         {{{"push.status", "0"}}, nullptr},
         {{{"push.status", "Available"}}, nullptr},
         {{{"push.status", "UnavailableMissing"}}, "Could not resolve all Push dependencies: UnavailableMissing"},
-        {{{"push.status", "UnavailableUpdaterequired"}}, "Could not resolve all Push dependencies: UnavailableUpdaterequired"},
+        {{{"push.status", "UnavailableUpdaterequired"}},
+         "Could not resolve all Push dependencies: UnavailableUpdaterequired"},
         {{{"push.status", "1"}}, "Could not resolve all Push dependencies: UnavailableDisabled"},
         {{{"push.status", "7"}}, "Could not resolve all Push dependencies: UnavailableOther"},
         {{{"push.enabled", "0"}}, "Could not resolve all Push dependencies: UnavailableDisabled"},
@@ -84,7 +86,8 @@ TEST_F(GameEventsTest, TheCheckSubscribesAndTurnsCollectionOnOnlyWhenPushIsAvail
         SCOPED_TRACE(c.error ? c.error : "available");
         start(c.settings);
         lines.clear();
-        EXPECT_FALSE(sdk::AnalyticsCollection::enabled(*engine)) << "the check completes in a later frame than the call";
+        EXPECT_FALSE(sdk::AnalyticsCollection::enabled(*engine))
+            << "the check completes in a later frame than the call";
         EXPECT_EQ(handlers(), 0u);
         frames(1);
         const bool available = c.error == nullptr;

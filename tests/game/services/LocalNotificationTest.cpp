@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "game/Context.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "game/Context.h"
 #include "game/services/LocalNotification.h"
 #include "sdk/LocalNotifications.h"
 
@@ -25,7 +25,8 @@ using game::LocalNotification;
 using Stored = std::vector<std::pair<std::string, int>>;
 
 constexpr const char* kPackage = "io.github.archery";
-constexpr const char* kBanner = "https://promotion.quivergames.example/games/android/notificationbanner/io.github.archery.webp";
+constexpr const char* kBanner =
+    "https://promotion.quivergames.example/games/android/notificationbanner/io.github.archery.webp";
 
 // What one start of the game did with its notifications.
 struct Start {
@@ -123,9 +124,11 @@ TEST_F(LocalNotificationTest, AStartFromTheReminderLeavesTheScheduleToTheNextOrd
 }
 
 TEST_F(LocalNotificationTest, TheKeyIsThePackageOfTheBuildAndTheBannerNamesIt) {
-    const Start s = start({}, {{"app.package", "com.example.bow"}, {"notifications.banner_base", "https://cdn.example"}});
+    const Start s =
+        start({}, {{"app.package", "com.example.bow"}, {"notifications.banner_base", "https://cdn.example"}});
     ASSERT_EQ(s.schedules.size(), 1u);
-    EXPECT_EQ(s.schedules[0].data.at("image_url"), "https://cdn.example/games/android/notificationbanner/com.example.bow.webp");
+    EXPECT_EQ(s.schedules[0].data.at("image_url"),
+              "https://cdn.example/games/android/notificationbanner/com.example.bow.webp");
     EXPECT_EQ(s.stored("com.example.bow"), 1);
     EXPECT_EQ(s.stored(kPackage), std::nullopt);
 }
@@ -133,15 +136,20 @@ TEST_F(LocalNotificationTest, TheKeyIsThePackageOfTheBuildAndTheBannerNamesIt) {
 TEST_F(LocalNotificationTest, SettingsGiveTheirSecondsAndUnknownValuesNone) {
     using S1 = LocalNotification::State1;
     using S2 = LocalNotification::State2;
-    const std::pair<S1, std::int64_t> first[] = {
-        {S1::thirtyMinutes, 1800}, {S1::twoMinute, 120}, {S1::fiveMinute, 300},
-        {static_cast<S1>(3), 0},   {static_cast<S1>(-1), 0}};
+    const std::pair<S1, std::int64_t> first[] = {{S1::thirtyMinutes, 1800},
+                                                 {S1::twoMinute, 120},
+                                                 {S1::fiveMinute, 300},
+                                                 {static_cast<S1>(3), 0},
+                                                 {static_cast<S1>(-1), 0}};
     for (const auto& [state, seconds] : first) {
         SCOPED_TRACE(static_cast<int>(state));
         EXPECT_EQ(LocalNotification::seconds(state), seconds);
     }
-    const std::pair<S2, std::int64_t> interval[] = {
-        {S2::oneDay, 86400}, {S2::oneMinute, 60}, {S2::fiveMinute, 300}, {static_cast<S2>(3), 0}, {static_cast<S2>(-1), 0}};
+    const std::pair<S2, std::int64_t> interval[] = {{S2::oneDay, 86400},
+                                                    {S2::oneMinute, 60},
+                                                    {S2::fiveMinute, 300},
+                                                    {static_cast<S2>(3), 0},
+                                                    {static_cast<S2>(-1), 0}};
     for (const auto& [state, seconds] : interval) {
         SCOPED_TRACE(static_cast<int>(state));
         EXPECT_EQ(LocalNotification::seconds(state), seconds);

@@ -88,8 +88,8 @@ TEST_F(SendMailTest, OsLineIsTheDescriptionUpToItsFirstSlash) {
         {"/leading", ""},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(holds(mail(c.os, "samsung SM-G991B"),
-                          "Android%20Version%3a%20" + c.line + "%0a%0aGame%20Version%3a%20"))
+        EXPECT_TRUE(
+            holds(mail(c.os, "samsung SM-G991B"), "Android%20Version%3a%20" + c.line + "%0a%0aGame%20Version%3a%20"))
             << "'" << c.os << "' opened " << (opened.empty() ? "nothing" : opened.front());
 }
 

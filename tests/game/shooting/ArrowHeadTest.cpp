@@ -1,7 +1,7 @@
 // Judging a shot that strikes the target: points and arrows by ring, the miss on a non-ring
 // part, and one judgement per arrow.
-#include "tests/game/GameFixture.h"
 #include "game/Context.h"
+#include "tests/game/GameFixture.h"
 
 #include "engine/physics/Body.h"
 #include "engine/render/SpriteDisplay.h"
@@ -63,20 +63,18 @@ TEST_P(ScoringTest, RingDecidesPointsArrowsAndLife) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rings, ScoringTest,
-                         ::testing::Values(RingCase{"50Point-Collider", 50, 2, true},
-                                           RingCase{"40Point-Collider", 40, 0, true},
-                                           RingCase{"30Point-Collider", 30, 0, true},
-                                           RingCase{"20Point-Collider", 20, 0, true},
-                                           RingCase{"10Point-Collider", 10, 0, true},
-                                           RingCase{"TargetCollider", 0, 0, false},
-                                           RingCase{"50point-collider", 0, 0, false}),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (ch == '-') ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rings, ScoringTest,
+    ::testing::Values(RingCase{"50Point-Collider", 50, 2, true}, RingCase{"40Point-Collider", 40, 0, true},
+                      RingCase{"30Point-Collider", 30, 0, true}, RingCase{"20Point-Collider", 20, 0, true},
+                      RingCase{"10Point-Collider", 10, 0, true}, RingCase{"TargetCollider", 0, 0, false},
+                      RingCase{"50point-collider", 0, 0, false}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (ch == '-') ch = '_';
+        return n;
+    });
 
 TEST_F(ScoringTest, UntaggedObjectChangesNothing) {
     game::context(engine).setNumberOfArrows(5);

@@ -1,7 +1,7 @@
 // The arrow on the bow (clamp box, power), in flight (turning along its path, leaving the
 // screen) and after a hit (which target motion the score starts).
-#include "tests/game/GameFixture.h"
 #include "game/Context.h"
+#include "tests/game/GameFixture.h"
 
 #include "engine/physics/Body.h"
 

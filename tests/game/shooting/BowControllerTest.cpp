@@ -1,6 +1,6 @@
 // Aiming, pulling and launching with the mouse and with touches.
-#include "tests/game/GameFixture.h"
 #include "game/Context.h"
+#include "tests/game/GameFixture.h"
 
 #include <bit>
 #include <cmath>
@@ -195,7 +195,7 @@ TEST_F(BowEdgeTest, TheAimIsTakenUpToEachLimitAndNoFurther) {
         float angle;
         bool exact; // on the limit to the last bit
         bool taken;
-    } cases[] = {{59.9f, false, true}, {60, true, true},   {60.1f, false, false},
+    } cases[] = {{59.9f, false, true},  {60, true, true},  {60.1f, false, false},
                  {-19.9f, false, true}, {-20, true, true}, {-20.1f, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "aim " << c.angle);
@@ -318,8 +318,9 @@ TEST_F(KeyBowTest, UpAndDownTurnTheBowSteadilyWithinItsLimits) {
         eng::Key key;
         int frames;
         float angle;
-    } cases[] = {{eng::Key::Up, 30, 30},   {eng::Key::W, 59, 59},  {eng::Key::Up, 61, 60},  {eng::Key::Up, 120, 60},
-                 {eng::Key::Down, 10, -10}, {eng::Key::S, 19, -19}, {eng::Key::Down, 21, -20}, {eng::Key::Down, 90, -20}};
+    } cases[] = {{eng::Key::Up, 30, 30},    {eng::Key::W, 59, 59},     {eng::Key::Up, 61, 60},
+                 {eng::Key::Up, 120, 60},   {eng::Key::Down, 10, -10}, {eng::Key::S, 19, -19},
+                 {eng::Key::Down, 21, -20}, {eng::Key::Down, 90, -20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.frames) + " frames");
         bow().object().setEulerAngles({0, 0, 0});

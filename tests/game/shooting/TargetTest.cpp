@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "game/Context.h"
 #include "engine/core/Log.h"
+#include "game/Context.h"
 #include "game/shooting/ArrowHead.h"
 #include "game/shooting/MovePendulum.h"
 #include "game/shooting/Target.h"

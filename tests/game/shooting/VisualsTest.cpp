@@ -1,11 +1,11 @@
 // The bow string through the nock, the background fitted to the view, and the spinners.
-#include "tests/game/GameFixture.h"
 #include "engine/render/LineDrawing.h"
 #include "engine/render/SpriteDisplay.h"
 #include "engine/ui/UiRect.h"
 #include "game/shooting/ScaleBG.h"
 #include "game/widgets/LoadingCircle.h"
 #include "game/widgets/LoadingRotate.h"
+#include "tests/game/GameFixture.h"
 
 namespace testing_game {
 namespace {
