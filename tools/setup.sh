@@ -16,6 +16,8 @@ packages=(
   xvfb xauth xdotool desktop-file-utils appstream
   # sd-bus for the desktop's push messages and notifications, and the private bus their tests start.
   libsystemd-dev dbus
+  # The format check of tools/test.sh (tools/check-format.sh).
+  clang-format
 )
 
 missing=()

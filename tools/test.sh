@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite: a warnings-as-errors build, then the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target for
-# FUZZ_SECONDS each (default 30; tools/fuzz.sh fails on a crash, leak or hang). A test that
-# skips itself fails the run unless its reason is in tests/skips-allowed.txt.
+# Sets up, builds and runs the whole test suite: the format check (tools/check-format.sh), a
+# warnings-as-errors build, then the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then every fuzz target for FUZZ_SECONDS each (default 30;
+# tools/fuzz.sh fails on a crash, leak or hang). A test that skips itself fails the run unless
+# its reason is in tests/skips-allowed.txt.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 "$root/tools/setup.sh"
+"$root/tools/check-format.sh"
 
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHERY_WERROR=ON
 cmake --build "$root/build-test" -j "$jobs"
