@@ -98,8 +98,6 @@ void RewardVideoAds::showRewardedVideo() {
     showToastOnUiThread(toast::kCheckInternet);
 }
 
-void RewardVideoAds::makeToast(const std::string& msg) { showToastOnUiThread(msg); }
-
 void RewardVideoAds::showToastOnUiThread(const std::string& text) {
     toastString = text;
     eng::Log::info(logText::kToastOnUiThread);

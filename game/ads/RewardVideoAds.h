@@ -22,8 +22,6 @@ public:
 
     void showRewardedVideo();
     void requestRewardedVideo();
-    // Shows msg as a long toast.
-    void makeToast(const std::string& msg);
     eng::Sequence waitForAdComplete();
 
     void handleRewardedAdLoaded();
@@ -34,11 +32,6 @@ public:
 
     void onFirstEnabled() override;
     void onPause(bool paused) override;
-
-    // How many rewarded ads have been requested; how long the next retry after a failed load
-    // waits (seconds).
-    int requestCount() const { return requests_; }
-    double retryDelay() const { return retryDelay_; }
 
 private:
     eng::Sequence continueGame();

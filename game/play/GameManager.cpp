@@ -165,15 +165,6 @@ void GameManager::lifeImagesInactive() {
     }
 }
 
-void GameManager::lifeImagesActive() {
-    switch (context(engine()).lifeCount) {
-    case 3: showSprite(life3, activeSprite); break;
-    case 2: showSprite(life2, activeSprite); break;
-    case 1: showSprite(life1, activeSprite); break;
-    default: break;
-    }
-}
-
 void GameManager::showGameOver() { startSequence(animScorePanel()); }
 void GameManager::closeScorePanel() { startSequence(animScorePanelOut()); }
 void GameManager::showRateUs() { startSequence(animRateUsPanelIn()); }

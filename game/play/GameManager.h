@@ -37,7 +37,6 @@ public:
     // Puts a revived game back on screen (the revive has already added its arrows and life).
     void resumeGame();
     void lifeImagesInactive();
-    void lifeImagesActive();
     void showGameOver();
     void closeScorePanel();
     void showRateUs();

@@ -37,11 +37,6 @@ public:
     void showCrossPromoGames();
     bool gameInstalled(const std::string& bundleID) const;
 
-    // The two addresses on the promotion server (run setting "promo.host": HOST or HOST:PORT).
-    const std::string& catalogueAddress() const { return androidJSONUrl; }
-    const std::string& bundleAddress() const { return bundleURL; }
-    // Whether an icon bundle is loaded (kept for the rest of the run once it is).
-    bool bundleLoaded() const { return bundle != nullptr; }
     // The cached files (the video popup reads the catalogue); set up at the create step.
     const PromotionCache& cache() const { return cache_; }
 
