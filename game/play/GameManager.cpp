@@ -40,15 +40,6 @@ void panelOut(const eng::Handle<eng::Animator>& animator, const eng::Handle<eng:
     setActive(panel, false);
 }
 
-// The panel's scaling in or out as a sequence, which ends at the next frame.
-eng::Sequence panelSequence(bool in, eng::Handle<eng::Animator> animator, eng::Handle<eng::SceneObject> panel) {
-    if (in)
-        panelIn(animator, panel);
-    else
-        panelOut(animator, panel);
-    co_await eng::WaitSeconds{0};
-}
-
 } // namespace
 
 void GameManager::onCreate() {
@@ -171,10 +162,20 @@ void GameManager::showRateUs() { startSequence(animRateUsPanelIn()); }
 void GameManager::menu() { startSequence(animMenuPanelOut()); }
 void GameManager::retry() { startSequence(animRetryPanelOut()); }
 
-eng::Sequence GameManager::animScorePanel() { return panelSequence(true, scorePanelAnim, scorePanel); }
-eng::Sequence GameManager::animScorePanelOut() { return panelSequence(false, scorePanelAnim, scorePanel); }
-eng::Sequence GameManager::animRateUsPanelIn() { return panelSequence(true, rateUsPanelAnim, rateUsPanel); }
-eng::Sequence GameManager::animRateUsPanelOut() { return panelSequence(false, rateUsPanelAnim, rateUsPanel); }
+eng::Sequence GameManager::panelSequence(bool in, bool rateUs) {
+    const auto& animator = rateUs ? rateUsPanelAnim : scorePanelAnim;
+    const auto& panel = rateUs ? rateUsPanel : scorePanel;
+    if (in)
+        panelIn(animator, panel);
+    else
+        panelOut(animator, panel);
+    co_await eng::WaitSeconds{0};
+}
+
+eng::Sequence GameManager::animScorePanel() { return panelSequence(true, false); }
+eng::Sequence GameManager::animScorePanelOut() { return panelSequence(false, false); }
+eng::Sequence GameManager::animRateUsPanelIn() { return panelSequence(true, true); }
+eng::Sequence GameManager::animRateUsPanelOut() { return panelSequence(false, true); }
 
 eng::Sequence GameManager::animMenuPanelOut() {
     setActive(scorePanel, false);

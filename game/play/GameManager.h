@@ -62,6 +62,9 @@ private:
     eng::Sequence animRateUsPanelOut();
     eng::Sequence animMenuPanelOut();
     eng::Sequence animRetryPanelOut();
+    // The score panel or the rate-us panel scaling in or out, as a sequence that ends at the
+    // next frame.
+    eng::Sequence panelSequence(bool in, bool rateUs);
 };
 
 } // namespace game
