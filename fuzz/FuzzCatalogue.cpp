@@ -1,7 +1,10 @@
-// Any bytes, as a download of the promotion catalogue: reading it must never crash, leak or
-// read out of bounds, and what the game reads from it must hold up: the members the grid and
-// the video popup read are counted and named consistently, the version is the integer the
-// catalogue says, and every name is drawable as one short line of whole UTF-8 characters.
+// Any bytes, as a download of the promotion catalogue, through the game's one checked reader:
+// reading it must never crash, leak or read out of bounds, and what it hands the game must be
+// what the catalogue says: the version is the integer it names, each list holds exactly the
+// entries of the members it is read from up to the first that is missing or malformed (and
+// says why it ends there), and every text is drawable as one short line of whole UTF-8
+// characters. The JSON library's own reading of the bytes is the reference.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -9,19 +12,18 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "game/promotion/PromotionCatalogue.h"
 
 namespace {
 
 namespace catalogue = game::catalogue;
-using catalogue::Json;
+using Json = nlohmann::json;
 
 void require(bool holds) {
     if (!holds) __builtin_trap();
 }
-
-// The members the more-games grid and the video popup read.
-constexpr const char* kMembers[] = {"PackagesURL", "PackagesNAME", "VideoURL", "VideoTITLE", "VideoPackageNAME"};
 
 // The number of characters of text when it is well-formed UTF-8 (no stray or missing
 // continuation byte, no overlong form, no surrogate, nothing past U+10FFFF), else none.
@@ -59,8 +61,7 @@ void checkDrawable(const std::string& text, std::size_t maxChars) {
     if (own && *own <= maxChars && text.find_first_of("\r\n") == std::string::npos) require(drawn == text);
 }
 
-void checkVersion(const Json& parsed) {
-    const auto version = catalogue::version(parsed);
+void checkVersion(const Json& parsed, const std::optional<std::int32_t>& version) {
     const auto it = parsed.find("Version");
     if (it == parsed.end()) {
         require(!version);
@@ -81,44 +82,99 @@ void checkVersion(const Json& parsed) {
     }
 }
 
+// Entry i of a member as the reader must take it: element i of a list, an object whose "name"
+// is a string; none for anything else.
+std::optional<std::string> textAt(const Json& parsed, const char* member, std::size_t i) {
+    const auto it = parsed.find(member);
+    if (it == parsed.end() || !it->is_array() || i >= it->size()) return std::nullopt;
+    const Json& element = (*it)[i];
+    if (!element.is_object() || !element.contains("name") || !element["name"].is_string()) return std::nullopt;
+    return element["name"].get<std::string>();
+}
+
+std::size_t lengthOf(const Json& parsed, const char* member) {
+    const auto it = parsed.find(member);
+    return it != parsed.end() && it->is_array() ? it->size() : 0;
+}
+
+// Whether a member is there but holds no list.
+bool notAList(const Json& parsed, const char* member) {
+    const auto it = parsed.find(member);
+    return it != parsed.end() && !it->is_array();
+}
+
+// The grid's games: each entry as both members give it, up to the first that either lacks.
+void checkGames(const Json& parsed, const catalogue::Catalogue& read) {
+    require(read.listed == lengthOf(parsed, "PackagesURL"));
+    require(read.games.size() <= read.listed);
+    for (std::size_t i = 0; i < read.games.size(); ++i) {
+        require(textAt(parsed, "PackagesURL", i) == read.games[i].package);
+        require(textAt(parsed, "PackagesNAME", i) == read.games[i].name);
+        checkDrawable(read.games[i].name, catalogue::kGridNameChars);
+        checkDrawable(read.games[i].package, catalogue::kGridNameChars);
+    }
+    const std::size_t end = read.games.size();
+    const bool cut = end < read.listed;
+    if (cut) require(!textAt(parsed, "PackagesURL", end) || !textAt(parsed, "PackagesNAME", end));
+    require(read.gamesCut.empty() == !(cut || notAList(parsed, "PackagesURL")));
+}
+
+// The videos: each entry as all three members give it, up to the shortest member's end or the
+// first entry one of them lacks.
+void checkVideos(const Json& parsed, const catalogue::Catalogue& read) {
+    const std::size_t shortest =
+        std::min({lengthOf(parsed, "VideoURL"), lengthOf(parsed, "VideoTITLE"), lengthOf(parsed, "VideoPackageNAME")});
+    require(read.videos.size() <= shortest);
+    for (std::size_t i = 0; i < read.videos.size(); ++i) {
+        const catalogue::Video& v = read.videos[i];
+        require(textAt(parsed, "VideoURL", i) == v.url);
+        require(textAt(parsed, "VideoTITLE", i) == v.title);
+        require(textAt(parsed, "VideoPackageNAME", i) == v.package);
+        checkDrawable(v.title, catalogue::kTitleChars);
+        checkDrawable(v.title, catalogue::kGridNameChars);
+    }
+    const std::size_t end = read.videos.size();
+    const bool cut = end < shortest;
+    if (cut)
+        require(!textAt(parsed, "VideoURL", end) || !textAt(parsed, "VideoTITLE", end) ||
+                !textAt(parsed, "VideoPackageNAME", end));
+    const bool listless = shortest == 0 && (notAList(parsed, "VideoURL") || notAList(parsed, "VideoTITLE") ||
+                                            notAList(parsed, "VideoPackageNAME"));
+    require(read.videosCut.empty() == !(cut || listless));
+}
+
+bool same(const catalogue::Catalogue& a, const catalogue::Catalogue& b) {
+    const auto sameGame = [](const catalogue::Game& x, const catalogue::Game& y) {
+        return x.package == y.package && x.name == y.name;
+    };
+    const auto sameVideo = [](const catalogue::Video& x, const catalogue::Video& y) {
+        return x.url == y.url && x.title == y.title && x.package == y.package;
+    };
+    return a.version == b.version && a.listed == b.listed && a.gamesCut == b.gamesCut && a.videosCut == b.videosCut &&
+           std::equal(a.games.begin(), a.games.end(), b.games.begin(), b.games.end(), sameGame) &&
+           std::equal(a.videos.begin(), a.videos.end(), b.videos.begin(), b.videos.end(), sameVideo);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string why;
-    const auto parsed = catalogue::parse(text, &why);
-    if (!parsed) {
+    const auto read = catalogue::parse(text, &why);
+    if (!read) {
         require(!why.empty());
         return 0;
     }
-    require(parsed->is_object());
-    // What the game writes back (its cache) reads as the same catalogue.
-    const auto again = catalogue::parse(parsed->dump());
-    require(again && *again == *parsed);
+    // What the reader takes, the JSON library reads as an object too.
+    const Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    require(!parsed.is_discarded() && parsed.is_object());
+    // The same catalogue written out again reads the same.
+    const auto again = catalogue::parse(parsed.dump());
+    require(again && same(*again, *read));
 
-    checkVersion(*parsed);
-    for (const char* member : kMembers) {
-        const std::size_t n = catalogue::count(*parsed, member);
-        const auto it = parsed->find(member);
-        require(n == (it != parsed->end() && it->is_array() ? it->size() : 0));
-        require(!catalogue::nameAt(*parsed, member, n));
-        for (std::size_t i = 0; i < n; ++i) {
-            const Json& element = (*it)[i];
-            const bool named = element.is_object() && element.contains("name");
-            const auto name = catalogue::nameAt(*parsed, member, i);
-            require(name.has_value() == named);
-            if (!name) continue;
-            const Json& value = element["name"];
-            require(*name == (value.is_string() ? value.get<std::string>() : value.dump()));
-            checkDrawable(*name, catalogue::kTitleChars);
-            checkDrawable(*name, catalogue::kGridNameChars);
-        }
-    }
-    const std::size_t videos = catalogue::videoCount(*parsed);
-    require(videos <= catalogue::count(*parsed, "VideoURL") && videos <= catalogue::count(*parsed, "VideoTITLE") &&
-            videos <= catalogue::count(*parsed, "VideoPackageNAME"));
-    require(videos == catalogue::count(*parsed, "VideoURL") || videos == catalogue::count(*parsed, "VideoTITLE") ||
-            videos == catalogue::count(*parsed, "VideoPackageNAME"));
+    checkVersion(parsed, read->version);
+    checkGames(parsed, *read);
+    checkVideos(parsed, *read);
     // Any bytes at all may be drawn, not only what the catalogue names.
     checkDrawable(std::string(text.substr(0, 4096)), catalogue::kGridNameChars);
     return 0;

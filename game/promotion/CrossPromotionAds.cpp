@@ -80,7 +80,7 @@ void CrossPromotionAds::show(eng::SceneObject* RefObj, eng::SceneObject* RefButt
     if (!engine().platform().internetReachable()) return showGamesIfFilesExistAtPath();
     // A cached catalogue that cannot be read is removed here, and fetched as if never cached.
     const auto cached = cache_.catalogue();
-    const auto version = cached ? catalogue::version(*cached) : std::nullopt;
+    const std::int32_t* version = cached && cached->version ? &*cached->version : nullptr;
     if (cached && !version && !cache_.hasBundle() && !bundle) cache_.discardCatalogue("has no integer \"Version\"");
     if (!cache_.hasCatalogue()) {
         startSequence(getJsonFile());
@@ -105,7 +105,7 @@ eng::Sequence CrossPromotionAds::getJsonFile() {
     if (!cache_.makeFolder("Json")) co_return;
     std::string why;
     const auto parsed = catalogue::parse(www.text(), &why);
-    const auto version = parsed ? catalogue::version(*parsed) : std::nullopt;
+    const auto version = parsed ? parsed->version : std::nullopt;
     // Not a catalogue: nothing is written, and the panel falls back to the cache as after a
     // failed download (with nothing cached, its loading object shows).
     if (!version) {
@@ -185,14 +185,12 @@ void CrossPromotionAds::showCrossPromoGames() {
     if (!bundle) bundle = cache_.loadBundle();
     const auto games = cache_.catalogue();
     if (!games) return;
-    const std::size_t count = catalogue::count(*games, "PackagesURL");
-    eng::Log::info(logText::kGamesCount + std::to_string(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto package = catalogue::nameAt(*games, "PackagesURL", i);
-        const auto icon = package ? iconName(*package) : std::nullopt;
-        const auto name = catalogue::nameAt(*games, "PackagesNAME", i);
+    eng::Log::info(logText::kGamesCount + std::to_string(games->listed));
+    for (std::size_t i = 0; i < games->games.size(); ++i) {
+        const catalogue::Game& game = games->games[i];
+        const auto icon = iconName(game.package);
         // The grid stands on the catalogue's shape: an entry that breaks it ends the build.
-        if (!icon || !name) {
+        if (!icon) {
             eng::Log::warning("promotion catalogue entry " + std::to_string(i) +
                               " has no package of three parts or no name");
             return;
@@ -201,19 +199,24 @@ void CrossPromotionAds::showCrossPromoGames() {
         isAllGamesInstalled = true;
         if (!prototypeButton || !prototypeContent) return;
         eng::SceneObject& button = engine().instantiate(*prototypeButton);
-        button.setName(*package);
+        button.setName(game.package);
         const auto& parts = button.children();
         if (parts.size() > 0)
             if (auto* image = parts[0]->getComponent<eng::UiImage>()) image->sprite = bundle->loadSprite(*icon);
         if (parts.size() > 1)
             if (auto* text = parts[1]->getComponent<eng::UiText>())
-                text->setText(catalogue::drawable(*name, catalogue::kGridNameChars));
+                text->setText(catalogue::drawable(game.name, catalogue::kGridNameChars));
         button.setParent(prototypeContent.get(), true);
         button.setLocalScale({1, 1, 1});
         button.setActive(true);
         if (auto* b = button.getComponent<eng::Button>())
-            b->addListener(eng::bindWeak(*this, [package = *package](CrossPromotionAds& c) { c.onClick(package); }));
+            b->addListener(
+                eng::bindWeak(*this, [package = game.package](CrossPromotionAds& c) { c.onClick(package); }));
     }
+    // A malformed entry is a missing one: the grid ends before it, as the catalogue's shape breaks there.
+    if (!games->gamesCut.empty())
+        eng::Log::warning("promotion catalogue entry " + std::to_string(games->games.size()) +
+                          " has no package of three parts or no name (" + games->gamesCut + ")");
 }
 
 void CrossPromotionAds::onClick(const std::string& pckgName) {

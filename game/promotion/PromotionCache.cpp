@@ -47,7 +47,7 @@ std::size_t PromotionCache::bundleLimit(const eng::RunSettings& settings) {
 bool PromotionCache::hasCatalogue() const { return exists(cataloguePath_); }
 bool PromotionCache::hasBundle() const { return exists(bundlePath_); }
 
-std::optional<catalogue::Json> PromotionCache::catalogue() {
+std::optional<catalogue::Catalogue> PromotionCache::catalogue() {
     if (!hasCatalogue()) return std::nullopt;
     std::string why;
     auto parsed = catalogue::readFile(cataloguePath_, catalogueLimit(engine_->settings()), &why);

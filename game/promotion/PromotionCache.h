@@ -39,7 +39,7 @@ public:
     bool hasBundle() const;
 
     // The cached catalogue, or none; one that cannot be read is removed (with a log line).
-    std::optional<catalogue::Json> catalogue();
+    std::optional<catalogue::Catalogue> catalogue();
     // Removes the cached catalogue, logging why it could not be used.
     void discardCatalogue(const std::string& why);
     // Makes the cache folder; false (logged with what) when it cannot be made.

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace game::catalogue {
 
 namespace {
+
+using Json = nlohmann::json;
 
 // Deeper nesting than this is no catalogue of ours; refusing it keeps the parser's recursion short.
 constexpr std::size_t kMaxDepth = 32;
@@ -55,14 +58,96 @@ std::size_t sequenceAt(std::string_view text, std::size_t i) {
     return 0;
 }
 
+std::optional<std::int32_t> versionOf(const Json& catalogue) {
+    const auto it = catalogue.find("Version");
+    if (it == catalogue.end()) return std::nullopt;
+    const std::string text = it->is_string() ? it->get<std::string>() : it->is_number() ? it->dump() : std::string();
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || next != end) return std::nullopt;
+    return value;
+}
+
+// A member that holds a list; null when it is missing or no array (then why says which, when
+// it is there all the same).
+const Json* listOf(const Json& catalogue, const char* member, std::string& why) {
+    const auto it = catalogue.find(member);
+    if (it == catalogue.end()) return nullptr;
+    if (it->is_array()) return &*it;
+    why = std::string(member) + " is not a list";
+    return nullptr;
+}
+
+std::size_t lengthOf(const Json* list) { return list ? list->size() : 0; }
+
+// The text of entry i of a member's list: element i, an object whose "name" is a string.
+// Anything else (no such element, another type of element, of "name") is none, with why.
+std::optional<std::string> textAt(const Json* list, const char* member, std::size_t i, std::string& why) {
+    if (!list || i >= list->size()) {
+        why = std::string(member) + " has no entry " + std::to_string(i);
+        return std::nullopt;
+    }
+    const Json& element = (*list)[i];
+    const auto name = element.is_object() ? element.find("name") : element.end();
+    if (!element.is_object() || name == element.end() || !name->is_string()) {
+        why = std::string(member) + " entry " + std::to_string(i) + " is not {\"name\": text}";
+        return std::nullopt;
+    }
+    return name->get<std::string>();
+}
+
+// The grid's games: "PackagesURL" entries, each with its "PackagesNAME", up to the first that
+// is missing or malformed.
+void readGames(const Json& json, Catalogue& catalogue) {
+    std::string why, namesWhy;
+    const Json* packages = listOf(json, "PackagesURL", why);
+    const Json* names = listOf(json, "PackagesNAME", namesWhy);
+    catalogue.listed = lengthOf(packages);
+    if (!packages) {
+        catalogue.gamesCut = why;
+        return;
+    }
+    for (std::size_t i = 0; i < catalogue.listed; ++i) {
+        auto package = textAt(packages, "PackagesURL", i, why);
+        auto name = package ? textAt(names, "PackagesNAME", i, why) : std::nullopt;
+        if (!name) {
+            catalogue.gamesCut = package && !namesWhy.empty() ? namesWhy : why;
+            return;
+        }
+        catalogue.games.push_back({std::move(*package), std::move(*name)});
+    }
+}
+
+// The videos: entries of all three members, up to the shortest member's end or the first
+// entry that is malformed in any of them.
+void readVideos(const Json& json, Catalogue& catalogue) {
+    std::string why;
+    const Json* urls = listOf(json, "VideoURL", why);
+    const Json* titles = listOf(json, "VideoTITLE", why);
+    const Json* packages = listOf(json, "VideoPackageNAME", why);
+    const std::size_t count = std::min({lengthOf(urls), lengthOf(titles), lengthOf(packages)});
+    if (count == 0) catalogue.videosCut = why;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto url = textAt(urls, "VideoURL", i, why);
+        auto title = url ? textAt(titles, "VideoTITLE", i, why) : std::nullopt;
+        auto package = title ? textAt(packages, "VideoPackageNAME", i, why) : std::nullopt;
+        if (!package) {
+            catalogue.videosCut = why;
+            return;
+        }
+        catalogue.videos.push_back({std::move(*url), std::move(*title), std::move(*package)});
+    }
+}
+
 } // namespace
 
-std::optional<Json> parse(std::string_view text, std::string* why) {
+std::optional<Catalogue> parse(std::string_view text, std::string* why) {
     if (tooDeep(text)) {
         if (why) *why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
         return std::nullopt;
     }
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    const Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
     if (parsed.is_discarded()) {
         if (why) *why = "not JSON";
         return std::nullopt;
@@ -71,10 +156,14 @@ std::optional<Json> parse(std::string_view text, std::string* why) {
         if (why) *why = "not a JSON object";
         return std::nullopt;
     }
-    return parsed;
+    Catalogue catalogue;
+    catalogue.version = versionOf(parsed);
+    readGames(parsed, catalogue);
+    readVideos(parsed, catalogue);
+    return catalogue;
 }
 
-std::optional<Json> readFile(const std::string& path, std::size_t maxBytes, std::string* why) {
+std::optional<Catalogue> readFile(const std::string& path, std::size_t maxBytes, std::string* why) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {
@@ -92,37 +181,6 @@ std::optional<Json> readFile(const std::string& path, std::size_t maxBytes, std:
         return std::nullopt;
     }
     return parse(text, why);
-}
-
-std::optional<std::int32_t> version(const Json& catalogue) {
-    const auto it = catalogue.find("Version");
-    if (it == catalogue.end()) return std::nullopt;
-    const std::string text = it->is_string() ? it->get<std::string>() : it->is_number() ? it->dump() : std::string();
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [next, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || next != end) return std::nullopt;
-    return value;
-}
-
-std::size_t count(const Json& catalogue, const char* member) {
-    const auto it = catalogue.find(member);
-    return it != catalogue.end() && it->is_array() ? it->size() : 0;
-}
-
-std::optional<std::string> nameAt(const Json& catalogue, const char* member, std::size_t i) {
-    const auto it = catalogue.find(member);
-    if (it == catalogue.end() || !it->is_array() || i >= it->size()) return std::nullopt;
-    const Json& element = (*it)[i];
-    if (!element.is_object()) return std::nullopt;
-    const auto name = element.find("name");
-    if (name == element.end()) return std::nullopt;
-    return name->is_string() ? name->get<std::string>() : name->dump();
-}
-
-std::size_t videoCount(const Json& catalogue) {
-    return std::min(
-        {count(catalogue, "VideoURL"), count(catalogue, "VideoTITLE"), count(catalogue, "VideoPackageNAME")});
 }
 
 std::string drawable(std::string_view text, std::size_t maxChars) {

@@ -108,16 +108,20 @@ void StreamVideo::requestCrossPromotionVideo() {
     std::error_code ec;
     if (!std::filesystem::exists(promotions->cache().cataloguePath(), ec)) return showDefault();
 
-    // A catalogue that cannot be read, or has no complete video entry, promotes as none does.
+    // A catalogue that cannot be read, or has no complete video entry, promotes as none does;
+    // the reader has checked every entry it hands out.
     std::string why;
     const std::size_t cap = PromotionCache::catalogueLimit(engine().settings());
     const auto games = catalogue::readFile(promotions->cache().cataloguePath(), cap, &why);
-    const std::size_t count = games ? catalogue::videoCount(*games) : 0;
+    const std::size_t count = games ? games->videos.size() : 0;
     if (count == 0) {
-        eng::Log::warning("the promotion catalogue has no video to show (" + (games ? "no complete entry" : why) +
-                          "); the built-in promotion plays");
+        if (games) why = games->videosCut.empty() ? "no complete entry" : games->videosCut;
+        eng::Log::warning("the promotion catalogue has no video to show (" + why + "); the built-in promotion plays");
         return showDefault();
     }
+    if (!games->videosCut.empty())
+        eng::Log::warning("the promotion catalogue's videos end at entry " + std::to_string(count) + ": " +
+                          games->videosCut);
     // An index outside the entries (past the shortest list, or below 0 after a close without
     // reward at entry 0) starts the rotation again.
     auto& store = engine().store();
@@ -126,10 +130,10 @@ void StreamVideo::requestCrossPromotionVideo() {
         index = 0;
         store.setInt(key::kNextGameIndex, 0);
     }
-    const auto at = static_cast<std::size_t>(index);
-    const std::string package = *catalogue::nameAt(*games, "VideoPackageNAME", at);
-    const std::string title = *catalogue::nameAt(*games, "VideoTITLE", at);
-    const std::string address = *catalogue::nameAt(*games, "VideoURL", at);
+    const catalogue::Video& video = games->videos[static_cast<std::size_t>(index)];
+    const std::string package = video.package;
+    const std::string title = video.title;
+    const std::string address = video.url;
     store.setInt(key::kNextGameIndex, index + 1);
 
     if (auto* t = gameTitle.get()) t->setText(catalogue::drawable(title, catalogue::kTitleChars));

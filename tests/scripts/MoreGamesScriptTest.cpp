@@ -259,6 +259,86 @@ TEST_F(MoreGamesScriptTest, ABundleThatCannotBeHadKeepsTheCatalogue) {
     }
 }
 
+// Catalogues with a wrong type in a field the game reads, served as the server serves them: the
+// catalogue is cached (its version is fine), each list is read up to its first malformed entry
+// and never past it, the grid and the revive offer's popup fall back as for a missing entry (the
+// popup to its built-in promotion), and the game scene that reads the cached file loads and plays.
+TEST_F(MoreGamesScriptTest, AMalformedCatalogueIsReadUpToItsFirstBrokenEntryAndThePlayGoesOn) {
+    const nlohmann::json example = nlohmann::json::parse(exampleFile(kCatalogue));
+    std::vector<std::string> five;
+    for (const auto& e : example["PackagesURL"]) five.push_back(e["name"].get<std::string>());
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> spoil;
+        std::size_t games;  // the grid's first games of the five
+        bool video;         // the catalogue's first video is promoted (else the built-in one)
+        const char* reason; // in the warning that says where a list ends (null: none)
+    } cases[] = {
+        {"the packages are a string", [](auto& c) { c["PackagesURL"] = "com.quivergames.arrowstorm"; }, 0, true,
+         "PackagesURL is not a list"},
+        {"a package is a list", [](auto& c) { c["PackagesURL"][0] = {"t"}; }, 0, true,
+         "PackagesURL entry 0 is not {\"name\": text}"},
+        {"a package is a bare string", [](auto& c) { c["PackagesURL"][1] = "com.quivergames.arrowstorm"; }, 1, true,
+         "PackagesURL entry 1 is not"},
+        {"a package's name is a number", [](auto& c) { c["PackagesURL"][2]["name"] = 7; }, 2, true,
+         "PackagesURL entry 2 is not"},
+        {"the names are an object",
+         [](auto& c) {
+             c["PackagesNAME"] = {{"name", "Bullseye Blitz"}};
+         },
+         0, true, "PackagesNAME is not a list"},
+        {"a name is null", [](auto& c) { c["PackagesNAME"][3]["name"] = nullptr; }, 3, true,
+         "PackagesNAME entry 3 is not"},
+        {"a name under another key",
+         [](auto& c) {
+             c["PackagesNAME"][0] = {{"nom", "Bullseye Blitz"}};
+         },
+         0, true, "PackagesNAME entry 0 is not"},
+        {"a name is a list of text", [](auto& c) { c["PackagesNAME"][4]["name"] = {"Trophy Quest"}; }, 4, true,
+         "PackagesNAME entry 4 is not"},
+        {"a title is a list", [](auto& c) { c["VideoTITLE"][0] = {"t"}; }, 5, false, "VideoTITLE entry 0 is not"},
+        {"an address is a number", [](auto& c) { c["VideoURL"][0]["name"] = 5; }, 5, false, "VideoURL entry 0 is not"},
+        {"a video's package is an object",
+         [](auto& c) {
+             c["VideoPackageNAME"][0]["name"] = {{"x", 1}};
+         },
+         5, false, "VideoPackageNAME entry 0 is not"},
+        {"the addresses are a string",
+         [](auto& c) { c["VideoURL"] = "https://localhost:8443/videos/bullseyeblitz.mp4"; }, 5, false,
+         "VideoURL is not a list"},
+        {"the packages of the videos are a number", [](auto& c) { c["VideoPackageNAME"] = 7; }, 5, false,
+         "VideoPackageNAME is not a list"},
+        {"the second title is null", [](auto& c) { c["VideoTITLE"][1] = nullptr; }, 5, true,
+         "VideoTITLE entry 1 is not"},
+        {"nothing wrong", [](auto&) {}, 5, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data("more-games");
+        options.dataDir = data.path().string();
+        nlohmann::json spoilt = example;
+        c.spoil(spoilt);
+        put(kCatalogue, spoilt.dump());
+        const RunResult r = run(kOpenThenPlay);
+        EXPECT_EQ(contents(data.path() / "Resources" / "crosspromotion.json"), spoilt.dump())
+            << "cached, read by the game scene";
+        EXPECT_EQ(stateAt(r, 40)["grid"],
+                  nlohmann::json(std::vector<std::string>(five.begin(), five.begin() + c.games)));
+        const auto warned = [&](const std::string& part) {
+            const auto lines = r.with("log");
+            return std::any_of(lines.begin(), lines.end(), [&](const nlohmann::json& l) {
+                return l["log"].get<std::string>().find(part) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(warned("the built-in promotion plays"), !c.video);
+        if (c.reason) {
+            EXPECT_TRUE(warned(c.reason)) << r.text;
+        }
+        EXPECT_TRUE(logged(r, "Done Preparing Video")) << "the popup's video gets ready";
+        playedOn(r);
+    }
+}
+
 // A cache folder the game may not write to (as another user, where the tests run as root):
 // the write is refused and logged, no version is recorded, and the game plays on.
 TEST_F(MoreGamesScriptTest, AReadOnlyCacheFolderIsLoggedAndPlayedPast) {

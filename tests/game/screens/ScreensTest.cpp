@@ -244,6 +244,16 @@ TEST_F(ScreensTest, ADamagedCatalogueOrAnIndexOutsideItsEntriesFallsBackOrStarts
         {"on the last entry", "{" + three + R"(, "VideoTITLE": [{"name": "Zero"}, {"name": "One"}, {"name": "Two"}],
             "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})",
          2, "Two", 3},
+        // A malformed entry counts as missing: the entries end before it.
+        {"the first title a list", "{" + three + R"(, "VideoTITLE": [["Zero"], {"name": "One"}, {"name": "Two"}],
+            "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})",
+         0, nullptr, 0},
+        {"the second title a number", "{" + three + R"(, "VideoTITLE": [{"name": "Zero"}, {"name": 1}, {"name": "Two"}],
+            "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, {"name": "a.b.e"}]})",
+         1, "Zero", 1},
+        {"the last package a bare string", "{" + three + R"(, "VideoTITLE": [{"name": "Zero"}, {"name": "One"},
+            {"name": "Two"}], "VideoPackageNAME": [{"name": "a.b.c"}, {"name": "a.b.d"}, "a.b.e"]})",
+         2, "Zero", 1},
     };
     std::filesystem::create_directories(dataDir / "Resources");
     load(game::kStartPageScene);
