@@ -186,6 +186,7 @@ void CrossPromotionAds::showCrossPromoGames() {
     const auto games = cache_.catalogue();
     if (!games) return;
     eng::Log::info(logText::kGamesCount + std::to_string(games->listed));
+    std::size_t shown = 0;
     for (std::size_t i = 0; i < games->games.size(); ++i) {
         const catalogue::Game& game = games->games[i];
         const auto icon = iconName(game.package);
@@ -198,6 +199,14 @@ void CrossPromotionAds::showCrossPromoGames() {
         if (!bundle || !bundle->contains(*icon)) continue;
         isAllGamesInstalled = true;
         if (!prototypeButton || !prototypeContent) return;
+        // Every button costs each frame: a catalogue may list thousands in its bytes.
+        if (shown == catalogue::kGridGames) {
+            eng::Log::warning("the more-games grid holds at most " + std::to_string(catalogue::kGridGames) +
+                              " games; it leaves out the promotion catalogue's entries from entry " +
+                              std::to_string(i) + " on (of " + std::to_string(games->listed) + ")");
+            return;
+        }
+        ++shown;
         eng::SceneObject& button = engine().instantiate(*prototypeButton);
         button.setName(game.package);
         const auto& parts = button.children();

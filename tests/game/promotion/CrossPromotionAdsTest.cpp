@@ -308,6 +308,49 @@ TEST(CrossPromotionAds, TheGridHoldsEachEntryWithAnIconOnceInCatalogueOrder) {
     }
 }
 
+// Each button costs every frame, and a catalogue under its byte cap can list tens of
+// thousands: the grid holds at most 100 games (entries without an icon take no place), and one
+// warning names where the rest begin.
+TEST(CrossPromotionAds, TheGridHoldsAtMostAHundredGamesAndWarnsOnceForTheRest) {
+    const struct {
+        std::size_t withoutIcon, withIcon; // entries without an icon first, then entries with one
+        std::size_t shown;
+        const char* warning; // null: none
+    } cases[] = {
+        {0, 99, 99, nullptr},
+        {0, 100, 100, nullptr},
+        {0, 101, 100, "it leaves out the promotion catalogue's entries from entry 100 on (of 101)"},
+        {50, 100, 100, nullptr},
+        {0, 23'000, 100, "it leaves out the promotion catalogue's entries from entry 100 on (of 23000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.withIcon);
+        PromotionGame g(false);
+        nlohmann::json catalogue = {
+            {"Version", 1}, {"PackagesURL", nlohmann::json::array()}, {"PackagesNAME", nlohmann::json::array()}};
+        std::vector<std::string> packages;
+        for (std::size_t i = 0; i < c.withoutIcon + c.withIcon; ++i) {
+            packages.push_back("g" + std::to_string(i) + (i < c.withoutIcon ? ".q.noicon" : ".q.arrowstorm"));
+            catalogue["PackagesURL"].push_back({{"name", packages.back()}});
+            catalogue["PackagesNAME"].push_back({{"name", "G"}});
+        }
+        const std::string text = catalogue.dump();
+        ASSERT_LE(text.size(), eng::kDefaultMaxCatalogueBytes) << "a catalogue the game takes";
+        g.write(g.catalogueFile(), text);
+        g.write(g.bundleFile(), exampleBundle());
+        g.open(1);
+        const std::vector<std::string> first(packages.begin() + static_cast<std::ptrdiff_t>(c.withoutIcon),
+                                             packages.begin() + static_cast<std::ptrdiff_t>(c.withoutIcon + c.shown));
+        EXPECT_EQ(g.grid(), first);
+        std::vector<std::string> warnings;
+        for (const auto& line : g.log.lines)
+            if (line.find("the more-games grid holds") != std::string::npos) warnings.push_back(line);
+        std::vector<std::string> expected;
+        if (c.warning) expected.push_back(std::string("the more-games grid holds at most 100 games; ") + c.warning);
+        EXPECT_EQ(warnings, expected);
+    }
+}
+
 TEST(CrossPromotionAds, GameNamesAreDrawnAsOneShortLine) {
     PromotionGame g(false);
     const nlohmann::json c = {
