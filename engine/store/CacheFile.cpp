@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -37,11 +38,27 @@ bool syncFolder(const std::filesystem::path& folder) {
     return synced;
 }
 
+// Taken as the program starts (with the library's other statics), not at the first call.
+const std::filesystem::file_time_type kProcessStart = std::filesystem::file_time_type::clock::now();
+
+// The temporary files of path are named "." + its name + "." + mkostemp's six characters.
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+
+bool isTemporaryOf(const std::string& candidate, const std::string& fileName) {
+    const std::string prefix = "." + fileName + ".";
+    if (candidate.size() != prefix.size() + kTemporarySuffix.size() - 1 || !candidate.starts_with(prefix)) return false;
+    for (std::size_t i = prefix.size(); i < candidate.size(); ++i) {
+        const auto c = static_cast<unsigned char>(candidate[i]);
+        if (!std::isalnum(c)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error, bool synced) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string name = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string name = (folder / ("." + path.filename().string() + std::string(kTemporarySuffix))).string();
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -77,5 +94,25 @@ bool syncFileAndFolder(const std::filesystem::path& path) {
     ::close(fd);
     return synced && syncFolder(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
 }
+
+std::vector<std::filesystem::path> removeLeftoverTemporaries(const std::filesystem::path& path,
+                                                             std::filesystem::file_time_type olderThan) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const std::string fileName = path.filename().string();
+    std::vector<std::filesystem::path> removed;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        // Only files of the name replaceFile gives, and never what a link points at.
+        if (!it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
+        if (!isTemporaryOf(it->path().filename().string(), fileName)) continue;
+        const auto written = it->last_write_time(fileEc);
+        if (fileEc || written >= olderThan) continue;
+        if (std::filesystem::remove(it->path(), fileEc)) removed.push_back(it->path());
+    }
+    return removed;
+}
+
+std::filesystem::file_time_type processStartTime() { return kProcessStart; }
 
 } // namespace eng

@@ -63,6 +63,8 @@ void CrossPromotionAds::onCreate() {
     if (game.crossPromotionAds) return;
     game.crossPromotionAds = this;
     engine().keepAcrossScenes(object());
+    // Once a run, before anything of this run is downloaded or written.
+    cache_.recover();
 }
 
 bool CrossPromotionAds::gameInstalled(const std::string&) const { return false; }

@@ -47,6 +47,19 @@ std::size_t PromotionCache::bundleLimit(const eng::RunSettings& settings) {
 bool PromotionCache::hasCatalogue() const { return exists(cataloguePath_); }
 bool PromotionCache::hasBundle() const { return exists(bundlePath_); }
 
+void PromotionCache::recover() {
+    for (const std::string& path : {cataloguePath_, bundlePath_})
+        for (const auto& left : eng::removeLeftoverTemporaries(path, eng::processStartTime()))
+            eng::Log::warning("removed " + left.string() + ", left by a cache write that never finished");
+    if (!hasCatalogue() || !hasBundle()) return;
+    // One that cannot be read is left to the opening, which removes it and says why.
+    const auto cached = catalogue::readFile(cataloguePath_, catalogueLimit(engine_->settings()));
+    if (!cached || !cached->version || !wantsBundleFor(*cached->version)) return;
+    discard(bundlePath_, "icon bundle",
+            "belongs to catalogue version " + std::to_string(engine_->store().getInt(key::kJsonVersionOnDevice)) +
+                ", older than the cached catalogue's " + std::to_string(*cached->version));
+}
+
 std::optional<catalogue::Catalogue> PromotionCache::catalogue() {
     if (!hasCatalogue()) return std::nullopt;
     std::string why;

@@ -38,6 +38,13 @@ public:
     bool hasCatalogue() const;
     bool hasBundle() const;
 
+    // Mends, at the start of a run, what an earlier run that was killed or crashed may have
+    // left: temporary files of cache writes it did not finish are removed, and a bundle
+    // beside a catalogue newer than the bundle's recorded version (the catalogue is written
+    // before its bundle is fetched) is removed, so the next opening online fetches the
+    // catalogue's own. Each with a log line.
+    void recover();
+
     // The cached catalogue, or none; one that cannot be read is removed (with a log line).
     std::optional<catalogue::Catalogue> catalogue();
     // Removes the cached catalogue, logging why it could not be used.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -335,6 +336,67 @@ TEST_F(MoreGamesScriptTest, AMalformedCatalogueIsReadUpToItsFirstBrokenEntryAndT
             EXPECT_TRUE(warned(c.reason)) << r.text;
         }
         EXPECT_TRUE(logged(r, "Done Preparing Video")) << "the popup's video gets ready";
+        playedOn(r);
+    }
+}
+
+// What a run killed in the middle of the cache's writes leaves, laid on disk, and the next
+// start: the catalogue is written before its bundle is fetched, so a run killed between the two
+// leaves catalogue 2 beside bundle 1 with version 1 recorded; that bundle goes and the
+// catalogue's own is fetched, while a bundle recorded for its catalogue (or a newer one) stays.
+// Temporary files of writes that never finished go too, but not one written since this game
+// started (it may be a write under way), nor a file of another name.
+TEST_F(MoreGamesScriptTest, AStartMendsWhatARunKilledMidWriteLeftInTheCache) {
+    nlohmann::json second = nlohmann::json::parse(exampleFile(kCatalogue));
+    second["Version"] = 2;
+    const std::string oldBundle = testing_support::zipOf({{"arrowstorm.svg", testing_support::solidSvg(8, 8)}});
+    const std::vector<std::string> five = {"com.quivergames.bullseyeblitz", "com.quivergames.arrowstorm",
+                                           "com.quivergames.longbowlegends", "com.quivergames.flagrush",
+                                           "com.quivergames.trophyquest"};
+    const struct {
+        const char* name;
+        int recorded; // "JsonVersionOnDevice" as the killed run left it
+        bool refreshed;
+    } cases[] = {
+        {"killed between the catalogue and its bundle", 1, true},
+        {"the bundle of this catalogue", 2, false},
+        {"a bundle recorded for a newer catalogue", 3, false},
+    };
+    put(kCatalogue, second.dump());
+    const std::string bundle = server->url(kBundle, "localhost");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data("more-games");
+        options.dataDir = data.path().string();
+        options.settings["net.reachable"] = "0";
+        run("1 settings set JsonVersionOnDevice " + std::to_string(c.recorded) + "\n");
+        options.settings.erase("net.reachable");
+        const fs::path resources = data.path() / "Resources";
+        fs::create_directories(resources);
+        std::ofstream(resources / "crosspromotion.json") << second.dump();
+        std::ofstream(resources / "crosspromotionbundle.zip", std::ios::binary) << oldBundle;
+        const auto lay = [&](const char* file, fs::file_time_type written) {
+            std::ofstream(resources / file) << std::string(20'000, 'x');
+            fs::last_write_time(resources / file, written);
+        };
+        const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        lay(".crosspromotionbundle.zip.k1LLed", longAgo);
+        lay(".crosspromotion.json.Ab12Cd", longAgo);
+        lay(".crosspromotion.json.n0wBe1", fs::file_time_type::clock::now());
+        lay("notes.txt", longAgo);
+
+        const RunResult r = run(kOpenThenPlay);
+        std::vector<std::string> fetches;
+        for (const auto& f : r.with("fetch")) fetches.push_back(f["fetch"].get<std::string>());
+        EXPECT_EQ(fetches, c.refreshed ? (std::vector<std::string>{bundle, bundle}) : std::vector<std::string>{});
+        EXPECT_EQ(contents(resources / "crosspromotionbundle.zip"), c.refreshed ? exampleFile(kBundle) : oldBundle);
+        EXPECT_EQ(stateAt(r, 40)["grid"], nlohmann::json(c.refreshed ? five : std::vector<std::string>{five[1]}));
+        EXPECT_EQ(stateAt(r, 40)["settings"]["JsonVersionOnDevice"], c.refreshed ? 2 : c.recorded);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(resources)) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{".crosspromotion.json.n0wBe1", "crosspromotion.json",
+                                                  "crosspromotionbundle.zip", "notes.txt"}));
         playedOn(r);
     }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,51 @@ TEST(CacheFile, AMissingFolderIsAFailureThatSaysWhere) {
     EXPECT_FALSE(eng::replaceFile(dir.path() / "Resources" / "catalogue.json", "x", error));
     EXPECT_NE(error.find("Resources"), std::string::npos) << error;
     EXPECT_TRUE(entries(dir.path()).empty());
+}
+
+// A write killed between its temporary file and the rename leaves that file for good; the
+// next start removes the ones older than itself. Only the names replaceFile gives the file's
+// temporaries, only files, only before the time given (on it, the file may be a write under
+// way and stays).
+TEST(CacheFile, LeftoverTemporariesFromBeforeAGivenTimeAreRemoved) {
+    testing_support::TempDir dir("cache");
+    namespace fs = std::filesystem;
+    const auto file = dir.path() / "bundle.zip";
+    const auto start = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto lay = [&](const std::string& name, fs::file_time_type written) {
+        std::ofstream(dir.path() / name) << "part of a bundle";
+        fs::last_write_time(dir.path() / name, written);
+    };
+    lay("bundle.zip", start - std::chrono::hours(1));
+    lay(".bundle.zip.Ab12Cd", start - std::chrono::seconds(1));
+    lay(".bundle.zip.aaaaaa", start - std::chrono::hours(24));
+    lay(".bundle.zip.OnTime", start);
+    lay(".bundle.zip.Later1", start + std::chrono::seconds(1));
+    lay(".bundle.zip.Ab12C", start - std::chrono::hours(1));
+    lay(".bundle.zip.Ab12Cde", start - std::chrono::hours(1));
+    lay(".bundle.zip.Ab-12C", start - std::chrono::hours(1));
+    lay("bundle.zip.Ab12Cd", start - std::chrono::hours(1));
+    lay(".other.zip.Ab12Cd", start - std::chrono::hours(1));
+    fs::create_directory(dir.path() / ".bundle.zip.Folder");
+    fs::last_write_time(dir.path() / ".bundle.zip.Folder", start - std::chrono::hours(1));
+    testing_support::TempDir outside("cache-outside");
+    std::ofstream(outside.path() / "kept") << "not the cache's";
+    fs::last_write_time(outside.path() / "kept", start - std::chrono::hours(1));
+    fs::create_symlink(outside.path() / "kept", dir.path() / ".bundle.zip.Link01");
+
+    const auto removed = eng::removeLeftoverTemporaries(file, start);
+    std::vector<std::string> names;
+    for (const auto& p : removed) names.push_back(p.filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".bundle.zip.Ab12Cd", ".bundle.zip.aaaaaa"}));
+    auto left = entries(dir.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{".bundle.zip.Ab-12C", ".bundle.zip.Ab12C", ".bundle.zip.Ab12Cde",
+                                        ".bundle.zip.Folder", ".bundle.zip.Later1", ".bundle.zip.Link01",
+                                        ".bundle.zip.OnTime", ".other.zip.Ab12Cd", "bundle.zip", "bundle.zip.Ab12Cd"}));
+    EXPECT_TRUE(fs::exists(outside.path() / "kept"));
+    EXPECT_TRUE(eng::removeLeftoverTemporaries(dir.path() / "Missing" / "bundle.zip", start).empty());
 }
 
 } // namespace
