@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -126,8 +127,11 @@ void GameRun::runFrame(float dt) {
 }
 
 void GameRun::finish() {
-    if (trace_) trace_->state(engine_.time().frameCount, captureState(engine_, {}));
-    engine_.store().flush();
+    // Saved (or given up) first, so the final state lists what the settings file holds.
+    const std::string lost = engine_.store().finishSaving();
+    // The trace takes the log off the terminal, but a player must see that settings were lost.
+    if (trace_ && !lost.empty()) std::cerr << "archery: " << escapeControls(lost) << "\n";
+    if (trace_) trace_->state(engine_.time().frameCount, captureState(engine_, {}, SettingsShown::Stored));
     if (trace_) trace_->flush();
     if (recorder_) recorder_->finish(framesRun_);
     if (const auto shot = screenshotFrame(); shot && framesRun_ < *shot)

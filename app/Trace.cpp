@@ -159,7 +159,7 @@ std::optional<eng::Vec2> screenPoint(const eng::Engine& engine, const eng::Scene
     return std::nullopt;
 }
 
-Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNames) {
+Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNames, SettingsShown shown) {
     Json state;
     state["scene"] = engine.scene().buildIndex();
     state["score"] = game::context(engine).currentScore();
@@ -179,7 +179,7 @@ Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNam
     // one (the object would search itself for each, and a state line cost the square of them).
     Json settings = Json::object();
     auto& entries = settings.get_ref<Json::object_t&>();
-    const auto all = engine.store().all();
+    const auto all = shown == SettingsShown::Stored ? engine.store().stored() : engine.store().all();
     entries.reserve(all.size());
     for (const auto& [key, value] : all) entries.emplace_back(key, value);
     state["settings"] = std::move(settings);

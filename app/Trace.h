@@ -60,7 +60,12 @@ eng::SceneObject* findAnyObject(eng::Engine& engine, const std::string& name);
 // the main camera; none without either.
 std::optional<eng::Vec2> screenPoint(const eng::Engine& engine, const eng::SceneObject& object);
 
+// Which settings a state line lists: the values the game plays with, or those its storage holds
+// (the final line, once the store has saved what it could: a value it could not is not there).
+enum class SettingsShown { Played, Stored };
+
 // The game's state now: scene, score, arrows, lives, every stored setting, and the named objects.
-Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNames);
+Json captureState(eng::Engine& engine, const std::vector<std::string>& objectNames,
+                  SettingsShown shown = SettingsShown::Played);
 
 } // namespace app

@@ -133,7 +133,12 @@ std::string timerUnitText(std::int64_t firstTriggerSeconds, std::int64_t interva
     return t.str();
 }
 
-std::string serviceUnitText(const fs::path& executable, const fs::path& dataDirectory) {
+std::optional<std::string> serviceUnitText(const fs::path& executable, const fs::path& dataDirectory) {
+    // A unit is read line by line, and no quoting keeps a newline in a path from starting a
+    // line of its own (a second ExecStart=, say): such a path is not written at all.
+    for (const fs::path* path : {&executable, &dataDirectory})
+        for (const unsigned char c : path->string())
+            if (c < 0x20 || c == 0x7f) return std::nullopt;
     return std::string("# Written by Archery: posts its reminder notification and exits.\n"
                        "[Unit]\n"
                        "Description=Archery reminder notification\n"
@@ -263,7 +268,15 @@ struct DesktopNotifications::Worker {
 
     // The schedule kept after the game ends: the timer, or the due time where no manager answers.
     void arm(std::int64_t first, std::int64_t interval) {
-        if (systemdAnswers() && armTimer(first, interval)) {
+        const auto service = serviceUnitText(config.executable, config.dataDirectory);
+        if (!service) {
+            // Units of an earlier schedule would post for another folder: they go.
+            removeUnits();
+            log(eng::LogLevel::Warning, "notifications: the path of the game or of its data folder holds a control "
+                                        "character, which a systemd unit cannot carry; the reminder is kept in "
+                                        "reminder-due.json in the data folder");
+        }
+        if (service && systemdAnswers() && armTimer(first, interval, *service)) {
             removeFile(data(kDueFile));
             log(eng::LogLevel::Info, std::string("notifications: the reminder is scheduled by ") + kTimerUnit);
             return;
@@ -273,16 +286,15 @@ struct DesktopNotifications::Worker {
         due["interval"] = interval;
         if (const auto e = writeText(data(kDueFile), due.dump() + "\n"); !e.empty())
             log(eng::LogLevel::Warning, "notifications: " + e);
-        else
+        else if (service)
             log(eng::LogLevel::Info,
                 "notifications: no systemd user manager; the reminder is kept in " + data(kDueFile).string());
     }
 
-    bool armTimer(std::int64_t first, std::int64_t interval) {
+    bool armTimer(std::int64_t first, std::int64_t interval, const std::string& service) {
         const fs::path units = userUnitDirectory(config);
         for (const auto& [name, text] :
-             {std::pair{kTimerUnit, timerUnitText(first, interval)},
-              std::pair{kServiceUnit, serviceUnitText(config.executable, config.dataDirectory)}}) {
+             {std::pair{kTimerUnit, timerUnitText(first, interval)}, std::pair{kServiceUnit, service}}) {
             if (const auto e = writeText(units / name, text); !e.empty()) {
                 log(eng::LogLevel::Warning, "notifications: " + e);
                 return false;

@@ -13,7 +13,8 @@
 //             ~/.config), enabled and started through the user manager on the bus; the service
 //             runs this executable with --post-reminder, which posts what
 //             <data directory>/reminder.json holds. With no user manager on the bus, the next
-//             due time and the interval go to <data directory>/reminder-due.json instead, and a
+//             due time and the interval go to <data directory>/reminder-due.json instead (as
+//             they do when a path holds a control character, which no unit can carry), and a
 //             later start posts the reminder when it is due and moves the time on.
 //   "Reminders" 0 in the settings store disables and deletes the units and the due time.
 //
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sdk/LocalNotifications.h"
@@ -49,9 +51,11 @@ struct DesktopNotificationsConfig {
 // The folder the units go in: configHome (or its default) / systemd/user.
 std::filesystem::path userUnitDirectory(const DesktopNotificationsConfig& config);
 
-// The two unit files' text for a schedule.
+// The two unit files' text for a schedule. None for the service when either path holds a
+// control character (a unit cannot carry one; the reminder then stays in the data directory).
 std::string timerUnitText(std::int64_t firstTriggerSeconds, std::int64_t intervalSeconds);
-std::string serviceUnitText(const std::filesystem::path& executable, const std::filesystem::path& dataDirectory);
+std::optional<std::string> serviceUnitText(const std::filesystem::path& executable,
+                                           const std::filesystem::path& dataDirectory);
 
 class DesktopNotifications : public NotificationsBackend {
 public:

@@ -17,8 +17,12 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / "archery.lock";
     // Close-on-exec: a browser or mail program the game starts must not keep the folder taken.
     fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A lock file already there locks as well opened for reading: on a read-only file system
+    // (where the settings are only read) a second copy is still turned away.
+    const int madeError = errno;
+    if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-        Log::warning("Could not make the lock file " + file.string() + " (" + std::strerror(errno) +
+        Log::warning("Could not make the lock file " + file.string() + " (" + std::strerror(madeError) +
                      "); another copy of the game could use the same settings");
         return;
     }

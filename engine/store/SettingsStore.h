@@ -25,6 +25,13 @@ public:
     virtual bool hasKey(const std::string& key) const = 0;
     // Waits until everything written so far is in durable storage.
     virtual void flush() = 0;
+    // The end of a run: waits until every write so far is saved, or given up once the storage
+    // has refused it for a while. Returns the error logged for what was given up (empty: all
+    // was saved). Later writes are saved as before.
+    virtual std::string finishSaving() = 0;
+    // What the storage holds as far as this store knows, sorted by key: all() without the
+    // writes not saved yet or given up. A store that saves nothing holds what it began with.
+    virtual std::vector<std::pair<std::string, int>> stored() const = 0;
     // Called on the main thread once a frame: a store working in the background logs from here.
     virtual void deliverReports() {}
     // Every key with its value, sorted by key (the headless trace prints them).

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <pthread.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <string_view>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <thread>
 
@@ -43,7 +43,7 @@ struct OpenResult {
     std::string problem;
     SqliteSettingsStore::Database db;
     SqliteSettingsStore::Statement upsert;
-    MemorySettingsStore values;
+    std::map<std::string, int> values;
 };
 
 // Raised while opening only; open() turns it into a log line and a fallback.
@@ -133,10 +133,39 @@ int readValue(sqlite3_stmt* select, const std::string& key, const fs::path& file
     return value;
 }
 
-OpenResult openFile(const fs::path& file) {
+// An SQLite URI naming file: every byte but the plainest percent-encoded, so a '?', '#' or '%'
+// in the folder's name stays part of the path.
+std::string uriOf(const fs::path& file) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '.' || c == '-' || c == '_' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xf];
+        }
+    }
+    return uri;
+}
+
+// How a file is opened: for reading and writing (made when missing), or only read, through a
+// URI with these parameters ("mode=ro", "immutable=1").
+struct Access {
+    const char* readOnlyParameters = nullptr;
+};
+
+OpenResult openFile(const fs::path& file, Access access = {}) {
     OpenResult result;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::string name =
+        access.readOnlyParameters ? uriOf(file) + "?" + access.readOnlyParameters : file.string();
+    const int flags = access.readOnlyParameters ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                                : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     result.db.reset(raw);
     if (rc != SQLITE_OK) {
         result.outcome = OpenOutcome::Unavailable;
@@ -177,7 +206,7 @@ OpenResult openFile(const fs::path& file) {
                 int length = sqlite3_column_bytes(select.get(), 0);
                 std::string name(key ? key : "", static_cast<std::size_t>(length));
                 const int value = readValue(select.get(), name, file);
-                result.values.setInt(name, value);
+                result.values.insert_or_assign(name, value);
             }
             if (rc != SQLITE_DONE) failWith(db, rc);
         }
@@ -241,6 +270,37 @@ bool moveAside(const fs::path& file, fs::path& aside, std::error_code& ec) {
     return true;
 }
 
+// Why a file that opened only for reading refused writing, as far as its file system tells.
+std::string whyReadOnly(const fs::path& file, const std::string& problem) {
+    struct statvfs fileSystem {};
+    if (statvfs(file.parent_path().c_str(), &fileSystem) == 0) {
+        if (fileSystem.f_flag & ST_RDONLY) return "its file system is read-only";
+        if (fileSystem.f_bavail == 0) return "the disk is full";
+    }
+    return problem;
+}
+
+// A file that cannot be opened for writing (a read-only file system, a full disk, a folder that
+// refuses the companions SQLite makes beside the file) may still be read. A read-only
+// connection sees what the file's log holds too, but needs the shared-memory companion; where
+// none can be made, the file is read as it stands, and `note` says that a log beside it is not.
+OpenResult openReadOnly(const fs::path& file, std::string& note) {
+    std::error_code ec;
+    OpenResult result;
+    result.outcome = OpenOutcome::Unavailable;
+    if (!fs::is_regular_file(file, ec)) return result;
+    result = openFile(file, {"mode=ro"});
+    if (result.outcome != OpenOutcome::Unavailable) return result;
+    result = openFile(file, {"immutable=1"});
+    // Read without locks, a failed check may be another program's write caught halfway: such a
+    // file is not moved aside.
+    if (result.outcome == OpenOutcome::Damaged) result.outcome = OpenOutcome::Unavailable;
+    const fs::path log = withSuffix(file, "-wal");
+    if (result.outcome == OpenOutcome::ReadOnly && fs::file_size(log, ec) > 0 && !ec)
+        note = "; newer values its log " + log.string() + " may hold are not read";
+    return result;
+}
+
 std::unique_ptr<SettingsStore> inMemoryOnly() {
     Log::error("Settings will not be kept after the game closes");
     return std::make_unique<MemorySettingsStore>();
@@ -257,9 +317,9 @@ void SqliteSettingsStore::StatementFinalizer::operator()(sqlite3_stmt* statement
 // it has to say is kept for the main thread, which passes it to the log.
 class SqliteSettingsStore::Writer {
 public:
-    Writer(fs::path file, Database db, Statement upsert)
+    Writer(fs::path file, Database db, Statement upsert, std::map<std::string, int> stored)
         : file_(std::move(file)), db_(std::move(db)), upsert_(std::move(upsert)),
-          begin_(prepare(db_.get(), "BEGIN IMMEDIATE")), commit_(prepare(db_.get(), "COMMIT")),
+          begin_(prepare(db_.get(), "BEGIN IMMEDIATE")), commit_(prepare(db_.get(), "COMMIT")), stored_(std::move(stored)),
           thread_([this] { run(); }) {}
 
     ~Writer() { stop(); }
@@ -290,6 +350,21 @@ public:
         served_.wait(lock, [&] { return flushesServed_ >= ticket; });
     }
 
+    // Like flush, but a write the file goes on refusing is given up after a while, and the
+    // error saying so returned.
+    std::string finishSaving() {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t ticket = ++endsAsked_;
+        wake_.notify_one();
+        served_.wait(lock, [&] { return endsServed_ >= ticket; });
+        return std::exchange(lost_, {});
+    }
+
+    std::map<std::string, int> stored() {
+        std::lock_guard lock(mutex_);
+        return stored_;
+    }
+
     std::vector<Report> takeReports() {
         std::lock_guard lock(mutex_);
         return std::exchange(reports_, {});
@@ -312,22 +387,27 @@ private:
 
         std::unique_lock lock(mutex_);
         auto retryDelay = std::chrono::steady_clock::duration(firstRetry);
-        std::optional<std::chrono::steady_clock::time_point> givingUpAt;
+        // When the values left are given up: never, until the last rounds start.
+        constexpr auto never = std::chrono::steady_clock::time_point::max();
+        auto givingUpAt = never;
         for (;;) {
-            const auto due = [&] { return stopping_ || flushesAsked_ > flushesServed_; };
+            const auto due = [&] { return stopping_ || flushesAsked_ > flushesServed_ || endsAsked_ > endsServed_; };
             if (failures_ > 0)
                 wake_.wait_for(lock, retryDelay, due);
             else
                 wake_.wait(lock, [&] { return due() || !pending_.empty(); });
             const bool stopping = stopping_;
-            if (stopping && !givingUpAt) givingUpAt = std::chrono::steady_clock::now() + lastTries;
+            // The last rounds of a run: tried until saved or given up.
+            const bool ending = stopping || endsAsked_ > endsServed_;
+            if (ending && givingUpAt == never) givingUpAt = std::chrono::steady_clock::now() + lastTries;
             const std::uint64_t ticket = flushesAsked_;
+            const std::uint64_t endTicket = endsAsked_;
             auto batch = std::exchange(pending_, {});
             lock.unlock();
 
             std::string problem;
             const bool saved = batch.empty() || save(batch, problem);
-            const bool foldLog = saved && (stopping || ticket > flushesServed_);
+            const bool foldLog = saved && (ending || ticket > flushesServed_);
             std::string foldProblem = foldLog ? checkpoint() : std::string();
 
             lock.lock();
@@ -335,6 +415,7 @@ private:
                 reports_.push_back(
                     {LogLevel::Warning, "Could not checkpoint settings file " + file_.string() + ": " + foldProblem});
             if (saved) {
+                for (const auto& [key, value] : batch) stored_.insert_or_assign(key, value);
                 if (reported_)
                     reports_.push_back({LogLevel::Info, "Settings saved to " + file_.string() + " again after " +
                                                             std::to_string(failures_) + " failed tries"});
@@ -347,7 +428,8 @@ private:
                 const auto now = std::chrono::steady_clock::now();
                 if (failures_++ == 0) failingSince_ = now;
                 // A file busy for a moment (a checkpoint, a backup tool) is waited out quietly.
-                if (!reported_ && now - failingSince_ >= quietRetries) {
+                // In the last rounds only their outcome is told: saved, or given up.
+                if (!reported_ && !ending && now - failingSince_ >= quietRetries) {
                     reported_ = true;
                     reports_.push_back({LogLevel::Error, "Could not save settings " + someKeys(pending_) + " to " +
                                                              file_.string() + ": " + problem +
@@ -357,13 +439,22 @@ private:
             }
             flushesServed_ = std::max(flushesServed_, ticket);
             served_.notify_all();
-            if (stopping) {
-                if (pending_.empty()) break;
-                if (std::chrono::steady_clock::now() >= *givingUpAt) {
-                    reports_.push_back({LogLevel::Error, std::to_string(pending_.size()) + " setting(s) " +
-                                                             someKeys(pending_) + " could not be saved to " +
-                                                             file_.string() + ": " + problem});
-                    break;
+            if (ending) {
+                if (pending_.empty() || std::chrono::steady_clock::now() >= givingUpAt) {
+                    if (!pending_.empty()) {
+                        lost_ = std::to_string(pending_.size()) + " setting(s) " + someKeys(pending_) +
+                                " could not be saved to " + file_.string() + ": " + problem;
+                        reports_.push_back({LogLevel::Error, lost_});
+                        pending_.clear();
+                        failures_ = 0;
+                        reported_ = false;
+                        retryDelay = firstRetry;
+                    }
+                    givingUpAt = never;
+                    endsServed_ = endTicket;
+                    served_.notify_all();
+                    if (stopping) break;
+                    continue;
                 }
                 lock.unlock();
                 std::this_thread::sleep_for(firstRetry);
@@ -423,8 +514,12 @@ private:
     std::condition_variable wake_;
     std::condition_variable served_;
     std::map<std::string, int> pending_;
+    std::map<std::string, int> stored_; // what the file holds: as read, and every batch saved since
     std::uint64_t flushesAsked_ = 0;
     std::uint64_t flushesServed_ = 0;
+    std::uint64_t endsAsked_ = 0;
+    std::uint64_t endsServed_ = 0;
+    std::string lost_; // the error for the values the last finishSaving gave up
     int failures_ = 0; // rounds failed in a row
     std::chrono::steady_clock::time_point failingSince_;
     bool reported_ = false; // the failure in progress has been logged
@@ -433,8 +528,10 @@ private:
     std::thread thread_; // last: it starts once everything it uses is made
 };
 
-SqliteSettingsStore::SqliteSettingsStore(fs::path file, Database db, Statement upsert, MemorySettingsStore cache)
-    : cache_(std::move(cache)), writer_(std::make_unique<Writer>(std::move(file), std::move(db), std::move(upsert))) {}
+SqliteSettingsStore::SqliteSettingsStore(fs::path file, Database db, Statement upsert,
+                                         std::map<std::string, int> values)
+    : cache_(values), writer_(std::make_unique<Writer>(std::move(file), std::move(db), std::move(upsert),
+                                                       std::move(values))) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
     writer_->stop();
@@ -450,6 +547,14 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::open(const fs::path& dataDir
     }
     fs::path file = dataDir / fileName;
     OpenResult result = openFile(file);
+    std::string why, note;
+    if (result.outcome == OpenOutcome::Unavailable) {
+        OpenResult readOnly = openReadOnly(file, note);
+        if (readOnly.outcome != OpenOutcome::Unavailable) {
+            why = " (" + whyReadOnly(file, result.problem) + ")";
+            result = std::move(readOnly);
+        }
+    }
 
     if (result.outcome == OpenOutcome::Damaged) {
         fs::path aside;
@@ -463,8 +568,8 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::open(const fs::path& dataDir
         result = openFile(file);
     }
     if (result.outcome == OpenOutcome::ReadOnly) {
-        Log::warning("Settings file " + file.string() +
-                     " cannot be written: the game plays with its values, and changes are not saved");
+        Log::warning("Settings file " + file.string() + " cannot be written" + why +
+                     ": the game plays with its values, and changes are not saved" + note);
         return std::make_unique<MemorySettingsStore>(std::move(result.values));
     }
     if (result.outcome != OpenOutcome::Ok) {
@@ -490,6 +595,17 @@ void SqliteSettingsStore::setInt(const std::string& key, int value) {
 void SqliteSettingsStore::flush() {
     writer_->flush();
     deliverReports();
+}
+
+std::string SqliteSettingsStore::finishSaving() {
+    std::string lost = writer_->finishSaving();
+    deliverReports();
+    return lost;
+}
+
+std::vector<std::pair<std::string, int>> SqliteSettingsStore::stored() const {
+    const auto values = writer_->stored();
+    return {values.begin(), values.end()};
 }
 
 void SqliteSettingsStore::deliverReports() {

@@ -9,6 +9,7 @@
 #include "engine/store/SettingsStore.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,6 +38,9 @@ public:
     // Waits until every write so far has been tried once more and the log folded into the main
     // file: for the end of a run, not for the middle of play.
     void flush() override;
+    // The same for the end of a run, but a write the file refuses for 2 s is given up.
+    std::string finishSaving() override;
+    std::vector<std::pair<std::string, int>> stored() const override;
     std::vector<std::pair<std::string, int>> all() const override;
     // Passes the writer's news (a failed save, a recovery) to the log, on the calling thread.
     void deliverReports() override;
@@ -57,7 +61,7 @@ private:
         LogLevel level;
         std::string text;
     };
-    SqliteSettingsStore(std::filesystem::path file, Database db, Statement upsert, MemorySettingsStore cache);
+    SqliteSettingsStore(std::filesystem::path file, Database db, Statement upsert, std::map<std::string, int> values);
 
     // Reads never touch the file: the whole table is loaded at open and every write lands here too.
     MemorySettingsStore cache_;

@@ -1,6 +1,7 @@
 // The runner on the real game scene: a fresh game in the trace, the bow's place in a dump, a
 // scripted shot that spends an arrow, and the same trace from the same script twice.
 #include "tests/app/RunnerFixture.h"
+#include "tests/support/Mounts.h"
 
 namespace testing_app {
 namespace {
@@ -60,6 +61,34 @@ TEST_F(GameRunTest, AScriptedShotSpendsAnArrowAndRepeatsByteForByte) {
     options.dataDir = otherData.path().string();
     const RunResult second = run(kShot);
     EXPECT_EQ(second.text, first.text);
+}
+
+// A data folder on a disk that refuses writes (read-only, or full): the game plays with what the
+// settings file holds, warns once that changes are not saved, and ends listing the file's values.
+TEST_F(GameRunTest, ADataFolderOnADiskThatRefusesWritesIsPlayedWithItsStoredSettings) {
+    if (const auto why = testing_support::privateMountsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        testing_support::SmallTmpfs disk(dataDir.path() / (full ? "full" : "read-only"), 1 << 20);
+        ASSERT_TRUE(disk.mounted());
+        options.dataDir = (disk.path() / "data").string();
+        options.frames = 3;
+        ASSERT_EQ(run("1 settings set ReviveGame 1\n1 settings set Best 5\n").exitCode, 0);
+        ASSERT_TRUE(full ? (disk.fill(), true) : disk.setReadOnly(true));
+        const RunResult r = run("1 settings set Best 9\n2 dump\n");
+        EXPECT_EQ(r.exitCode, 0);
+        std::vector<nlohmann::json> problems;
+        for (const auto& l : r.with("log"))
+            if (l["level"] != "info") problems.push_back(l);
+        ASSERT_EQ(problems.size(), 1u) << r.text;
+        EXPECT_EQ(problems[0]["level"], "warning");
+        EXPECT_NE(problems[0]["log"].get<std::string>().find("changes are not saved"), std::string::npos) << r.text;
+        const auto states = r.with("state");
+        ASSERT_EQ(states.size(), 2u) << r.text;
+        EXPECT_EQ(states[0]["state"]["revive"], 1) << "the stored revive is the game's";
+        EXPECT_EQ(states[0]["state"]["settings"], nlohmann::json({{"Best", 9}, {"ReviveGame", 1}}));
+        EXPECT_EQ(states[1]["state"]["settings"], nlohmann::json({{"Best", 5}, {"ReviveGame", 1}}));
+    }
 }
 
 } // namespace

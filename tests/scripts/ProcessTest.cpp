@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -138,6 +139,41 @@ TEST_F(ProcessTest, ASecondCopyOnTheSameDataFolderIsRefusedAndTheFirstKeepsItsRe
     const Outcome after = runBinary("--headless --frames 1 --trace - --data-dir " + data.string(), scratch);
     EXPECT_EQ(after.exitCode, 0) << after.err;
     EXPECT_NE(after.out.find("\"Best\":100"), std::string::npos) << "the lock is free again and the record kept";
+}
+
+// A trace keeps log lines off the terminal, but not the news that settings were lost; and the
+// final state lists what the settings file holds, not what the file refused.
+TEST_F(ProcessTest, SettingsTheFileRefusesUntilTheEndAreNamedOnStderrAndLeftOutOfTheFinalState) {
+    const auto data = scratch.path() / "data";
+    const auto script = scratch.path() / "best.txt";
+    std::ofstream(script) << "1 settings set Best 100\n";
+    ASSERT_EQ(runBinary("--headless --script " + script.string() + " --data-dir " + data.string(), scratch).exitCode,
+              0);
+    std::ofstream(script) << "1 settings set Best 120\n2 dump\n";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "settings.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Outcome o =
+        runBinary("--headless --script " + script.string() + " --trace - --data-dir " + data.string(), scratch);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    const std::string lost = "1 setting(s) \"Best\" could not be saved to " + (data / "settings.sqlite").string();
+    EXPECT_EQ(o.err.rfind("archery: " + lost, 0), 0u) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    std::vector<nlohmann::json> states;
+    bool logged = false;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j.contains("state")) states.push_back(j);
+        if (j.contains("log") && j["level"] == "error")
+            logged = j["log"].get<std::string>().rfind(lost, 0) == 0;
+    }
+    EXPECT_TRUE(logged) << o.out;
+    ASSERT_EQ(states.size(), 2u) << o.out;
+    EXPECT_EQ(states[0]["state"]["settings"], nlohmann::json({{"Best", 120}})) << "played with during the run";
+    EXPECT_EQ(states[1]["state"]["settings"], nlohmann::json({{"Best", 100}})) << "what the file holds at the end";
 }
 
 // A headless run written down with --record replays to the same end, and the replay's own

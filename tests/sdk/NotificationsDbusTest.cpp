@@ -162,10 +162,49 @@ TEST_F(NotificationsDbusTest, UnitTextsFollowTheScheduleAndQuoteTheCommand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exe);
-        const std::string text = sdk::serviceUnitText(c.exe, c.data);
+        const std::string text = sdk::serviceUnitText(c.exe, c.data).value_or("");
         EXPECT_NE(text.find("[Service]\nType=oneshot\n"), std::string::npos) << text;
         EXPECT_NE(text.find(c.execStart), std::string::npos) << text;
     }
+    // A control character in either path could start a line of its own: no unit is written.
+    const struct {
+        const char *exe, *data;
+    } refused[] = {
+        {"/usr/bin/archery", "/d\n[Service]\nExecStart=/bin/sh -c evil"},
+        {"/usr/bin/archery", "/d\rExecStart=x"},
+        {"/usr/bin/archery", "/d\x1b[2J"},
+        {"/usr/bin/archery", "/d\x7f"},
+        {"/usr/bin/arch\nery", "/d"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.exe) + " " + c.data));
+        EXPECT_EQ(sdk::serviceUnitText(c.exe, c.data), std::nullopt);
+    }
+    // The first byte past the control characters, and the last byte below DEL, are plain.
+    EXPECT_NE(sdk::serviceUnitText("/usr/bin/archery", "/d x~"), std::nullopt);
+}
+
+// A data folder whose name a unit cannot carry: no unit, an earlier one taken down, and the
+// reminder kept in the folder, as without a user manager.
+TEST_F(NotificationsDbusTest, ADataFolderNamedWithANewlineGetsNoUnitAndKeepsItsReminderItself) {
+    startDesktop(true);
+    fs::create_directories(units());
+    std::ofstream(units() / "archery-reminder.service") << "[Service]\nExecStart=/old\n";
+    auto c = config();
+    c.dataDirectory = dir.path() / "data\n[Service]\nExecStart=/bin/sh -c evil";
+    auto n = std::make_unique<sdk::DesktopNotifications>(c);
+    n->initialize();
+    n->scheduleRepeating(reminder());
+    settle(*n);
+    n->frameStep();
+    EXPECT_FALSE(fs::exists(units() / "archery-reminder.service"));
+    EXPECT_FALSE(fs::exists(units() / "archery-reminder.timer"));
+    for (const auto& call : desktop->calls()) EXPECT_NE(call.method, "StartUnit") << call.unit;
+    const auto kept = nlohmann::json::parse(readFile(c.dataDirectory / "reminder-due.json"));
+    EXPECT_EQ(kept["due"], clock + 1800);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.find("a systemd unit cannot carry") != l.npos; }),
+              1);
 }
 
 TEST_F(NotificationsDbusTest, WithAUserManagerTheTimerIsWrittenEnabledAndStarted) {
@@ -176,7 +215,7 @@ TEST_F(NotificationsDbusTest, WithAUserManagerTheTimerIsWrittenEnabledAndStarted
     settle(*n);
     EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(1800, 86400));
     EXPECT_EQ(readFile(units() / "archery-reminder.service"),
-              sdk::serviceUnitText(dir.path() / "bin" / "archery", dir.path() / "data"));
+              sdk::serviceUnitText(dir.path() / "bin" / "archery", dir.path() / "data").value_or(""));
     EXPECT_EQ(desktop->callsOnce(4), (std::vector<ManagerCall>{{"Reload", ""},
                                                                {"EnableUnitFiles", "archery-reminder.timer"},
                                                                {"StopUnit", "archery-reminder.timer"},

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <linux/fs.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <signal.h>
 #include <sqlite3.h>
@@ -28,6 +29,8 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include "tests/support/Mounts.h"
 
 namespace {
 
@@ -484,6 +487,149 @@ TEST_F(SqliteSettingsStoreTest, AReadOnlyFileIsPlayedWithAndChangesStayInMemory)
     EXPECT_EQ(warnings.with(file.string(), "cannot be written"), 1u);
     EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
     EXPECT_EQ(openOnDisk(dataDir)->getInt("Best"), 100) << "the file was left as it was";
+}
+
+// Beside a file it reads, SQLite needs a shared-memory companion it makes itself; a folder that
+// refuses it (as a read-only or full disk does) still lets the file be read as it stands.
+TEST_F(SqliteSettingsStoreTest, AFolderThatRefusesNewFilesIsReadPlayedWithAndLeftAsItWas) {
+    {
+        auto store = openOnDisk(dataDir);
+        store->setInt("Best", 100);
+    }
+    const auto before = fs::directory_iterator(dataDir);
+    const std::vector<fs::path> files(fs::begin(before), fs::end(before));
+    if (!makeReadOnly(dataDir, true)) GTEST_SKIP() << "this file system cannot make a file read-only for root";
+    WarningLog warnings;
+    auto store = eng::SqliteSettingsStore::open(dataDir);
+    EXPECT_EQ(store->getInt("Best"), 100);
+    store->setInt("Best", 120);
+    EXPECT_EQ(store->getInt("Best"), 120);
+    EXPECT_EQ(store->finishSaving(), "") << "nothing to give up: the start said changes are not saved";
+    EXPECT_EQ(store->stored(), (Entries{{"Best", 100}}));
+    store.reset();
+    ASSERT_TRUE(makeReadOnly(dataDir, false));
+    fs::permissions(dataDir, fs::perms::owner_all);
+    EXPECT_EQ(warnings.with(file.string(), "cannot be written"), 1u);
+    EXPECT_EQ(warnings.lines.size(), 1u) << warnings.lines.back();
+    EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+    const auto after = fs::directory_iterator(dataDir);
+    EXPECT_EQ(std::vector<fs::path>(fs::begin(after), fs::end(after)), files) << "nothing made or moved";
+    EXPECT_EQ(openOnDisk(dataDir)->getInt("Best"), 100);
+}
+
+// The file's write-ahead log holds its newest values; read-only, SQLite still reads them (with
+// its wal-index in memory) where the folder refuses the shared-memory companion. Reading the
+// file alone, as if it could not change, would miss them.
+TEST_F(SqliteSettingsStoreTest, AnUnwritableFolderStillGivesTheValuesOfALogLeftBesideTheFile) {
+    openOnDisk(dataDir)->setInt("Best", 100);
+    {
+        // A copy ended before it could fold its log into the file: its last value is only there.
+        RawDatabase crashed(file);
+        crashed.exec("PRAGMA wal_autocheckpoint=0; UPDATE settings SET value = 150 WHERE key = 'Best'");
+        fs::copy_file(dataDir / "settings.sqlite-wal", dir.path() / "log");
+    }
+    fs::copy_file(dir.path() / "log", dataDir / "settings.sqlite-wal");
+    fs::remove(dataDir / "settings.sqlite-shm");
+    if (!makeReadOnly(dataDir, true)) GTEST_SKIP() << "this file system cannot make a file read-only for root";
+    WarningLog warnings;
+    auto store = eng::SqliteSettingsStore::open(dataDir);
+    EXPECT_EQ(store->getInt("Best"), 150);
+    store.reset();
+    ASSERT_TRUE(makeReadOnly(dataDir, false));
+    fs::permissions(dataDir, fs::perms::owner_all);
+    EXPECT_EQ(warnings.with(file.string(), "cannot be written"), 1u);
+    EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+    EXPECT_EQ(readBytes(dataDir / "settings.sqlite-wal"), readBytes(dir.path() / "log")) << "the log stays";
+}
+
+// The data folder on a file system of the test's own that then refuses writes.
+struct Refusal {
+    const char* name;
+    std::function<bool(testing_support::SmallTmpfs&)> apply, undo;
+    const char* why; // as the warning gives it
+};
+
+class RefusingFileSystem : public SqliteSettingsStoreTest, public ::testing::WithParamInterface<Refusal> {
+protected:
+    void SetUp() override {
+        if (const auto why = testing_support::privateMountsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+        disk.emplace(dir.path() / "disk", 1 << 20);
+        ASSERT_TRUE(disk->mounted());
+        dataDir = disk->path() / "data";
+        file = dataDir / "settings.sqlite";
+    }
+    std::optional<testing_support::SmallTmpfs> disk;
+};
+
+TEST_P(RefusingFileSystem, TheSettingsAreReadPlayedWithOneWarningAndLeftAsTheyWere) {
+    openOnDisk(dataDir)->setInt("Best", 100);
+    ASSERT_TRUE(GetParam().apply(*disk));
+    {
+        WarningLog warnings;
+        auto store = eng::SqliteSettingsStore::open(dataDir);
+        EXPECT_EQ(store->all(), (Entries{{"Best", 100}}));
+        store->setInt("Best", 120);
+        store->setInt("Sound", 0);
+        EXPECT_EQ(store->all(), (Entries{{"Best", 120}, {"Sound", 0}}));
+        EXPECT_EQ(store->finishSaving(), "");
+        EXPECT_EQ(store->stored(), (Entries{{"Best", 100}}));
+        store.reset();
+        EXPECT_EQ(warnings.with(file.string(), std::string("cannot be written (") + GetParam().why + ")"), 1u);
+        EXPECT_EQ(warnings.lines.size(), 1u) << warnings.lines.back();
+        EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+    }
+    ASSERT_TRUE(GetParam().undo(*disk));
+    EXPECT_EQ(openOnDisk(dataDir)->all(), (Entries{{"Best", 100}}));
+    EXPECT_TRUE(corruptFiles(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RefusingFileSystem,
+    ::testing::Values(
+        Refusal{"ReadOnly", [](testing_support::SmallTmpfs& d) { return d.setReadOnly(true); },
+                [](testing_support::SmallTmpfs& d) { return d.setReadOnly(false); }, "its file system is read-only"},
+        Refusal{"Full",
+                [](testing_support::SmallTmpfs& d) {
+                    d.fill();
+                    return fs::exists(d.filler());
+                },
+                [](testing_support::SmallTmpfs& d) { return fs::remove(d.filler()); }, "the disk is full"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// A disk that fills while the game runs: what it refused is given up at the end, named in one
+// error, and left out of what the store says the file holds; what was saved before stays.
+TEST_F(SqliteSettingsStoreTest, WritesAFullDiskRefusesAreGivenUpAtTheEndAndNotCountedAsStored) {
+    if (const auto why = testing_support::privateMountsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    testing_support::SmallTmpfs disk(dir.path() / "disk", 1 << 20);
+    ASSERT_TRUE(disk.mounted());
+    dataDir = disk.path() / "data";
+    file = dataDir / "settings.sqlite";
+    auto store = openOnDisk(dataDir);
+    store->setInt("Best", 100);
+    store->flush();
+    disk.fill();
+    {
+        // Held meanwhile, so the writes go as one batch: more than the log's pages so far, so
+        // the log must grow, and the disk has no room for it.
+        RawDatabase other(file);
+        other.exec("BEGIN IMMEDIATE");
+        for (int i = 0; i < 300; ++i) store->setInt("level-" + std::string(40, 'x') + std::to_string(i), i);
+        store->setInt("Best", 120);
+        // Longer than the writer waits for the file (250 ms): its first try fails and takes
+        // the first write back among the others.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::string lost = store->finishSaving();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "given up too soon";
+    EXPECT_NE(lost.find("301 setting(s)"), std::string::npos) << lost;
+    EXPECT_NE(lost.find("\"Best\""), std::string::npos) << lost;
+    EXPECT_EQ(store->stored(), (Entries{{"Best", 100}}));
+    EXPECT_EQ(store->getInt("Best"), 120) << "the game goes on with what it played";
+    store.reset();
+    EXPECT_EQ(errors.lines, std::vector<std::string>{lost}) << "one error, and nothing tried again at the end";
+    fs::remove(disk.filler());
+    EXPECT_EQ(openOnDisk(dataDir)->all(), (Entries{{"Best", 100}}));
 }
 
 TEST_F(SqliteSettingsStoreTest, DamagedFilesNeverOverwriteEarlierOnesAndTakeTheirLogAlong) {
