@@ -139,8 +139,8 @@ std::string uriOf(const fs::path& file) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     for (const unsigned char c : file.string()) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '/' || c == '.' || c == '-' || c == '_' || c == '~';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '.' || c == '-' || c == '_' || c == '~';
         if (plain) {
             uri += static_cast<char>(c);
         } else {
@@ -161,10 +161,9 @@ struct Access {
 OpenResult openFile(const fs::path& file, Access access = {}) {
     OpenResult result;
     sqlite3* raw = nullptr;
-    const std::string name =
-        access.readOnlyParameters ? uriOf(file) + "?" + access.readOnlyParameters : file.string();
-    const int flags = access.readOnlyParameters ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
-                                                : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const std::string name = access.readOnlyParameters ? uriOf(file) + "?" + access.readOnlyParameters : file.string();
+    const int flags =
+        access.readOnlyParameters ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     result.db.reset(raw);
     if (rc != SQLITE_OK) {
@@ -319,8 +318,8 @@ class SqliteSettingsStore::Writer {
 public:
     Writer(fs::path file, Database db, Statement upsert, std::map<std::string, int> stored)
         : file_(std::move(file)), db_(std::move(db)), upsert_(std::move(upsert)),
-          begin_(prepare(db_.get(), "BEGIN IMMEDIATE")), commit_(prepare(db_.get(), "COMMIT")), stored_(std::move(stored)),
-          thread_([this] { run(); }) {}
+          begin_(prepare(db_.get(), "BEGIN IMMEDIATE")), commit_(prepare(db_.get(), "COMMIT")),
+          stored_(std::move(stored)), thread_([this] { run(); }) {}
 
     ~Writer() { stop(); }
 
@@ -530,8 +529,8 @@ private:
 
 SqliteSettingsStore::SqliteSettingsStore(fs::path file, Database db, Statement upsert,
                                          std::map<std::string, int> values)
-    : cache_(values), writer_(std::make_unique<Writer>(std::move(file), std::move(db), std::move(upsert),
-                                                       std::move(values))) {}
+    : cache_(values),
+      writer_(std::make_unique<Writer>(std::move(file), std::move(db), std::move(upsert), std::move(values))) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
     writer_->stop();

@@ -167,8 +167,7 @@ TEST_F(ProcessTest, SettingsTheFileRefusesUntilTheEndAreNamedOnStderrAndLeftOutO
     for (std::string line; std::getline(lines, line);) {
         const auto j = nlohmann::json::parse(line);
         if (j.contains("state")) states.push_back(j);
-        if (j.contains("log") && j["level"] == "error")
-            logged = j["log"].get<std::string>().rfind(lost, 0) == 0;
+        if (j.contains("log") && j["level"] == "error") logged = j["log"].get<std::string>().rfind(lost, 0) == 0;
     }
     EXPECT_TRUE(logged) << o.out;
     ASSERT_EQ(states.size(), 2u) << o.out;

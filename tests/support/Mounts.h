@@ -20,7 +20,7 @@ namespace testing_support {
 
 // Empty when the process may mount; else why not, for the skip message.
 inline std::string privateMountsUnavailable() {
-    static const std::string why = [] () -> std::string {
+    static const std::string why = []() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0)
             return std::string("this machine lets no test mount a file system (") + std::strerror(errno) + ")";
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)

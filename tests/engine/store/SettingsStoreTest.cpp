@@ -585,15 +585,16 @@ TEST_P(RefusingFileSystem, TheSettingsAreReadPlayedWithOneWarningAndLeftAsTheyWe
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RefusingFileSystem,
-    ::testing::Values(
-        Refusal{"ReadOnly", [](testing_support::SmallTmpfs& d) { return d.setReadOnly(true); },
-                [](testing_support::SmallTmpfs& d) { return d.setReadOnly(false); }, "its file system is read-only"},
-        Refusal{"Full",
-                [](testing_support::SmallTmpfs& d) {
-                    d.fill();
-                    return fs::exists(d.filler());
-                },
-                [](testing_support::SmallTmpfs& d) { return fs::remove(d.filler()); }, "the disk is full"}),
+    ::testing::Values(Refusal{"ReadOnly", [](testing_support::SmallTmpfs& d) { return d.setReadOnly(true); },
+                              [](testing_support::SmallTmpfs& d) { return d.setReadOnly(false); },
+                              "its file system is read-only"},
+                      Refusal{"Full",
+                              [](testing_support::SmallTmpfs& d) {
+                                  d.fill();
+                                  return fs::exists(d.filler());
+                              },
+                              [](testing_support::SmallTmpfs& d) { return fs::remove(d.filler()); },
+                              "the disk is full"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // A disk that fills while the game runs: what it refused is given up at the end, named in one
