@@ -24,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "sdk/PushBackend.h"
 #include "sdk/PushMessaging.h"
+#include "tests/support/HungBus.h"
 
 namespace sdktest {
 namespace {
@@ -271,6 +272,31 @@ TEST_F(PushDbusTest, WithADistributorTheConnectorRegistersAndHearsEndpointAndMes
         EXPECT_EQ(messages[i].From, expected[i].From) << i;
         EXPECT_EQ(messages[i].Data, expected[i].Data) << i;
     }
+}
+
+// A bus that takes the connection and never answers: the check gives up after its 2 s bound,
+// not sd-bus's own 25 s or 90 s, and the layer, gone while its worker still waits, ends at once.
+TEST_F(PushDbusTest, ABusThatNeverAnswersEndsTheCheckAndTheExitWithinTheBound) {
+    using Clock = std::chrono::steady_clock;
+    testing_support::HungBus hung;
+    ASSERT_FALSE(hung.address().empty());
+    auto start = Clock::now();
+    startCheck(hung.address());
+    ASSERT_TRUE(runUntil([&] { return status.has_value(); }));
+    const auto checked = Clock::now() - start;
+    EXPECT_EQ(*status, sdk::DependencyStatus::UnavailableMissing);
+    EXPECT_GE(checked, std::chrono::milliseconds(1900)) << "it waited its bound for an answer";
+    EXPECT_LT(checked, std::chrono::seconds(4));
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+        return l.starts_with("push: the session bus did not answer (ListNames: did not answer in time)");
+    }));
+
+    status.reset();
+    startCheck(hung.address());
+    engine->runFrame(kFrame);
+    start = Clock::now();
+    engine.reset();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the stop ends the worker's wait";
 }
 
 // While no frame runs (a hidden window) the distributor may go on sending: the game keeps the
