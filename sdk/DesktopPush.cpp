@@ -165,13 +165,14 @@ private:
     }
 
     void serve(sd_bus* bus) {
-        std::string failure;
+        std::string failure, ownerFailure;
         const std::string distributor = findDistributor(bus, failure);
-        distributorOwner_ = distributor.empty() ? std::string() : ownerOf(bus, distributor, failure);
         if (!failure.empty()) {
-            if (!stop_) note(eng::LogLevel::Warning, "the session bus did not answer (" + failure + ")");
+            if (!stop_) note(eng::LogLevel::Warning, "the session bus cannot be asked (" + failure + ")");
             return finishCheck(DependencyStatus::UnavailableMissing);
         }
+        // A distributor that left since the list was made is as none.
+        distributorOwner_ = distributor.empty() ? std::string() : ownerOf(bus, distributor, ownerFailure);
         if (distributorOwner_.empty()) {
             note(eng::LogLevel::Info, "no UnifiedPush distributor on the session bus");
             return finishCheck(DependencyStatus::UnavailableMissing);

@@ -288,7 +288,7 @@ TEST_F(PushDbusTest, ABusThatNeverAnswersEndsTheCheckAndTheExitWithinTheBound) {
     EXPECT_GE(checked, std::chrono::milliseconds(1900)) << "it waited its bound for an answer";
     EXPECT_LT(checked, std::chrono::seconds(4));
     EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
-        return l.starts_with("push: the session bus did not answer (ListNames: did not answer in time)");
+        return l.starts_with("push: the session bus cannot be asked (ListNames: did not answer in time)");
     }));
 
     status.reset();
