@@ -1,6 +1,8 @@
 #include "app/Run.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <utility>
 
 #include "app/GameRun.h"
@@ -23,8 +25,10 @@ namespace app {
 namespace {
 
 // A player who started the game twice sees why the second window never came (in a message box
-// from the media module, when there is a display to show it on).
+// from the media module, when there is a display to show it on). ARCHERY_NO_MESSAGE_BOX=1 leaves
+// the box out, for tests and scripts that have no one to close it: the line on stderr remains.
 void showAlreadyRunning(std::ostream& err) {
+    if (const char* noBox = std::getenv("ARCHERY_NO_MESSAGE_BOX"); noBox && std::string_view(noBox) == "1") return;
     std::string why;
     auto show =
         eng::moduleEntry(&archery_show_already_running, eng::kMediaModuleFile, "archery_show_already_running", why);

@@ -3,7 +3,9 @@
 // shot), and the same run with no script. A runner that handles each frame's events in
 // constant time keeps the two apart only by what the shots themselves cost the game.
 // Floor: the idle run (no script, the target gliding, nothing stored). And a state line with
-// 1,000 and 40,000 stored settings, beside the floor of writing those settings alone.
+// 1,000 and 40,000 stored settings, beside the floor of writing those settings alone. And a
+// scripted push message of 1k to 100k keys, through the run to the game's handler: its time a
+// key stays flat as the keys grow (a message's data is kept in linear time), and the fit says so.
 //
 //   build/bench/bench_scripted --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -105,6 +107,37 @@ void BM_StateLineFloor(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_StateLineFloor)->Arg(1'000)->Arg(40'000)->Unit(benchmark::kMillisecond);
+
+// One push message with range(0) data keys, from the script's line to the game's handler.
+void BM_ScriptedPushData(benchmark::State& state) {
+    eng::Log::setStderrEnabled(false);
+    const auto keys = state.range(0);
+    std::string line = "2 push message studio";
+    for (std::int64_t i = 0; i < keys; ++i) line += " k" + std::to_string(i) + "=v";
+    std::istringstream text(line + "\n");
+    const app::Script script = app::parseScript(text, "bench.txt");
+    double usPerKey = 0;
+    for (auto _ : state) {
+        DataFolder data;
+        app::Options options;
+        options.mode = app::Options::Mode::Headless;
+        options.frames = 3;
+        options.dataDir = data.path.string();
+        app::HeadlessRunner runner(options, script, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        runner.run();
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        usPerKey = us / static_cast<double>(keys);
+    }
+    state.SetComplexityN(keys);
+    state.counters["us_per_key"] = usPerKey;
+}
+BENCHMARK(BM_ScriptedPushData)
+    ->RangeMultiplier(10)
+    ->Range(1'000, 100'000)
+    ->Complexity()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,15 +5,20 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
+#include "sdk/BusWait.h"
 #include "sdk/DesktopNotifications.h"
 
 namespace sdk {
 
 namespace {
 
-// No call may hold the worker long: a desktop whose service hangs loses one notification.
-constexpr std::uint64_t kCallTimeoutUsec = 3'000'000;
+// No call may hold the worker long: a desktop whose service hangs loses one notification, and
+// a bus that does not answer at all is given up after one call (sdk/BusWait.h says why sd-bus's
+// own waits are not used).
+constexpr std::uint64_t kCallTimeoutUsec = 2'000'000;
 
 constexpr const char* kSystemd = "org.freedesktop.systemd1";
 constexpr const char* kSystemdPath = "/org/freedesktop/systemd1";
@@ -21,7 +26,7 @@ constexpr const char* kManager = "org.freedesktop.systemd1.Manager";
 
 std::string errorText(int r, const sd_bus_error* e) {
     if (e && sd_bus_error_is_set(e)) return std::string(e->name) + (e->message ? std::string(": ") + e->message : "");
-    return std::strerror(-r);
+    return bus::failureText(r, e);
 }
 
 // Frees an sd-bus error and the reply of one call.
@@ -58,6 +63,12 @@ public:
     std::string stopUnit(const std::string& unit) override;
 
 private:
+    // A method call with its answer, within kCallTimeoutUsec; a bus that let the time pass
+    // is closed, and every later call fails at once with why.
+    std::string call(sd_bus_message* m, sd_bus_message** reply = nullptr);
+    std::string callManager(const char* member, const char* types, const std::string& unit);
+    void giveUp(int r);
+
     sd_bus* bus_ = nullptr;
     std::string error_;
 };
@@ -82,16 +93,47 @@ SdBus::SdBus(const std::string& address) {
         if (r >= 0) r = sd_bus_set_bus_client(bus, 1);
         if (r >= 0) r = sd_bus_start(bus);
     }
-    if (r >= 0) r = sd_bus_set_method_call_timeout(bus, kCallTimeoutUsec);
     if (r < 0) {
         error_ = std::string("no session bus: ") + std::strerror(-r);
-        sd_bus_flush_close_unref(bus);
+        sd_bus_close_unref(bus);
         return;
     }
     bus_ = bus;
 }
 
-SdBus::~SdBus() { sd_bus_flush_close_unref(bus_); }
+SdBus::~SdBus() {
+    if (!bus_) return;
+    bus::flush(bus_, kCallTimeoutUsec);
+    sd_bus_close_unref(bus_);
+}
+
+void SdBus::giveUp(int r) {
+    if (r != -ETIMEDOUT || !bus_) return;
+    error_ = "the session bus did not answer in time";
+    sd_bus_close_unref(bus_);
+    bus_ = nullptr;
+}
+
+std::string SdBus::call(sd_bus_message* m, sd_bus_message** reply) {
+    Call c;
+    const int r = bus::call(bus_, m, kCallTimeoutUsec, -1, &c.reply, &c.error);
+    giveUp(r);
+    std::string result = r == -ETIMEDOUT ? error_ : c.result(r);
+    if (r >= 0 && reply) *reply = std::exchange(c.reply, nullptr);
+    return result;
+}
+
+std::string SdBus::callManager(const char* member, const char* types, const std::string& unit) {
+    if (!bus_) return error_;
+    MessageRef m;
+    int r = sd_bus_message_new_method_call(bus_, &m.m, kSystemd, kSystemdPath, kManager, member);
+    if (r >= 0 && std::string_view(types) == "ss") r = sd_bus_message_append(m.m, "ss", unit.c_str(), "replace");
+    // Not for this boot only (runtime false), replacing links that are in the way (force true).
+    if (r >= 0 && std::string_view(types) == "asbb") r = sd_bus_message_append(m.m, "asbb", 1, unit.c_str(), 0, 1);
+    if (r >= 0 && std::string_view(types) == "asb") r = sd_bus_message_append(m.m, "asb", 1, unit.c_str(), 0);
+    if (r < 0) return std::string("the call cannot be made: ") + std::strerror(-r);
+    return call(m.m);
+}
 
 std::string SdBus::notify(const std::string& summary, const std::string& body, const NotificationData& data) {
     if (!bus_) return error_;
@@ -107,8 +149,7 @@ std::string SdBus::notify(const std::string& summary, const std::string& body, c
     if (r >= 0) r = sd_bus_message_close_container(m.m);
     if (r >= 0) r = sd_bus_message_append(m.m, "i", -1);
     if (r < 0) return std::string("the notification cannot be made: ") + std::strerror(-r);
-    Call c;
-    return c.result(sd_bus_call(bus_, m.m, 0, &c.error, &c.reply));
+    return call(m.m);
 }
 
 std::string SdBus::emitBadge(int count) {
@@ -118,8 +159,9 @@ std::string SdBus::emitBadge(int count) {
                            2, "count", "x", static_cast<std::int64_t>(count), "count-visible", "b", count > 0 ? 1 : 0);
     if (r < 0) return std::strerror(-r);
     // A signal is only queued until the connection is flushed.
-    const int f = sd_bus_flush(bus_);
-    return f < 0 ? std::strerror(-f) : std::string();
+    const int f = bus::flush(bus_, kCallTimeoutUsec);
+    giveUp(f);
+    return f == -ETIMEDOUT ? error_ : f < 0 ? bus::failureText(f, nullptr) : std::string();
 }
 
 bool SdBus::hasOwner(const std::string& name, std::string& error) {
@@ -127,49 +169,25 @@ bool SdBus::hasOwner(const std::string& name, std::string& error) {
         error = error_;
         return false;
     }
-    Call c;
-    int r = sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                               "NameHasOwner", &c.error, &c.reply, "s", name.c_str());
+    MessageRef m, reply;
+    int r = sd_bus_message_new_method_call(bus_, &m.m, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", "NameHasOwner");
+    if (r >= 0) r = sd_bus_message_append(m.m, "s", name.c_str());
+    if (r < 0) {
+        error = std::string("the call cannot be made: ") + std::strerror(-r);
+        return false;
+    }
+    error = call(m.m, &reply.m);
     int owned = 0;
-    if (r >= 0) r = sd_bus_message_read(c.reply, "b", &owned);
-    error = c.result(r);
-    return r >= 0 && owned;
+    if (error.empty() && (r = sd_bus_message_read(reply.m, "b", &owned)) < 0) error = std::strerror(-r);
+    return error.empty() && owned;
 }
 
-std::string SdBus::reloadUnits() {
-    if (!bus_) return error_;
-    Call c;
-    return c.result(sd_bus_call_method(bus_, kSystemd, kSystemdPath, kManager, "Reload", &c.error, &c.reply, ""));
-}
-
-std::string SdBus::enableUnit(const std::string& unit) {
-    if (!bus_) return error_;
-    Call c;
-    // Not for this boot only (runtime false), replacing links that are in the way (force true).
-    return c.result(sd_bus_call_method(bus_, kSystemd, kSystemdPath, kManager, "EnableUnitFiles", &c.error, &c.reply,
-                                       "asbb", 1, unit.c_str(), 0, 1));
-}
-
-std::string SdBus::disableUnit(const std::string& unit) {
-    if (!bus_) return error_;
-    Call c;
-    return c.result(sd_bus_call_method(bus_, kSystemd, kSystemdPath, kManager, "DisableUnitFiles", &c.error, &c.reply,
-                                       "asb", 1, unit.c_str(), 0));
-}
-
-std::string SdBus::startUnit(const std::string& unit) {
-    if (!bus_) return error_;
-    Call c;
-    return c.result(sd_bus_call_method(bus_, kSystemd, kSystemdPath, kManager, "StartUnit", &c.error, &c.reply, "ss",
-                                       unit.c_str(), "replace"));
-}
-
-std::string SdBus::stopUnit(const std::string& unit) {
-    if (!bus_) return error_;
-    Call c;
-    return c.result(sd_bus_call_method(bus_, kSystemd, kSystemdPath, kManager, "StopUnit", &c.error, &c.reply, "ss",
-                                       unit.c_str(), "replace"));
-}
+std::string SdBus::reloadUnits() { return callManager("Reload", "", ""); }
+std::string SdBus::enableUnit(const std::string& unit) { return callManager("EnableUnitFiles", "asbb", unit); }
+std::string SdBus::disableUnit(const std::string& unit) { return callManager("DisableUnitFiles", "asb", unit); }
+std::string SdBus::startUnit(const std::string& unit) { return callManager("StartUnit", "ss", unit); }
+std::string SdBus::stopUnit(const std::string& unit) { return callManager("StopUnit", "ss", unit); }
 
 std::unique_ptr<DesktopBus> connectSdBus(const std::string& address) { return std::make_unique<SdBus>(address); }
 

@@ -6,7 +6,6 @@
 // (org.unifiedpush.Connector1 at /org/unifiedpush/Connector) and registers with the
 // distributor (org.unifiedpush.Distributor1.Register). What the distributor then calls in is
 // checked and bounded here and handed to the main thread through the backend's queue.
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +21,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include "sdk/BusWait.h"
 #include "sdk/PushBackend.h"
 
 namespace sdk::push {
@@ -34,7 +33,8 @@ constexpr const char* kDistributorPath = "/org/unifiedpush/Distributor";
 constexpr const char* kDistributorInterface = "org.unifiedpush.Distributor1";
 constexpr const char* kConnectorPath = "/org/unifiedpush/Connector";
 constexpr const char* kConnectorInterface = "org.unifiedpush.Connector1";
-// A bus answers its own queries quickly; a distributor that hangs must not hold the check.
+// A bus answers its own queries quickly; a bus or distributor that hangs must not hold the
+// check, nor the game's exit.
 constexpr std::uint64_t kCallTimeoutUsec = 2'000'000;
 // More names than any session bus carries; the list is not read past this.
 constexpr std::size_t kMaxBusNames = 8192;
@@ -95,25 +95,27 @@ private:
         return 0;
     }
 
-    // A blocking call to the bus itself, bounded by kCallTimeoutUsec; reply is null on failure.
-    static sd_bus_message* callBus(sd_bus* bus, const char* member, const char* argument) {
+    // A call to the bus itself, bounded by kCallTimeoutUsec and the backend's stop; reply is
+    // null on failure, with *failure saying why.
+    sd_bus_message* callBus(sd_bus* bus, const char* member, const char* types, const char* argument,
+                            std::uint32_t number, std::string* failure) const {
         sd_bus_message* call = nullptr;
         sd_bus_message* reply = nullptr;
-        if (sd_bus_message_new_method_call(bus, &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                           "org.freedesktop.DBus", member) < 0)
-            return nullptr;
-        if (!argument || sd_bus_message_append(call, "s", argument) >= 0) {
-            sd_bus_error error{};
-            if (sd_bus_call(bus, call, kCallTimeoutUsec, &error, &reply) < 0) reply = nullptr;
-            sd_bus_error_free(&error);
-        }
+        int r = sd_bus_message_new_method_call(bus, &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                               "org.freedesktop.DBus", member);
+        if (r >= 0 && std::string_view(types) == "s") r = sd_bus_message_append(call, "s", argument);
+        if (r >= 0 && std::string_view(types) == "su") r = sd_bus_message_append(call, "su", argument, number);
+        sd_bus_error error{};
+        if (r >= 0) r = bus::call(bus, call, kCallTimeoutUsec, stopFd_, &reply, &error);
+        if (r < 0 && failure) *failure = std::string(member) + ": " + bus::failureText(r, &error);
+        sd_bus_error_free(&error);
         sd_bus_message_unref(call);
         return reply;
     }
 
     // The first distributor's name in name order, or empty.
-    static std::string findDistributor(sd_bus* bus) {
-        sd_bus_message* reply = callBus(bus, "ListNames", nullptr);
+    std::string findDistributor(sd_bus* bus, std::string& failure) const {
+        sd_bus_message* reply = callBus(bus, "ListNames", "", nullptr, 0, &failure);
         if (!reply) return {};
         std::vector<std::string> found;
         if (sd_bus_message_enter_container(reply, 'a', "s") > 0) {
@@ -126,13 +128,27 @@ private:
         return found.empty() ? std::string() : found.front();
     }
 
-    static std::string ownerOf(sd_bus* bus, const std::string& name) {
-        sd_bus_message* reply = callBus(bus, "GetNameOwner", name.c_str());
+    std::string ownerOf(sd_bus* bus, const std::string& name, std::string& failure) const {
+        sd_bus_message* reply = callBus(bus, "GetNameOwner", "s", name.c_str(), 0, &failure);
         if (!reply) return {};
         const char* owner = nullptr;
         std::string out = sd_bus_message_read(reply, "s", &owner) > 0 ? owner : "";
         sd_bus_message_unref(reply);
         return out;
+    }
+
+    // Takes name on the bus (not waiting in its queue): empty when it did, else why not.
+    std::string requestName(sd_bus* bus, const std::string& name) const {
+        constexpr std::uint32_t kDoNotQueue = 4;
+        constexpr std::uint32_t kPrimaryOwner = 1, kAlreadyOwner = 4;
+        std::string failure;
+        sd_bus_message* reply = callBus(bus, "RequestName", "su", name.c_str(), kDoNotQueue, &failure);
+        if (!reply) return failure;
+        std::uint32_t result = 0;
+        if (sd_bus_message_read(reply, "u", &result) < 0) failure = "RequestName: the answer is not a number";
+        sd_bus_message_unref(reply);
+        if (failure.empty() && result != kPrimaryOwner && result != kAlreadyOwner) failure = "another owner has it";
+        return failure;
     }
 
     void run() {
@@ -142,24 +158,31 @@ private:
             return finishCheck(DependencyStatus::UnavailableMissing);
         }
         serve(bus);
-        sd_bus_flush_close_unref(bus);
+        // What is still queued goes out unless the backend is going (its stop ends the wait).
+        bus::flush(bus, kCallTimeoutUsec, stopFd_);
+        sd_bus_close_unref(bus);
         connected_ = false;
     }
 
     void serve(sd_bus* bus) {
-        const std::string distributor = findDistributor(bus);
-        distributorOwner_ = distributor.empty() ? std::string() : ownerOf(bus, distributor);
+        std::string failure, ownerFailure;
+        const std::string distributor = findDistributor(bus, failure);
+        if (!failure.empty()) {
+            if (!stop_) note(eng::LogLevel::Warning, "the session bus cannot be asked (" + failure + ")");
+            return finishCheck(DependencyStatus::UnavailableMissing);
+        }
+        // A distributor that left since the list was made is as none.
+        distributorOwner_ = distributor.empty() ? std::string() : ownerOf(bus, distributor, ownerFailure);
         if (distributorOwner_.empty()) {
             note(eng::LogLevel::Info, "no UnifiedPush distributor on the session bus");
             return finishCheck(DependencyStatus::UnavailableMissing);
         }
         std::string service = options_.serviceName;
-        if (const int r = sd_bus_request_name(bus, service.c_str(), 0); r < 0) {
+        if (const std::string why = requestName(bus, service); !why.empty()) {
             // Another copy of the game holds the name: the distributor calls this connection directly.
             const char* unique = nullptr;
             sd_bus_get_unique_name(bus, &unique);
-            note(eng::LogLevel::Warning,
-                 "cannot take " + service + " (" + errnoText(r) + "); registering as " + unique);
+            note(eng::LogLevel::Warning, "cannot take " + service + " (" + why + "); registering as " + unique);
             service = unique;
         }
         sd_bus_slot* object = nullptr;
@@ -193,30 +216,8 @@ private:
 
     // Serves the bus until the backend goes or the connection is lost.
     void loop(sd_bus* bus) {
-        while (!stop_) {
-            int r;
-            while ((r = sd_bus_process(bus, nullptr)) > 0) {
-                if (stop_) return;
-            }
-            if (r < 0) {
-                note(eng::LogLevel::Warning, "the session bus went away (" + errnoText(r) + ")");
-                return;
-            }
-            std::uint64_t until = UINT64_MAX;
-            sd_bus_get_timeout(bus, &until);
-            int waitMs = -1;
-            if (until != UINT64_MAX) {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                const std::uint64_t nowUsec =
-                    static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000;
-                waitMs = until <= nowUsec
-                             ? 0
-                             : static_cast<int>(std::min<std::uint64_t>((until - nowUsec + 999) / 1000, 60'000));
-            }
-            pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0}, {stopFd_, POLLIN, 0}};
-            if (poll(fds, 2, waitMs) < 0 && errno != EINTR) return;
-        }
+        const int r = bus::serveUntil(bus, UINT64_MAX, stopFd_, [this] { return stop_.load(); });
+        if (r < 0 && r != -ECANCELED) note(eng::LogLevel::Warning, "the session bus went away (" + errnoText(r) + ")");
     }
 
     // Only the distributor this connector registered with speaks to it, and only with our token.

@@ -3,6 +3,10 @@
 // layer's frame step empties it on the main thread, in arrival order.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,23 +34,48 @@ struct Note {
 };
 using Arrival = std::variant<CheckDone, TokenArrived, MessageArrived, Note>;
 
+// Arrivals wait here while no frame runs (a hidden window runs none), so a sender may fill it
+// for hours: it keeps the newest kMaxQueuedArrivals besides the check's outcomes, which are
+// never dropped, and the next take() starts with one warning counting what was dropped.
+inline constexpr std::size_t kMaxQueuedArrivals = 256;
+
 class ArrivalQueue {
 public:
     void push(Arrival arrival) {
         const std::lock_guard lock(mutex_);
+        const bool droppable = !std::holds_alternative<CheckDone>(arrival);
+        if (droppable && kept_ == kMaxQueuedArrivals) {
+            const auto oldest = std::find_if(items_.begin(), items_.end(), [](const Arrival& a) {
+                return !std::holds_alternative<CheckDone>(a);
+            });
+            items_.erase(oldest);
+            --kept_;
+            ++dropped_;
+        }
         items_.push_back(std::move(arrival));
+        if (droppable) ++kept_;
     }
     // Everything queued so far, oldest first.
     std::vector<Arrival> take() {
         std::vector<Arrival> out;
         const std::lock_guard lock(mutex_);
-        out.swap(items_);
+        if (dropped_ > 0)
+            out.emplace_back(Note{eng::LogLevel::Warning,
+                                  "push: " + std::to_string(dropped_) +
+                                      " arrivals were dropped (the oldest): no frame took them, and at most " +
+                                      std::to_string(kMaxQueuedArrivals) + " wait"});
+        out.insert(out.end(), std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()));
+        items_.clear();
+        kept_ = 0;
+        dropped_ = 0;
         return out;
     }
 
 private:
     std::mutex mutex_;
-    std::vector<Arrival> items_;
+    std::deque<Arrival> items_;
+    std::size_t kept_ = 0;    // the items that are not CheckDone
+    std::size_t dropped_ = 0; // since the last take()
 };
 
 class Backend {

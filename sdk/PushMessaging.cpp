@@ -184,18 +184,17 @@ std::optional<DependencyStatus> dependencyStatusFromName(std::string_view name) 
 }
 
 void MessageData::set(std::string key, std::string value) {
-    for (auto& [k, v] : entries_)
-        if (k == key) {
-            v = std::move(value);
-            return;
-        }
+    const auto [at, added] = index_.try_emplace(key, entries_.size());
+    if (!added) {
+        entries_[at->second].second = std::move(value);
+        return;
+    }
     entries_.emplace_back(std::move(key), std::move(value));
 }
 
 const std::string* MessageData::find(std::string_view key) const {
-    for (const auto& [k, v] : entries_)
-        if (k == key) return &v;
-    return nullptr;
+    const auto at = index_.find(key);
+    return at == index_.end() ? nullptr : &entries_[at->second].second;
 }
 
 std::optional<PushMessage> parsePushBody(std::string_view body) {

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,8 @@ std::string_view dependencyStatusName(DependencyStatus status);
 std::optional<DependencyStatus> dependencyStatusFromName(std::string_view name);
 
 // Text to text in the order the entries were first set (setting a key again keeps its place).
+// Setting and finding take constant time however many entries there are: a script may hand in
+// a message of any size.
 class MessageData {
 public:
     using Entry = std::pair<std::string, std::string>;
@@ -59,10 +62,15 @@ public:
     bool empty() const { return entries_.empty(); }
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
-    bool operator==(const MessageData&) const = default;
+    bool operator==(const MessageData& other) const { return entries_ == other.entries_; }
 
 private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_; // key: its entry
 };
 
 struct PushMessage {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the format check (tools/check-format.sh), a
 # warnings-as-errors build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then every fuzz target for FUZZ_SECONDS each (default 30;
+# UndefinedBehaviorSanitizer, then the tests of the parts with threads of their own (label
+# "threaded") under ThreadSanitizer, then every fuzz target for FUZZ_SECONDS each (default 30;
 # tools/fuzz.sh fails on a crash, leak or hang). A test that skips itself fails the run unless
 # its reason is in tests/skips-allowed.txt.
 set -euo pipefail
@@ -26,5 +27,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 LSAN_OPTIO
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 "$root/tools/check-skips.sh" "$root/build-asan"
+
+# Only the threaded parts' test binaries are built and run: the store's writer, downloads, the
+# rasteriser, video, push and the desktop bus, the sound loader (tests/CMakeLists.txt lists them).
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCHERY_WERROR=ON \
+  -DARCHERY_TSAN=ON -DARCHERY_BENCH=OFF
+cmake --build "$root/build-tsan" -j "$jobs" --target threaded_tests
+TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tools/tsan.supp" \
+  ctest --test-dir "$root/build-tsan" -L threaded --output-on-failure -j "$jobs"
+"$root/tools/check-skips.sh" "$root/build-tsan"
 
 "$root/tools/fuzz.sh" "${FUZZ_SECONDS:-30}"

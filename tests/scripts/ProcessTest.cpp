@@ -23,6 +23,7 @@
 #include <SDL_image.h>
 
 #include "tests/app/RunnerFixture.h"
+#include "tests/support/HungBus.h"
 
 namespace testing_app {
 namespace {
@@ -220,6 +221,21 @@ TEST_F(ProcessTest, HeadlessTraceOnStdoutMatchesTheTraceFile) {
         last = line;
     }
     EXPECT_EQ(last.rfind(R"({"f":40,"state":{"scene":1,"score":0,"arrows":9,"lives":)", 0), 0u) << last;
+}
+
+// A session bus that takes the connection and never answers: the run ends at its last frame
+// while its push check still waits on the bus, not after sd-bus's own 25 s or 90 s.
+TEST_F(ProcessTest, AHeadlessRunOnABusThatNeverAnswersEndsWithinTheBound) {
+    testing_support::HungBus hung;
+    ASSERT_FALSE(hung.address().empty());
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome o = runBinary("--headless --frames 30 --trace - --set push.backend=desktop --set push.bus_address=" +
+                                    hung.address() + " --data-dir " + (scratch.path() / "data").string(),
+                                scratch);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_GE(hung.taken(), 1) << "the check reached the bus";
+    EXPECT_LT(took, std::chrono::seconds(2));
 }
 
 TEST_F(ProcessTest, WithoutADisplayTheWindowExitsOneAndPointsToHeadless) {

@@ -24,6 +24,7 @@
 #include "sdk/DesktopNotifications.h"
 #include "sdk/LocalNotifications.h"
 #include "tests/sdk/DbusFixture.h"
+#include "tests/support/HungBus.h"
 #include "tests/support/TempDir.h"
 
 namespace testing_sdk {
@@ -74,7 +75,7 @@ protected:
 
     sdk::DesktopNotificationsConfig config() {
         sdk::DesktopNotificationsConfig c;
-        c.busAddress = bus->address();
+        c.busAddress = bus ? bus->address() : std::string();
         c.configHome = dir.path() / "config";
         c.dataDirectory = dir.path() / "data";
         c.executable = dir.path() / "bin" / "archery";
@@ -143,6 +144,34 @@ TEST_F(NotificationsDbusTest, TheBadgeIsSignalledToTheLauncherEntryAndReadBackAt
     auto next = layer();
     settle(*next);
     EXPECT_EQ(next->badge(), 2);
+}
+
+// A bus that takes the connection and never answers costs the worker one call's 2 s bound;
+// every later call fails at once, the reminder is kept in the data folder, and the layer's end
+// does not wait on the bus.
+TEST_F(NotificationsDbusTest, ABusThatNeverAnswersCostsOneBoundedCall) {
+    using Clock = std::chrono::steady_clock;
+    testing_support::HungBus hung;
+    ASSERT_FALSE(hung.address().empty());
+    auto c = config();
+    c.busAddress = hung.address();
+    const auto start = Clock::now();
+    auto n = std::make_unique<sdk::DesktopNotifications>(c);
+    ASSERT_TRUE(n->initialize());
+    n->scheduleRepeating(reminder());
+    n->setBadge(3);
+    n->scheduleRepeating(reminder());
+    settle(*n);
+    const auto settled = Clock::now() - start;
+    EXPECT_GE(settled, 1900ms) << "the first call waited its bound";
+    EXPECT_LT(settled, 4s) << "and only it";
+    n.reset();
+    EXPECT_LT(Clock::now() - start, 4500ms) << "the end does not wait on the bus";
+    EXPECT_TRUE(fs::exists(data("reminder-due.json")));
+    EXPECT_EQ(readFile(data("notification-badge")), "3\n");
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+        return l == "notifications: the session bus did not answer in time";
+    }));
 }
 
 TEST_F(NotificationsDbusTest, UnitTextsFollowTheScheduleAndQuoteTheCommand) {

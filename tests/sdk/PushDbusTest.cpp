@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -21,7 +22,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "sdk/PushBackend.h"
 #include "sdk/PushMessaging.h"
+#include "tests/support/HungBus.h"
 
 namespace sdktest {
 namespace {
@@ -217,7 +220,7 @@ TEST_F(PushDbusTest, WithoutADistributorOrABusTheCheckFindsPushMissing) {
         SCOPED_TRACE(address);
         status.reset();
         startCheck(address);
-        engine->runFrame(kFrame);
+        // The worker may be done before any frame runs; the outcome still waits for one.
         EXPECT_FALSE(status) << "never in the frame of the call";
         ASSERT_TRUE(runUntil([&] { return status.has_value(); }));
         EXPECT_EQ(*status, sdk::DependencyStatus::UnavailableMissing);
@@ -268,6 +271,67 @@ TEST_F(PushDbusTest, WithADistributorTheConnectorRegistersAndHearsEndpointAndMes
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(messages[i].From, expected[i].From) << i;
         EXPECT_EQ(messages[i].Data, expected[i].Data) << i;
+    }
+}
+
+// A bus that takes the connection and never answers: the check gives up after its 2 s bound,
+// not sd-bus's own 25 s or 90 s, and the layer, gone while its worker still waits, ends at once.
+TEST_F(PushDbusTest, ABusThatNeverAnswersEndsTheCheckAndTheExitWithinTheBound) {
+    using Clock = std::chrono::steady_clock;
+    testing_support::HungBus hung;
+    ASSERT_FALSE(hung.address().empty());
+    auto start = Clock::now();
+    startCheck(hung.address());
+    ASSERT_TRUE(runUntil([&] { return status.has_value(); }));
+    const auto checked = Clock::now() - start;
+    EXPECT_EQ(*status, sdk::DependencyStatus::UnavailableMissing);
+    EXPECT_GE(checked, std::chrono::milliseconds(1900)) << "it waited its bound for an answer";
+    EXPECT_LT(checked, std::chrono::seconds(4));
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+        return l.starts_with("push: the session bus cannot be asked (ListNames: did not answer in time)");
+    }));
+
+    status.reset();
+    startCheck(hung.address());
+    engine->runFrame(kFrame);
+    start = Clock::now();
+    engine.reset();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the stop ends the worker's wait";
+}
+
+// While no frame runs (a hidden window) the distributor may go on sending: the game keeps the
+// newest 256 and says once how many older ones it dropped.
+TEST_F(PushDbusTest, MessagesPastTheQueuesBoundDropTheOldestWithOneWarningCountingThem) {
+    FakeDistributor distributor(bus.address());
+    registerWith(distributor);
+    // The registration's own notes are in before the messages, which then fill the queue alone.
+    ASSERT_TRUE(runUntil([&] { return log.contains("push: registered"); }, &distributor));
+    for (const int sent : {256, 257, 300}) {
+        SCOPED_TRACE(sent);
+        messages.clear();
+        const auto warnings = [&] {
+            return std::count_if(log.lines.begin(), log.lines.end(),
+                                 [](const std::string& l) { return l.starts_with("push: ") && l.ends_with(" wait"); });
+        };
+        const auto warningsBefore = warnings();
+        for (int i = 0; i < sent; ++i)
+            ASSERT_EQ(distributor.call("Message",
+                                       [&](sd_bus_message* m) {
+                                           return appendBytes(m, distributor.token, "n" + std::to_string(i));
+                                       }),
+                      "");
+        engine->runFrame(kFrame);
+        ASSERT_EQ(messages.size(), 256u);
+        EXPECT_EQ(*messages.front().Data.find("message"), "n" + std::to_string(sent - 256)) << "the oldest go";
+        EXPECT_EQ(*messages.back().Data.find("message"), "n" + std::to_string(sent - 1));
+        const std::size_t dropped = static_cast<std::size_t>(sent - 256);
+        ASSERT_EQ(warnings(), warningsBefore + (dropped ? 1 : 0));
+        if (dropped) {
+            const std::string said = "push: " + std::to_string(dropped) + " arrivals were dropped";
+            EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                                    [&](const std::string& l) { return l.starts_with(said); }))
+                << said;
+        }
     }
 }
 
@@ -373,6 +437,48 @@ TEST(PushBody, FlatStringObjectsAreDataAnythingElseIsTheMessageText) {
         EXPECT_EQ(message->From, c.from);
         EXPECT_EQ(std::vector<sdk::MessageData::Entry>(message->Data.begin(), message->Data.end()), *c.data);
     }
+}
+
+// The check's outcome is never what the bound drops, wherever it waits in the queue.
+TEST(PushQueue, TheChecksOutcomeOutlastsTheBound) {
+    sdk::push::ArrivalQueue queue;
+    queue.push(sdk::push::CheckDone{sdk::DependencyStatus::Available});
+    for (int i = 0; i < 300; ++i) queue.push(sdk::push::TokenArrived{std::to_string(i)});
+    queue.push(sdk::push::CheckDone{sdk::DependencyStatus::UnavailableMissing});
+    const auto taken = queue.take();
+    ASSERT_EQ(taken.size(), 1 + 2 + sdk::push::kMaxQueuedArrivals);
+    const auto* warning = std::get_if<sdk::push::Note>(&taken[0]);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->level, eng::LogLevel::Warning);
+    EXPECT_TRUE(warning->text.starts_with("push: 44 arrivals were dropped")) << warning->text;
+    EXPECT_TRUE(std::holds_alternative<sdk::push::CheckDone>(taken[1]));
+    EXPECT_EQ(std::get<sdk::push::TokenArrived>(taken[2]).token, "44");
+    EXPECT_TRUE(std::holds_alternative<sdk::push::CheckDone>(taken.back()));
+    EXPECT_TRUE(queue.take().empty()) << "the count starts again";
+}
+
+// Many keys, some set again: each keeps its first place and takes its last value.
+TEST(PushData, KeysSetAgainKeepTheirPlaceAmongMany) {
+    sdk::MessageData data;
+    constexpr int kKeys = 5000;
+    for (int i = 0; i < kKeys; ++i) data.set("k" + std::to_string(i), "v");
+    for (int i = 0; i < kKeys; i += 7) data.set("k" + std::to_string(i), "again" + std::to_string(i));
+    ASSERT_EQ(data.size(), static_cast<std::size_t>(kKeys));
+    int i = 0;
+    for (const auto& [key, value] : data) {
+        EXPECT_EQ(key, "k" + std::to_string(i));
+        EXPECT_EQ(value, i % 7 ? std::string("v") : "again" + std::to_string(i));
+        ++i;
+    }
+    EXPECT_EQ(*data.find("k14"), "again14");
+    EXPECT_EQ(data.find("k5000"), nullptr);
+    sdk::MessageData copy = data;
+    copy.set("k1", "changed");
+    EXPECT_EQ(*data.find("k1"), "v") << "a copy is its own";
+    EXPECT_EQ(*copy.find("k1"), "changed");
+    EXPECT_NE(copy, data);
+    copy.set("k1", "v");
+    EXPECT_EQ(copy, data);
 }
 
 TEST(PushStatus, EveryStatusHasItsNameAndIsFoundByNameOrNumber) {

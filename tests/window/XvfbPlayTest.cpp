@@ -354,14 +354,18 @@ TEST_F(XvfbPlayTest, ASecondWindowOnTheSameDataFolderSaysTheGameIsRunningAndGoes
     auto game = startGame({});
     ASSERT_FALSE(waitForWindow().empty());
     ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
-    ChildSpec second{
-        {archeryBinary().string(), "--data-dir", (dir.path() / "data").string(), "--set", "push.enabled=0"},
-        displayEnv(),
-        dir.path(),
-        dir.path() / "second.txt"};
+    // Where the desktop can show the message box (X fonts, zenity) no one would close it: the
+    // test leaves it out as the README says, on every machine alike.
+    auto env = displayEnv();
+    env.emplace_back("ARCHERY_NO_MESSAGE_BOX", "1");
+    ChildSpec second{{archeryBinary().string(), "--data-dir", (dir.path() / "data").string(), "--set", "push.enabled=0"},
+                     env,
+                     dir.path(),
+                     dir.path() / "second.txt"};
     EXPECT_EQ(runToEnd(second, seconds(90)), 1) << readFile(second.output);
-    EXPECT_NE(readFile(second.output).find("the game is already running on the data folder"), std::string::npos)
-        << readFile(second.output);
+    const std::string said = readFile(second.output);
+    EXPECT_NE(said.find("the game is already running on the data folder"), std::string::npos) << said;
+    EXPECT_EQ(said.find("no message box could be shown"), std::string::npos) << said;
     ::kill(game->pid(), SIGTERM);
     EXPECT_EQ(game->wait(seconds(90)), 128 + SIGTERM) << "the first window played on";
 }
