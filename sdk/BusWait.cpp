@@ -40,8 +40,10 @@ int serveUntil(sd_bus* bus, std::uint64_t deadlineUsec, int stopFd, const std::f
         const std::uint64_t now = nowUsec();
         if (now >= deadlineUsec) return -ETIMEDOUT;
         std::uint64_t until = deadlineUsec;
-        if (std::uint64_t busTimeout = 0; sd_bus_get_timeout(bus, &busTimeout) >= 0) until = std::min(until, busTimeout);
-        const int waitMs = until <= now ? 0 : static_cast<int>(std::min<std::uint64_t>((until - now + 999) / 1000, 60'000));
+        if (std::uint64_t busTimeout = 0; sd_bus_get_timeout(bus, &busTimeout) >= 0)
+            until = std::min(until, busTimeout);
+        const int waitMs =
+            until <= now ? 0 : static_cast<int>(std::min<std::uint64_t>((until - now + 999) / 1000, 60'000));
         const int fd = sd_bus_get_fd(bus);
         const int events = sd_bus_get_events(bus);
         if (fd < 0) return fd;

@@ -45,9 +45,8 @@ public:
         const std::lock_guard lock(mutex_);
         const bool droppable = !std::holds_alternative<CheckDone>(arrival);
         if (droppable && kept_ == kMaxQueuedArrivals) {
-            const auto oldest = std::find_if(items_.begin(), items_.end(), [](const Arrival& a) {
-                return !std::holds_alternative<CheckDone>(a);
-            });
+            const auto oldest = std::find_if(items_.begin(), items_.end(),
+                                             [](const Arrival& a) { return !std::holds_alternative<CheckDone>(a); });
             items_.erase(oldest);
             --kept_;
             ++dropped_;

@@ -328,9 +328,9 @@ TEST_F(PushDbusTest, MessagesPastTheQueuesBoundDropTheOldestWithOneWarningCounti
         ASSERT_EQ(warnings(), warningsBefore + (dropped ? 1 : 0));
         if (dropped) {
             const std::string said = "push: " + std::to_string(dropped) + " arrivals were dropped";
-            EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
-                                    [&](const std::string& l) { return l.starts_with(said); }))
-                << said;
+            EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+                return l.starts_with(said);
+            })) << said;
         }
     }
 }

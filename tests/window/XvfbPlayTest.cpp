@@ -358,10 +358,11 @@ TEST_F(XvfbPlayTest, ASecondWindowOnTheSameDataFolderSaysTheGameIsRunningAndGoes
     // test leaves it out as the README says, on every machine alike.
     auto env = displayEnv();
     env.emplace_back("ARCHERY_NO_MESSAGE_BOX", "1");
-    ChildSpec second{{archeryBinary().string(), "--data-dir", (dir.path() / "data").string(), "--set", "push.enabled=0"},
-                     env,
-                     dir.path(),
-                     dir.path() / "second.txt"};
+    ChildSpec second{
+        {archeryBinary().string(), "--data-dir", (dir.path() / "data").string(), "--set", "push.enabled=0"},
+        env,
+        dir.path(),
+        dir.path() / "second.txt"};
     EXPECT_EQ(runToEnd(second, seconds(90)), 1) << readFile(second.output);
     const std::string said = readFile(second.output);
     EXPECT_NE(said.find("the game is already running on the data folder"), std::string::npos) << said;
