@@ -5,9 +5,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/render/PictureHeader.h"
 #include "engine/store/AssetBundleReading.h"
 
 namespace eng {
@@ -91,29 +95,44 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
     std::unique_ptr<AssetBundle> bundle(new AssetBundle(library));
     std::size_t total = 0; // bytes inflated so far, over all entries
     std::size_t refused = 0;
+    std::uint64_t pixels = 0;        // what the PNG headers taken so far say, together
+    std::size_t overPixels = 0;      // PNG pictures left out for the bundle's pixels
+    std::string firstOverPixels;     // the first of them
+    const auto began = std::chrono::steady_clock::now();
     std::string chunk(kReadChunk, '\0');
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(opened, index, 0, &st) != 0) {
-            Log::warning("Icon bundle: left out entry " + std::to_string(index) + ": " +
-                         zip_error_strerror(zip_get_error(opened)));
+            bundle->note(LogLevel::Warning, "Icon bundle: left out entry " + std::to_string(index) + ": " +
+                                                zip_error_strerror(zip_get_error(opened)));
             ++refused;
             continue;
         }
         const std::string_view name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "";
         auto leaveOut = [&](const std::string& why) {
-            Log::warning("Icon bundle: left out '" + printable(name) + "': " + why);
+            bundle->note(LogLevel::Warning, "Icon bundle: left out '" + printable(name) + "': " + why);
             ++refused;
         };
         // Past the bundle's limit nothing more is read: this entry and the rest are left out.
         auto stopHere = [&] {
             const zip_uint64_t left = static_cast<zip_uint64_t>(count) - index;
-            Log::warning("Icon bundle: stopped at '" + printable(name) + "': the bundle unpacks to more than " +
-                         mib(kMaxBundleBytes) + "; left out it and the " + std::to_string(left - 1) +
-                         " entries after it");
+            bundle->note(LogLevel::Warning, "Icon bundle: stopped at '" + printable(name) +
+                                                "': the bundle unpacks to more than " + mib(kMaxBundleBytes) +
+                                                "; left out it and the " + std::to_string(left - 1) +
+                                                " entries after it");
             refused += left;
         };
+
+        if (std::chrono::steady_clock::now() - began > kCheckTime) {
+            const zip_uint64_t left = static_cast<zip_uint64_t>(count) - index;
+            bundle->note(LogLevel::Warning, "Icon bundle: stopped at '" + printable(name) +
+                                                "': checking the bundle took more than " +
+                                                std::to_string(kCheckTime.count()) + " ms; left out it and the " +
+                                                std::to_string(left - 1) + " entries after it");
+            refused += left;
+            break;
+        }
 
         Named named;
         if (const std::string why = refusal(name, named); !why.empty()) {
@@ -181,6 +200,18 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
             continue;
         }
 
+        // A PNG's pixels are counted from its header, before it is decoded.
+        if (const auto size = named.kind == PictureKind::Png ? picture_header::pngSize(bytes) : std::nullopt;
+            size && size->first <= static_cast<std::uint32_t>(kMaxPictureSide) &&
+            size->second <= static_cast<std::uint32_t>(kMaxPictureSide)) {
+            const std::uint64_t area = std::uint64_t{size->first} * size->second;
+            if (area > kMaxBundlePixels - pixels) {
+                if (overPixels++ == 0) firstOverPixels = printable(name);
+                ++refused;
+                continue;
+            }
+            pixels += area;
+        }
         std::string why;
         const auto shape = checkPicture(named.kind, bytes, &why);
         if (!shape) {
@@ -192,8 +223,13 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
         entry.aspect = static_cast<float>(shape->height) / static_cast<float>(shape->width);
         bundle->entries_.emplace(std::move(named.asset), std::move(entry));
     }
-    Log::info("Icon bundle: " + std::to_string(bundle->entries_.size()) + " pictures, " + std::to_string(refused) +
-              " entries left out");
+    if (overPixels > 0)
+        bundle->note(LogLevel::Warning, "Icon bundle: left out " + std::to_string(overPixels) +
+                                            " PNG pictures (the first '" + firstOverPixels +
+                                            "'): with them the bundle's pictures would pass " +
+                                            std::to_string(kMaxBundlePixels >> 20) + " million pixels");
+    bundle->note(LogLevel::Info, "Icon bundle: " + std::to_string(bundle->entries_.size()) + " pictures, " +
+                                     std::to_string(refused) + " entries left out");
     return bundle;
 }
 
