@@ -45,8 +45,13 @@ public:
     void onFocus(bool focused) override { isPaused = !focused; }
 
 private:
-    // Downloads the bundle's bytes a second time and caches them for that catalogue version.
-    eng::Sequence saveAssetBundle(std::int32_t version);
+    // Downloads the bundle's bytes a second time and caches them for that catalogue version
+    // when they load: the bytes `loaded` were loaded already, others are checked first.
+    eng::Sequence saveAssetBundle(std::int32_t version, std::string loaded);
+    // Loads the cached bundle on a worker, then builds the grid.
+    eng::Sequence loadCachedBundle();
+    // The grid from the cached catalogue and the bundle loaded (none: no buttons).
+    void buildGrid();
     void resetVideoCrossPromotion();
     // The offline and failure fallback: the grid from the cached files, or the loading object.
     void showGamesIfFilesExistAtPath();
@@ -59,6 +64,7 @@ private:
     std::string bundleURL;
     PromotionCache cache_;
     std::shared_ptr<eng::AssetBundle> bundle; // shared by copies of this component (none are made)
+    bool cachedLoading_ = false;              // while loadCachedBundle runs
 };
 
 } // namespace game

@@ -228,7 +228,7 @@ TEST_F(MoreGamesScriptTest, ABundleThatCannotBeHadKeepsTheCatalogue) {
     const struct {
         const char* name;
         std::function<void()> arrange;
-        bool saved; // the bytes arrived whole and are cached as they came
+        bool saved; // the bytes arrived whole, load, and are cached as they came
     } cases[] = {
         {"not found", [&] { server->status(kBundle, 404); }, false},
         {"a server error", [&] { server->status(kBundle, 500); }, false},
@@ -236,7 +236,8 @@ TEST_F(MoreGamesScriptTest, ABundleThatCannotBeHadKeepsTheCatalogue) {
         {"a body over its cap", [&] { options.settings["net.max_bundle_bytes"] = "1000"; }, false},
         {"a server that stalls", [&] { server->stallAfterHeaders(kBundle, 5000); }, false},
         {"a server that closes mid-body", [&] { server->closeMidBody(kBundle, 5000, 700); }, false},
-        {"a hostile archive", [&] { put(kBundle, hostile); }, true},
+        // Every entry refused: a bundle that shows nothing is not kept, and is fetched again.
+        {"a hostile archive", [&] { put(kBundle, hostile); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
