@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HostileBundles.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Zip.h"
 #include "tools/promo-server/PromoServer.h"
@@ -258,6 +259,25 @@ TEST_F(MoreGamesScriptTest, ABundleThatCannotBeHadKeepsTheCatalogue) {
             EXPECT_EQ(e.path().filename().string().find("escape"), std::string::npos) << e.path();
         playedOn(r);
     }
+}
+
+// A cached bundle that cannot load (its one picture's root says a width of 40,000 digits,
+// which once crashed every start) is removed at the opening that meets it, and the next
+// opening fetches a good one again and keeps it.
+TEST_F(MoreGamesScriptTest, ACachedBundleThatCannotLoadIsRemovedAndFetchedAgain) {
+    fs::create_directories(dataDir.path() / "Resources");
+    std::ofstream(cached("crosspromotion.json"), std::ios::binary) << exampleFile(kCatalogue);
+    std::ofstream(cached("crosspromotionbundle.zip"), std::ios::binary)
+        << testing_support::zipOf({{"arrowstorm.svg", testing_support::longWidthSvg()}});
+    options.frames = 0;
+    const RunResult r = run("5 key down back\n6 key up back\n40 dump\n60 key down back\n61 key up back\n"
+                            "80 key down back\n81 key up back\n120 dump\n");
+    EXPECT_EQ(stateAt(r, 40)["grid"], nlohmann::json::array());
+    EXPECT_EQ(stateAt(r, 120)["grid"].size(), 5u) << r.text;
+    EXPECT_NE(r.text.find("will be fetched again"), std::string::npos);
+    EXPECT_EQ(server->requests(kBundle), 2) << "fetched again: loaded, then saved";
+    EXPECT_EQ(contents(cached("crosspromotionbundle.zip")), exampleFile(kBundle));
+    EXPECT_EQ(stateAt(r, 120)["settings"]["JsonVersionOnDevice"], 1);
 }
 
 // A cache folder the game may not write to (as another user, where the tests run as root):
