@@ -23,6 +23,10 @@ constexpr int kShapeSide = 256;
 constexpr int kCheckSide = 16;
 // The largest picture made for drawing, on either side: the largest texture renderers take.
 constexpr int kMaxDrawnSide = 8192;
+// The most elements ('<' counted) an SVG checked here may have: the rasteriser's time grows
+// faster than their number (100,000 gradient stops take over a second, again at every
+// drawing), and an icon needs far fewer.
+constexpr std::size_t kMaxSvgElements = 4096;
 
 void say(std::string* why, std::string text) {
     if (why) *why = std::move(text);
@@ -79,12 +83,15 @@ SDL_Surface* loadSvg(std::string_view bytes, int width, int height, std::string*
     // Checked first: the rasteriser leaks a little on text that is no SVG at all.
     const bool svg = rw && IMG_isSVG(rw);
     const bool sized = svg && svgSaysItsSize(bytes);
-    SDL_Surface* surface = sized ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    const bool small = sized && static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '<')) <= kMaxSvgElements;
+    SDL_Surface* surface = small ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!svg)
         say(why, "not an SVG");
     else if (!sized)
         say(why, "the SVG does not say its size");
+    else if (!small)
+        say(why, "the SVG has more than " + std::to_string(kMaxSvgElements) + " elements");
     else if (!surface)
         say(why, std::string("the SVG does not decode (") + IMG_GetError() + ")");
     return surface;
@@ -111,15 +118,45 @@ SDL_Surface* toArgb(SDL_Surface* surface, int width, int height, std::string* wh
     return scaled;
 }
 
+// The picture as a PNG of width x height, or false (with `why`); takes the surface in any case.
+bool encodedPng(SDL_Surface* surface, int width, int height, std::string& png, std::string* why) {
+    SDL_Surface* small = toArgb(surface, width, height, why);
+    if (!small) return false;
+    // Room for the pixels unpacked, the rows' filter bytes and the chunks around them.
+    png.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 +
+                   static_cast<std::size_t>(height) + 4096,
+               '\0');
+    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    const bool saved = out && IMG_SavePNG_RW(small, out, 0) == 0;
+    const Sint64 written = out ? SDL_RWtell(out) : 0;
+    if (out) SDL_RWclose(out);
+    SDL_FreeSurface(small);
+    if (!saved || written <= 0) {
+        png.clear();
+        say(why, std::string("cannot shrink the PNG (") + IMG_GetError() + ")");
+        return false;
+    }
+    png.resize(static_cast<std::size_t>(written));
+    return true;
+}
+
 } // namespace
 
-std::optional<PictureShape> checkPictureWithSdl(PictureKind kind, std::string_view bytes, std::string* why) {
+std::optional<PictureShape> checkPictureWithSdl(PictureKind kind, std::string_view bytes, std::string* why,
+                                                int fitSide, std::string* fitted) {
     // An SVG is only rasterised small to see that it decodes (a bundle's worth at full size
     // would hold up the frame that loads it); its shape is what its root says, fitted as the
     // rasteriser fits it.
     SDL_Surface* surface = kind == PictureKind::Png ? loadPng(bytes, why) : loadSvg(bytes, kCheckSide, kCheckSide, why);
     if (!surface) return std::nullopt;
     PictureShape shape{surface->w, surface->h};
+    if (fitted && fitSide > 0 && kind == PictureKind::Png && std::max(shape.width, shape.height) > fitSide) {
+        const double scale = static_cast<double>(fitSide) / std::max(shape.width, shape.height);
+        const int w = std::max(1, static_cast<int>(std::lround(shape.width * scale)));
+        const int h = std::max(1, static_cast<int>(std::lround(shape.height * scale)));
+        if (!encodedPng(surface, w, h, *fitted, why)) return std::nullopt;
+        return shape;
+    }
     SDL_FreeSurface(surface);
     if (kind == PictureKind::Svg) {
         // Both sides are within picture_header's bounds, so each fraction of the longer side is

@@ -43,6 +43,9 @@ public:
     // The time checking one bundle's pictures may take; the entries after it are left out. A
     // bundle of ours takes a few milliseconds.
     static constexpr std::chrono::milliseconds kCheckTime{1500};
+    // The longest side a PNG is kept at: a larger one is shrunk to it when checked, once, so
+    // drawing it never decodes millions of pixels in a frame (icons are drawn far smaller).
+    static constexpr int kKeptPngSide = 512;
     // The prefix of the sprite names this bundle's pictures are registered under, which keeps
     // them apart from the game's own sprites: asset "x" is sprite "bundle/x".
     static constexpr std::string_view kSpritePrefix = "bundle/";

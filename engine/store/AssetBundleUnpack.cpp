@@ -212,12 +212,13 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
             }
             pixels += area;
         }
-        std::string why;
-        const auto shape = checkPicture(named.kind, bytes, &why);
+        std::string why, fitted;
+        const auto shape = checkPicture(named.kind, bytes, &why, kKeptPngSide, fitted);
         if (!shape) {
             leaveOut(why);
             continue;
         }
+        if (!fitted.empty()) bytes = std::move(fitted);
         Entry entry;
         entry.picture = std::make_shared<const PictureData>(PictureData{named.kind, std::move(bytes)});
         entry.aspect = static_cast<float>(shape->height) / static_cast<float>(shape->width);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/render/PictureDecode.h"
+#include "tests/support/HostileBundles.h"
 #include "tests/support/Pictures.h"
 
 namespace {
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The smallest and the largest sides the rasteriser is handed.
                       Shaped{"SvgOfTheSmallestSide", PictureKind::Svg, svgSized("0.0009765625", "8"), {1, 256}},
                       Shaped{"SvgOfTheLargestSide", PictureKind::Svg, svgSized("1048576", "8"), {256, 1}},
+                      Shaped{"SvgOfTheMostElements", PictureKind::Svg, testing_support::manyStopsSvg(4089), {256, 256}},
                       // A '>' inside a quoted value does not end the root's tag.
                       Shaped{"SvgWithAnAngleInAValue",
                              PictureKind::Svg,
@@ -178,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"SvgOfNoNumberWidth", PictureKind::Svg, svgSized("nan", "nan"), "does not say its size"},
         Broken{"SvgJustUnderTheSmallestSide", PictureKind::Svg, svgSized("0.0009765", "8"), "does not say its size"},
         Broken{"SvgJustOverTheLargestSide", PictureKind::Svg, svgSized("1048577", "8"), "does not say its size"},
+        // Elements ('<' counted) past the most an icon may have: the rasteriser's time grows
+        // faster than their number.
+        Broken{"SvgOfOneElementTooMany", PictureKind::Svg, testing_support::manyStopsSvg(4090), "more than 4096 elements"},
+        Broken{"SvgOf100000GradientStops", PictureKind::Svg, testing_support::manyStopsSvg(), "more than 4096 elements"},
         Broken{"SvgOfATinyViewBox", PictureKind::Svg, "<svg viewBox=\"0 0 1e-307 1e-307\"><rect/></svg>",
                "does not say its size"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -20,6 +20,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/PictureDecode.h"
+#include "engine/render/PictureHeader.h"
 #include "tests/support/HostileBundles.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/TempDir.h"
@@ -506,6 +507,38 @@ TEST_F(AssetBundleTest, PngsPastTheBundlesPixelsAreLeftOutOnTheirHeaders) {
             return line.find("million pixels") != line.npos;
         });
         EXPECT_EQ(warnings, c.warned ? 1 : 0);
+    }
+}
+
+// A PNG longer than the kept side is shrunk to it once, when checked, keeping its aspect, so
+// drawing it never decodes the large one; one on that side is kept as it came.
+TEST_F(AssetBundleTest, LargePngsAreKeptShrunkToTheKeptSide) {
+    static_assert(AssetBundle::kKeptPngSide == 512);
+    const struct {
+        const char* asset;
+        std::uint32_t width, height, keptWidth, keptHeight;
+    } cases[] = {{"on", 512, 512, 512, 512}, {"past", 513, 1, 512, 1}, {"large", 4096, 2048, 512, 256}};
+    std::vector<ZipEntry> entries;
+    for (const auto& c : cases) entries.push_back({std::string(c.asset) + ".png", solidPng(c.width, c.height, kGreen)});
+    Loaded l = load(zipOf(entries));
+    ASSERT_NE(l.bundle, nullptr) << l.error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asset);
+        const eng::SpriteRef sprite = l.bundle->loadSprite(c.asset);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_FLOAT_EQ(sprite->height, static_cast<float>(c.height) / static_cast<float>(c.width));
+        const eng::PictureDataRef picture = library.find(sprite->name);
+        const auto kept = eng::picture_header::pngSize(picture->bytes);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->first, c.keptWidth);
+        EXPECT_EQ(kept->second, c.keptHeight);
+        if (c.width == c.keptWidth) {
+            EXPECT_EQ(picture->bytes, entries[&c - cases].data);
+        }
+        SDL_Surface* surface = eng::decodePicture(*picture, 8, 8);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(pixelAt(*surface, 4, 4), kGreen);
+        SDL_FreeSurface(surface);
     }
 }
 
