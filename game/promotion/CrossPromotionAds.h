@@ -33,7 +33,8 @@ public:
     eng::Sequence getJsonFile();
     // Downloads the bundle, loads it and starts its saving.
     eng::Sequence getAssetBundle(std::int32_t version);
-    // Rebuilds the grid from the cached catalogue and the icon bundle.
+    // Rebuilds the grid from the cached catalogue and the icon bundle (a cached bundle not yet
+    // loaded is read on a worker first, and the grid built once it is in).
     void showCrossPromoGames();
     bool gameInstalled(const std::string& bundleID) const;
 
