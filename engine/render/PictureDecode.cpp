@@ -23,10 +23,13 @@ constexpr int kShapeSide = 256;
 constexpr int kCheckSide = 16;
 // The largest picture made for drawing, on either side: the largest texture renderers take.
 constexpr int kMaxDrawnSide = 8192;
-// The most elements ('<' counted) an SVG checked here may have: the rasteriser's time grows
-// faster than their number (100,000 gradient stops take over a second, again at every
+// The most elements an SVG checked here may have outside its comments: the rasteriser's time
+// grows faster than their number (100,000 gradient stops take over a second, again at every
 // drawing), and an icon needs far fewer.
 constexpr std::size_t kMaxSvgElements = 4096;
+// The most bytes outside its comments: parsing and rasterising take time along them (2 MB of
+// one path, 70 ms), again at every drawing.
+constexpr std::size_t kMaxSvgBytes = std::size_t{512} << 10;
 
 void say(std::string* why, std::string text) {
     if (why) *why = std::move(text);
@@ -83,7 +86,8 @@ SDL_Surface* loadSvg(std::string_view bytes, int width, int height, std::string*
     // Checked first: the rasteriser leaks a little on text that is no SVG at all.
     const bool svg = rw && IMG_isSVG(rw);
     const bool sized = svg && svgSaysItsSize(bytes);
-    const bool small = sized && static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '<')) <= kMaxSvgElements;
+    const picture_header::SvgWeight weight = sized ? picture_header::svgWeight(bytes) : picture_header::SvgWeight{};
+    const bool small = sized && weight.bytes <= kMaxSvgBytes && weight.elements <= kMaxSvgElements;
     SDL_Surface* surface = small ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!svg)
@@ -91,7 +95,8 @@ SDL_Surface* loadSvg(std::string_view bytes, int width, int height, std::string*
     else if (!sized)
         say(why, "the SVG does not say its size");
     else if (!small)
-        say(why, "the SVG has more than " + std::to_string(kMaxSvgElements) + " elements");
+        say(why, "the SVG is over " + std::to_string(kMaxSvgBytes >> 10) + " KiB or has more than " +
+                     std::to_string(kMaxSvgElements) + " elements");
     else if (!surface)
         say(why, std::string("the SVG does not decode (") + IMG_GetError() + ")");
     return surface;

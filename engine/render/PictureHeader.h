@@ -72,6 +72,26 @@ inline std::pair<double, double> viewBoxOf(std::string_view text) {
     return {numbers[2], numbers[3]};
 }
 
+// What parsing an SVG costs, counted outside its comments (which the parser passes over
+// quickly, and which pad a picture to any size): its bytes, and its elements ('<' counted).
+struct SvgWeight {
+    std::size_t bytes = 0, elements = 0;
+};
+
+inline SvgWeight svgWeight(std::string_view svg) {
+    SvgWeight weight;
+    for (std::size_t at = 0; at < svg.size();) {
+        const std::size_t comment = svg.find("<!--", at);
+        const std::string_view part = svg.substr(at, comment == svg.npos ? svg.npos : comment - at);
+        weight.bytes += part.size();
+        weight.elements += static_cast<std::size_t>(std::count(part.begin(), part.end(), '<'));
+        if (comment == svg.npos) break;
+        const std::size_t end = svg.find("-->", comment + 4);
+        at = end == svg.npos ? svg.size() : end + 3;
+    }
+    return weight;
+}
+
 inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The size an SVG's root element says, when the rasteriser can use it: width and height, or a
@@ -79,9 +99,20 @@ inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 // attributes are read one by one in a single pass; a tag that is not well formed ends the
 // reading with what was found so far.
 inline std::optional<std::pair<double, double>> svgSize(std::string_view svg) {
-    std::size_t at = svg.substr(0, kRootSearch).find("<svg");
-    if (at == svg.npos) return std::nullopt;
-    at += 4;
+    // The root's tag, past any comment before it (which may name another).
+    const std::string_view head = svg.substr(0, kRootSearch);
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t root = head.find("<svg", at), comment = head.find("<!--", at);
+        if (root == svg.npos) return std::nullopt;
+        if (comment == svg.npos || root < comment) {
+            at = root + 4;
+            break;
+        }
+        at = head.find("-->", comment + 4);
+        if (at == svg.npos) return std::nullopt;
+        at += 3;
+    }
     double width = 0, height = 0, boxWidth = 0, boxHeight = 0;
     bool closed = false;
     while (at < svg.size()) {

@@ -40,6 +40,9 @@ public:
     // The pixels the PNG pictures of one bundle may have together, as their headers say before
     // any is decoded (each one is at most kMaxPictureSide a side): a PNG past it is left out.
     static constexpr std::uint64_t kMaxBundlePixels = std::uint64_t{64} << 20;
+    // The bytes the SVG pictures of one bundle may have together outside their comments (each
+    // one at most 512 KiB): drawing takes time along them. An SVG past it is left out.
+    static constexpr std::uint64_t kMaxBundleSvgBytes = std::uint64_t{2} << 20;
     // The time checking one bundle's pictures may take; the entries after it are left out. A
     // bundle of ours takes a few milliseconds.
     static constexpr std::chrono::milliseconds kCheckTime{1500};

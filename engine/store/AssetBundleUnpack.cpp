@@ -95,9 +95,16 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
     std::unique_ptr<AssetBundle> bundle(new AssetBundle(library));
     std::size_t total = 0; // bytes inflated so far, over all entries
     std::size_t refused = 0;
-    std::uint64_t pixels = 0;        // what the PNG headers taken so far say, together
-    std::size_t overPixels = 0;      // PNG pictures left out for the bundle's pixels
-    std::string firstOverPixels;     // the first of them
+    // What the bundle's pictures cost to draw, counted before any is decoded: the PNGs' pixels
+    // as their headers say, the SVGs' bytes outside comments. A picture past either is left out, and all those
+    // are logged in one line.
+    struct Budget {
+        std::uint64_t left;
+        const char* what;
+        std::size_t over = 0; // pictures left out for it
+        std::string first;    // the first of them
+    } pixels{kMaxBundlePixels, "PNG pictures would pass 64 million pixels", 0, {}},
+        svgBytes{kMaxBundleSvgBytes, "SVG pictures would pass 2 MiB", 0, {}};
     const auto began = std::chrono::steady_clock::now();
     std::string chunk(kReadChunk, '\0');
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
@@ -200,18 +207,22 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
             continue;
         }
 
-        // A PNG's pixels are counted from its header, before it is decoded.
-        if (const auto size = named.kind == PictureKind::Png ? picture_header::pngSize(bytes) : std::nullopt;
-            size && size->first <= static_cast<std::uint32_t>(kMaxPictureSide) &&
-            size->second <= static_cast<std::uint32_t>(kMaxPictureSide)) {
-            const std::uint64_t area = std::uint64_t{size->first} * size->second;
-            if (area > kMaxBundlePixels - pixels) {
-                if (overPixels++ == 0) firstOverPixels = printable(name);
-                ++refused;
-                continue;
-            }
-            pixels += area;
+        // Only a picture whose header is sane counts (any other is refused cheaply when checked).
+        std::uint64_t cost = picture_header::svgSize(bytes) ? picture_header::svgWeight(bytes).bytes : 0;
+        Budget* budget = &svgBytes;
+        if (named.kind == PictureKind::Png) {
+            const auto size = picture_header::pngSize(bytes);
+            const bool sane = size && size->first <= static_cast<std::uint32_t>(kMaxPictureSide) &&
+                              size->second <= static_cast<std::uint32_t>(kMaxPictureSide);
+            cost = sane ? std::uint64_t{size->first} * size->second : 0;
+            budget = &pixels;
         }
+        if (cost > budget->left) {
+            if (budget->over++ == 0) budget->first = printable(name);
+            ++refused;
+            continue;
+        }
+        budget->left -= cost;
         std::string why, fitted;
         const auto shape = checkPicture(named.kind, bytes, &why, kKeptPngSide, fitted);
         if (!shape) {
@@ -224,11 +235,10 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
         entry.aspect = static_cast<float>(shape->height) / static_cast<float>(shape->width);
         bundle->entries_.emplace(std::move(named.asset), std::move(entry));
     }
-    if (overPixels > 0)
-        bundle->note(LogLevel::Warning, "Icon bundle: left out " + std::to_string(overPixels) +
-                                            " PNG pictures (the first '" + firstOverPixels +
-                                            "'): with them the bundle's pictures would pass " +
-                                            std::to_string(kMaxBundlePixels >> 20) + " million pixels");
+    for (const Budget* b : {&pixels, &svgBytes})
+        if (b->over > 0)
+            bundle->note(LogLevel::Warning, "Icon bundle: left out " + std::to_string(b->over) + " pictures (the first '" +
+                                                b->first + "'): with them the bundle's " + b->what);
     bundle->note(LogLevel::Info, "Icon bundle: " + std::to_string(bundle->entries_.size()) + " pictures, " +
                                      std::to_string(refused) + " entries left out");
     return bundle;

@@ -30,6 +30,16 @@ inline std::string manyStopsSvg(std::size_t stops = 100000) {
     return svg + "</linearGradient></defs><rect width=\"64\" height=\"64\" fill=\"url(#g)\"/></svg>";
 }
 
+// An 8x8 SVG of exactly `bytes` bytes, padded inside an attribute (not a comment, which
+// costs the parser next to nothing): as much to parse as its size says.
+inline std::string heavySvg(std::size_t bytes) {
+    const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" "
+                             "height=\"8\" fill=\"red\" class=\"",
+                      tail = "\"/></svg>";
+    if (bytes < head.size() + tail.size()) throw std::logic_error("heavySvg: too few bytes");
+    return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+}
+
 inline void put32(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
 }

@@ -111,6 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Shaped{"SvgOfTheSmallestSide", PictureKind::Svg, svgSized("0.0009765625", "8"), {1, 256}},
                       Shaped{"SvgOfTheLargestSide", PictureKind::Svg, svgSized("1048576", "8"), {256, 1}},
                       Shaped{"SvgOfTheMostElements", PictureKind::Svg, testing_support::manyStopsSvg(4089), {256, 256}},
+                      Shaped{"SvgOfTheMostBytes", PictureKind::Svg, testing_support::heavySvg(512 << 10), {256, 256}},
+                      // Comments do not count: they cost the parser next to nothing.
+                      Shaped{"SvgPaddedByAComment", PictureKind::Svg, solidSvg(8, 8, "#ff0000", 4 << 20), {256, 256}},
+                      // A comment before the root may name another root; it is passed over.
+                      Shaped{"SvgWithARootInAComment",
+                             PictureKind::Svg,
+                             "<!-- <svg width=\"1e999\"> --><svg width=\"8\" height=\"16\"><rect/></svg>",
+                             {128, 256}},
                       // A '>' inside a quoted value does not end the root's tag.
                       Shaped{"SvgWithAnAngleInAValue",
                              PictureKind::Svg,
@@ -184,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         // faster than their number.
         Broken{"SvgOfOneElementTooMany", PictureKind::Svg, testing_support::manyStopsSvg(4090), "more than 4096 elements"},
         Broken{"SvgOf100000GradientStops", PictureKind::Svg, testing_support::manyStopsSvg(), "more than 4096 elements"},
+        Broken{"SvgOneByteOverTheLargest", PictureKind::Svg, testing_support::heavySvg((512 << 10) + 1), "over 512 KiB"},
         Broken{"SvgOfATinyViewBox", PictureKind::Svg, "<svg viewBox=\"0 0 1e-307 1e-307\"><rect/></svg>",
                "does not say its size"}),
     [](const auto& info) { return std::string(info.param.name); });

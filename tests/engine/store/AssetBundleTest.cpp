@@ -474,12 +474,14 @@ TEST_F(AssetBundleTest, PicturesOfHostileSizesAreLeftOutAndTheRestLoad) {
     }
 }
 
-// PNG headers count against the bundle's pixels before any is decoded: four of the largest
-// make exactly the budget, one pixel more is left out (with one warning for all of those),
-// and SVGs, rasterised small to be checked, do not count.
-TEST_F(AssetBundleTest, PngsPastTheBundlesPixelsAreLeftOutOnTheirHeaders) {
+// PNG headers count against the bundle's pixels before any is decoded, SVGs' bytes against its
+// SVG bytes: four of the largest PNGs (or SVGs) make exactly a budget, one pixel (or byte) more
+// is left out with one warning for all of those, and the other budget still has room.
+TEST_F(AssetBundleTest, PicturesPastTheBundlesBudgetsAreLeftOutBeforeDecoding) {
     const std::string largest = testing_support::blankPng(eng::kMaxPictureSide, eng::kMaxPictureSide);
     static_assert(AssetBundle::kMaxBundlePixels == 4ull * eng::kMaxPictureSide * eng::kMaxPictureSide);
+    const std::string largestSvg = testing_support::heavySvg(512 << 10);
+    static_assert(AssetBundle::kMaxBundleSvgBytes == 4 * (512 << 10));
     const struct {
         const char* name;
         std::vector<ZipEntry> entries;
@@ -496,6 +498,15 @@ TEST_F(AssetBundleTest, PngsPastTheBundlesPixelsAreLeftOutOnTheirHeaders) {
          {"a", "b", "c", "d", "f"},
          true},
         {"under it", {{"a.png", largest}, {"e.png", testing_support::blankPng(1, 1)}}, {"a", "e"}, false},
+        {"SVG bytes on the budget",
+         {{"a.svg", largestSvg}, {"b.svg", largestSvg}, {"c.svg", largestSvg}, {"d.svg", largestSvg}},
+         {"a", "b", "c", "d"},
+         false},
+        {"SVG bytes one past it",
+         {{"a.svg", largestSvg}, {"b.svg", largestSvg}, {"c.svg", largestSvg}, {"d.svg", largestSvg},
+          {"e.svg", "<svg width=\"1\" height=\"1\"/>"}, {"f.png", testing_support::blankPng(1, 1)}},
+         {"a", "b", "c", "d", "f"},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,7 +515,7 @@ TEST_F(AssetBundleTest, PngsPastTheBundlesPixelsAreLeftOutOnTheirHeaders) {
         ASSERT_NE(l.bundle, nullptr) << l.error;
         EXPECT_EQ(l.bundle->assets(), c.loaded);
         const auto warnings = std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
-            return line.find("million pixels") != line.npos;
+            return line.find("with them the bundle's") != line.npos;
         });
         EXPECT_EQ(warnings, c.warned ? 1 : 0);
     }
@@ -549,8 +560,8 @@ TEST_F(AssetBundleTest, ManyEntriesOfOnePictureStopAtTheBundlesPixels) {
     Loaded l = load(testing_support::sharedEntryZip(png, 4000));
     ASSERT_NE(l.bundle, nullptr) << l.error;
     EXPECT_EQ(l.bundle->assets(), (std::vector<std::string>{"0", "1", "2", "3"}));
-    EXPECT_TRUE(log.contains("Icon bundle: left out 3996 PNG pictures (the first '4.png'): with them the "
-                             "bundle's pictures would pass 64 million pixels"));
+    EXPECT_TRUE(log.contains("Icon bundle: left out 3996 pictures (the first '4.png'): with them the "
+                             "bundle's PNG pictures would pass 64 million pixels"));
     EXPECT_TRUE(log.contains("Icon bundle: 4 pictures, 3996 entries left out"));
 }
 
