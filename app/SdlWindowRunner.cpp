@@ -362,6 +362,8 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     engine.settings().try_emplace("push.backend", "desktop");
     // What the first frame does not need waits until it is on screen.
     engine.screen().firstFrameShown = false;
+    // Work on the game's worker threads is never waited for: the frame goes on meanwhile.
+    engine.screen().waitsForWorkers = false;
     game.setPlatform(eng::makeDesktopPlatform(engine.settings()));
     game.setNet(eng::makeLazyNetBackend(engine.settings()));
     // App events go to the local file (headless runs keep the scripted layer, which writes none).

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -47,6 +48,7 @@
 #include "game/promotion/CrossPromotionAds.h"
 #include "game/promotion/More_Games.h"
 #include "scenes/Scenes.h"
+#include "tests/support/HostileBundles.h"
 #include "tools/promo-server/PromoServer.h"
 
 namespace {
@@ -483,6 +485,119 @@ void BM_MoreGamesGrid(benchmark::State& state) {
     state.SetLabel(std::string(reachable ? "online" : "offline") + ", " + (drawn ? "drawn (software)" : "headless"));
 }
 
+// The hostile bundles a server could send, each as the more-games panel's first opening online
+// meets it: downloaded from the local server, checked (on the worker, as in the window),
+// downloaded again and checked before it is kept, and its icons drawn on the software renderer.
+// The catalogue lists the bundle's first five assets, so what loads is drawn.
+struct HostileCase {
+    const char* label;
+    std::function<std::string()> bundle;
+    std::vector<std::string> assets;
+};
+
+std::vector<HostileCase> hostileCases() {
+    using namespace testing_support;
+    return {
+        {"the example bundle",
+         [] { return readFile(fs::path(PROMOTION_DATA) / "crosspromotionbundle.zip"); },
+         {"bullseyeblitz", "arrowstorm", "longbowlegends", "flagrush", "trophyquest"}},
+        {"an SVG width of 40,000 digits",
+         [] {
+             return zipOf({{"arrowstorm.svg", longWidthSvg()}});
+         },
+         {"arrowstorm"}},
+        {"4,096 PNGs of 4096x4096, 1 bit",
+         [] { return manyPngsZip(4096, 4096, 4096); },
+         {"big0", "big1", "big2", "big3", "big4"}},
+        {"4,000 entries of one 4096x4096 PNG",
+         [] { return sharedEntryZip(blankPng(4096, 4096), 4000); },
+         {"0", "1", "2", "3", "4"}},
+        {"an SVG of 100,000 gradient stops",
+         [] {
+             return zipOf({{"stops.svg", manyStopsSvg()}});
+         },
+         {"stops"}},
+    };
+}
+
+// Range 0: the case. Timed from the frame that opens the panel to the one after which both
+// downloads have ended and the second has been kept or refused; the longest frame on the way
+// (60 Hz frames, the rest of each period slept).
+void BM_HostileBundleOpening(benchmark::State& state) {
+    eng::Log::setStderrEnabled(false);
+    const HostileCase hostile = hostileCases()[static_cast<std::size_t>(state.range(0))];
+    TempFolder served("hostile-server");
+    const fs::path folder = served.path() / "games/android/crosspromotion/newcrosspromotion";
+    nlohmann::json catalogue = {{"Version", 1}};
+    for (const auto& asset : hostile.assets) {
+        catalogue["PackagesURL"].push_back({{"name", "com.quivergames." + asset}});
+        catalogue["PackagesNAME"].push_back({{"name", "Game " + asset}});
+    }
+    writeFile(folder / "gamespromotion.JSON", catalogue.dump());
+    const std::string bundle = hostile.bundle();
+    writeFile(folder / "crosspromotionbundle.zip", bundle);
+    promo::PromoServer server(promo::PromoServer::Options{served.path(), 0, false});
+    server.writeAuthority(served.path() / "ca.pem");
+    const std::string bundlePath = "/games/android/crosspromotion/newcrosspromotion/crosspromotionbundle.zip";
+    benchsupport::SdlLibraries sdl;
+    std::vector<double> walls, longest;
+    std::size_t shown = 0;
+    bool kept = false;
+    for (auto _ : state) {
+        TempFolder data("hostile-data");
+        benchsupport::SoftwareCanvas canvas;
+        eng::LogCapture log;
+        eng::Engine engine;
+        engine.screen().waitsForWorkers = false; // as the window runs it
+        engine.setDataDirectory(data.path());
+        engine.settings()["promo.host"] = "localhost:" + std::to_string(server.port());
+        engine.settings()["net.reachable"] = "1";
+        useCurl(engine, served.path() / "ca.pem");
+        engine.setRenderer(canvas.renderer.get());
+        scenes::registerScenes(engine);
+        engine.loadScene(game::kStartPageScene);
+        for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
+        auto* controller = engine.findComponent<game::More_Games>();
+        auto* ads = game::context(engine).crossPromotionAds.get();
+        if (!controller || !controller->moreGamesPanel || !ads) {
+            state.SkipWithError("no more-games panel on the start page");
+            return;
+        }
+        const int requestsBefore = server.requests(bundlePath);
+        const fs::path saved = data.path() / "Resources" / "crosspromotionbundle.zip";
+        auto settled = [&] {
+            return server.requests(bundlePath) - requestsBefore == 2 && engine.net().pending() == 0 &&
+                   (fs::exists(saved) || std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+                        return l.find("downloaded again is not saved") != l.npos;
+                    }));
+        };
+        const auto began = Clock::now();
+        auto next = began;
+        double worst = 0;
+        controller->moreGamesPanel->setActive(true);
+        while (!settled() && Clock::now() - began < kDownloadLimit) worst = std::max(worst, pacedFrame(engine, next));
+        // A few more frames: the grid drawn with what loaded.
+        for (int i = 0; i < 10; ++i) worst = std::max(worst, pacedFrame(engine, next));
+        if (!settled()) {
+            state.SkipWithError("the downloads did not end in time");
+            return;
+        }
+        walls.push_back(msSince(began) - 10 * 1000.0 / 60.0);
+        longest.push_back(worst);
+        shown = ads->prototypeContent ? gridButtons(*ads->prototypeContent.get()) : 0;
+        kept = fs::exists(saved);
+        state.SetIterationTime(walls.back() / 1000.0);
+        engine.setRenderer(nullptr);
+    }
+    state.counters["wall_ms"] = median(walls);
+    state.counters["wall_max_ms"] = maxOf(walls);
+    state.counters["longest_frame_ms"] = maxOf(longest);
+    state.counters["icons_shown"] = static_cast<double>(shown);
+    state.counters["kept"] = kept ? 1 : 0;
+    state.counters["bundle_KiB"] = static_cast<double>(bundle.size()) / 1024.0;
+    state.SetLabel(hostile.label);
+}
+
 BENCHMARK(BM_FramesDuringBundleDownload)
     ->ArgName("kept")
     ->Arg(0)
@@ -497,6 +612,12 @@ BENCHMARK(BM_MoreGamesGrid)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileBundleOpening)
+    ->ArgName("case")
+    ->DenseRange(0, 4)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

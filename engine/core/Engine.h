@@ -56,6 +56,10 @@ struct Screen {
     // the player's pause. The window sets it; runs without one leave it false. Watched: what
     // shows it rests until it changes.
     Watched<bool> pausedByPlayer{false};
+    // Whether the frame waits for work the game hands a worker thread (an icon bundle's
+    // checking) in the step that first asks for its result, so a run repeats frame for frame.
+    // The window sets it false: its frames go on meanwhile. Runs without one leave it true.
+    bool waitsForWorkers = true;
 };
 
 enum class AppEvent { Pause, Resume, Focus, Blur };

@@ -4,18 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <locale>
 #include <mutex>
 #include <optional>
-#include <regex>
-#include <sstream>
-#include <system_error>
 #include <utility>
+
+#include "engine/render/PictureHeader.h"
 
 namespace eng {
 
@@ -27,6 +23,13 @@ constexpr int kShapeSide = 256;
 constexpr int kCheckSide = 16;
 // The largest picture made for drawing, on either side: the largest texture renderers take.
 constexpr int kMaxDrawnSide = 8192;
+// The most elements an SVG checked here may have outside its comments: the rasteriser's time
+// grows faster than their number (100,000 gradient stops take over a second, again at every
+// drawing), and an icon needs far fewer.
+constexpr std::size_t kMaxSvgElements = 4096;
+// The most bytes outside its comments: parsing and rasterising take time along them (2 MB of
+// one path, 70 ms), again at every drawing.
+constexpr std::size_t kMaxSvgBytes = std::size_t{512} << 10;
 
 void say(std::string* why, std::string text) {
     if (why) *why = std::move(text);
@@ -45,20 +48,15 @@ void readyPng() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG); });
 }
 
-std::uint32_t bigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
 // The size a PNG's header gives, checked before decoding: a few bytes can claim a picture of
 // gigabytes, which the decoder would allocate before reading a single row.
 bool pngHeaderSane(std::string_view bytes, std::string* why) {
-    static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < 24 || std::memcmp(p, signature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0) {
+    const auto size = picture_header::pngSize(bytes);
+    if (!size) {
         say(why, "not a PNG");
         return false;
     }
-    const std::uint32_t w = bigEndian32(p + 16), h = bigEndian32(p + 20);
+    const auto [w, h] = *size;
     if (w == 0 || h == 0 || w > static_cast<std::uint32_t>(kMaxPictureSide) ||
         h > static_cast<std::uint32_t>(kMaxPictureSide)) {
         say(why, "a PNG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels (at most " +
@@ -80,48 +78,7 @@ SDL_Surface* loadPng(std::string_view bytes, std::string* why) {
     return surface;
 }
 
-// The number an SVG length starts with ("12", "1.5e2px"), or 0 when it is a percentage, which
-// the root's width and height cannot be measured against.
-double lengthOf(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '+')) text.remove_prefix(1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() ||
-        std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)).starts_with('%'))
-        return 0;
-    return value;
-}
-
-// The size the root element says, when the rasteriser can use it: positive width and height,
-// or a view box of a positive size for those it lacks. The rasteriser leaks the picture it
-// parsed when that size comes out nothing, so such a picture is refused before it sees it.
-std::optional<std::pair<double, double>> svgSize(std::string_view svg) {
-    const std::size_t start = svg.substr(0, 4096).find("<svg");
-    const std::size_t end = start == svg.npos ? svg.npos : svg.find('>', start);
-    if (end == svg.npos) return std::nullopt;
-    const std::string tag(svg.substr(start, end - start));
-    static const std::regex attribute(R"re(\s(width|height|viewBox)\s*=\s*("([^"]*)"|'([^']*)'))re");
-    double width = 0, height = 0, boxWidth = 0, boxHeight = 0;
-    for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attribute); it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1].str();
-        const std::string value = (*it)[3].matched ? (*it)[3].str() : (*it)[4].str();
-        if (name == "width") width = lengthOf(value);
-        if (name == "height") height = lengthOf(value);
-        if (name == "viewBox") {
-            std::string numbers = value;
-            std::replace(numbers.begin(), numbers.end(), ',', ' ');
-            std::istringstream in(numbers);
-            in.imbue(std::locale::classic());
-            double x = 0, y = 0;
-            if (!(in >> x >> y >> boxWidth >> boxHeight)) boxWidth = boxHeight = 0;
-        }
-    }
-    const double w = width > 0 ? width : boxWidth, h = height > 0 ? height : boxHeight;
-    if (width < 0 || height < 0 || !(w > 0) || !(h > 0)) return std::nullopt;
-    return std::pair{w, h};
-}
-
-bool svgSaysItsSize(std::string_view svg) { return svgSize(svg).has_value(); }
+bool svgSaysItsSize(std::string_view svg) { return picture_header::svgSize(svg).has_value(); }
 
 // The SVG rasterised to fit width x height, keeping its aspect.
 SDL_Surface* loadSvg(std::string_view bytes, int width, int height, std::string* why) {
@@ -129,12 +86,17 @@ SDL_Surface* loadSvg(std::string_view bytes, int width, int height, std::string*
     // Checked first: the rasteriser leaks a little on text that is no SVG at all.
     const bool svg = rw && IMG_isSVG(rw);
     const bool sized = svg && svgSaysItsSize(bytes);
-    SDL_Surface* surface = sized ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    const picture_header::SvgWeight weight = sized ? picture_header::svgWeight(bytes) : picture_header::SvgWeight{};
+    const bool small = sized && weight.bytes <= kMaxSvgBytes && weight.elements <= kMaxSvgElements;
+    SDL_Surface* surface = small ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!svg)
         say(why, "not an SVG");
     else if (!sized)
         say(why, "the SVG does not say its size");
+    else if (!small)
+        say(why, "the SVG is over " + std::to_string(kMaxSvgBytes >> 10) + " KiB or has more than " +
+                     std::to_string(kMaxSvgElements) + " elements");
     else if (!surface)
         say(why, std::string("the SVG does not decode (") + IMG_GetError() + ")");
     return surface;
@@ -161,20 +123,53 @@ SDL_Surface* toArgb(SDL_Surface* surface, int width, int height, std::string* wh
     return scaled;
 }
 
+// The picture as a PNG of width x height, or false (with `why`); takes the surface in any case.
+bool encodedPng(SDL_Surface* surface, int width, int height, std::string& png, std::string* why) {
+    SDL_Surface* small = toArgb(surface, width, height, why);
+    if (!small) return false;
+    // Room for the pixels unpacked, the rows' filter bytes and the chunks around them.
+    png.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 +
+                   static_cast<std::size_t>(height) + 4096,
+               '\0');
+    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    const bool saved = out && IMG_SavePNG_RW(small, out, 0) == 0;
+    const Sint64 written = out ? SDL_RWtell(out) : 0;
+    if (out) SDL_RWclose(out);
+    SDL_FreeSurface(small);
+    if (!saved || written <= 0) {
+        png.clear();
+        say(why, std::string("cannot shrink the PNG (") + IMG_GetError() + ")");
+        return false;
+    }
+    png.resize(static_cast<std::size_t>(written));
+    return true;
+}
+
 } // namespace
 
-std::optional<PictureShape> checkPictureWithSdl(PictureKind kind, std::string_view bytes, std::string* why) {
+std::optional<PictureShape> checkPictureWithSdl(PictureKind kind, std::string_view bytes, std::string* why, int fitSide,
+                                                std::string* fitted) {
     // An SVG is only rasterised small to see that it decodes (a bundle's worth at full size
     // would hold up the frame that loads it); its shape is what its root says, fitted as the
     // rasteriser fits it.
     SDL_Surface* surface = kind == PictureKind::Png ? loadPng(bytes, why) : loadSvg(bytes, kCheckSide, kCheckSide, why);
     if (!surface) return std::nullopt;
     PictureShape shape{surface->w, surface->h};
+    if (fitted && fitSide > 0 && kind == PictureKind::Png && std::max(shape.width, shape.height) > fitSide) {
+        const double scale = static_cast<double>(fitSide) / std::max(shape.width, shape.height);
+        const int w = std::max(1, static_cast<int>(std::lround(shape.width * scale)));
+        const int h = std::max(1, static_cast<int>(std::lround(shape.height * scale)));
+        if (!encodedPng(surface, w, h, *fitted, why)) return std::nullopt;
+        return shape;
+    }
     SDL_FreeSurface(surface);
     if (kind == PictureKind::Svg) {
-        const auto [w, h] = *svgSize(bytes);
-        const double scale = kShapeSide / std::max(w, h);
-        shape = {static_cast<int>(std::ceil(w * scale - 1e-9)), static_cast<int>(std::ceil(h * scale - 1e-9))};
+        // Both sides are within picture_header's bounds, so each fraction of the longer side is
+        // finite and in (0, 1]: the casts below stay within kShapeSide.
+        const auto [w, h] = *picture_header::svgSize(bytes);
+        const double longer = std::max(w, h);
+        shape = {static_cast<int>(std::ceil(w / longer * kShapeSide - 1e-9)),
+                 static_cast<int>(std::ceil(h / longer * kShapeSide - 1e-9))};
     }
     if (shape.width <= 0 || shape.height <= 0) {
         say(why, "the picture is empty");

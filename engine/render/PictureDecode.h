@@ -13,7 +13,8 @@
 namespace eng {
 
 // checkPicture as SDL_image answers it.
-std::optional<PictureShape> checkPictureWithSdl(PictureKind kind, std::string_view bytes, std::string* why = nullptr);
+std::optional<PictureShape> checkPictureWithSdl(PictureKind kind, std::string_view bytes, std::string* why = nullptr,
+                                                int fitSide = 0, std::string* fitted = nullptr);
 
 // The picture as an SDL_PIXELFORMAT_ARGB8888 surface of exactly width x height pixels, or null
 // (with `why`). An SVG is rasterised at that size; one of another shape is rasterised to fit

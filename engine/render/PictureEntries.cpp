@@ -7,11 +7,12 @@
 #include "engine/render/PictureDecode.h"
 
 ARCHERY_MODULE_ENTRY int archery_check_picture(int kind, const char* bytes, size_t size, int* width, int* height,
-                                               char* error, size_t errorSize) {
+                                               int fitSide, void* fitted, char* error, size_t errorSize) {
     return eng::guardModuleEntry(error, errorSize, [&] {
         std::string why;
         const auto checked =
-            eng::checkPictureWithSdl(static_cast<eng::PictureKind>(kind), std::string_view(bytes, size), &why);
+            eng::checkPictureWithSdl(static_cast<eng::PictureKind>(kind), std::string_view(bytes, size), &why, fitSide,
+                                     static_cast<std::string*>(fitted));
         if (!checked) {
             eng::writeModuleError(why, error, errorSize);
             return ARCHERY_MODULE_FAILED;

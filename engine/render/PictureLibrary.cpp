@@ -50,6 +50,13 @@ std::size_t PictureLibrary::size() const {
 }
 
 std::optional<PictureShape> checkPicture(PictureKind kind, std::string_view bytes, std::string* why) {
+    std::string unused;
+    return checkPicture(kind, bytes, why, 0, unused);
+}
+
+std::optional<PictureShape> checkPicture(PictureKind kind, std::string_view bytes, std::string* why, int fitSide,
+                                         std::string& fitted) {
+    fitted.clear();
     std::string missing;
     auto check = moduleEntry(&archery_check_picture, kMediaModuleFile, "archery_check_picture", missing);
     if (!check) {
@@ -58,8 +65,8 @@ std::optional<PictureShape> checkPicture(PictureKind kind, std::string_view byte
     }
     PictureShape shape;
     ModuleError reason;
-    if (check(static_cast<int>(kind), bytes.data(), bytes.size(), &shape.width, &shape.height, reason.data(),
-              reason.size()) != ARCHERY_MODULE_OK) {
+    if (check(static_cast<int>(kind), bytes.data(), bytes.size(), &shape.width, &shape.height, fitSide,
+              fitSide > 0 ? &fitted : nullptr, reason.data(), reason.size()) != ARCHERY_MODULE_OK) {
         if (why) *why = reason.text();
         return std::nullopt;
     }

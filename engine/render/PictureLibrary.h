@@ -61,6 +61,11 @@ inline constexpr int kMaxPictureSide = 4096;
 // failure `why` (when given) says what is wrong. Any thread. SDL_image does the decoding, in
 // the media module, which the first check loads; without it no picture passes.
 std::optional<PictureShape> checkPicture(PictureKind kind, std::string_view bytes, std::string* why = nullptr);
+// The same, and a PNG longer than fitSide on a side comes back in `fitted` as a PNG shrunk to
+// fit that side, its aspect kept (else `fitted` is left empty): decoded once here, so drawing
+// it later never decodes the large one.
+std::optional<PictureShape> checkPicture(PictureKind kind, std::string_view bytes, std::string* why, int fitSide,
+                                         std::string& fitted);
 std::optional<PictureShape> checkPicture(const PictureData& picture, std::string* why = nullptr);
 
 } // namespace eng

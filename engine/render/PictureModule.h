@@ -15,6 +15,7 @@ inline constexpr const char* kMediaModuleFile = "archery_media.so";
 
 // checkPicture with SDL_image: `kind` is a PictureKind's value, the picture's bytes are
 // bytes[0, size). ARCHERY_MODULE_OK with *width and *height, or ARCHERY_MODULE_FAILED with the
-// reason.
+// reason. `fitted`, when not null, is a std::string that gets a PNG longer than fitSide on a
+// side shrunk to fit it (left empty otherwise).
 ARCHERY_MODULE_ENTRY int archery_check_picture(int kind, const char* bytes, size_t size, int* width, int* height,
-                                               char* error, size_t errorSize);
+                                               int fitSide, void* fitted, char* error, size_t errorSize);

@@ -1,9 +1,13 @@
 #include "engine/store/AssetBundle.h"
 
+#include <atomic>
+#include <exception>
 #include <fstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/NetModule.h"
 #include "engine/os/Modules.h"
@@ -20,37 +24,34 @@ using bundle::mib;
 
 std::string AssetBundle::spriteName(std::string_view asset) { return std::string(kSpritePrefix) + std::string(asset); }
 
-std::unique_ptr<AssetBundle> AssetBundle::fromBytes(std::string_view data, std::string* error,
-                                                    PictureLibrary& library) {
-    if (data.empty()) return failed(error, "the bundle is empty");
+std::unique_ptr<AssetBundle> AssetBundle::read(std::string_view data, std::string& why, PictureLibrary& library) {
+    if (data.empty()) return failed(&why, "the bundle is empty");
     if (data.size() > kMaxArchiveBytes)
-        return failed(error, "the bundle is " + std::to_string(data.size()) + " bytes (at most " +
-                                 mib(kMaxArchiveBytes) + ")");
+        return failed(&why, "the bundle is " + std::to_string(data.size()) + " bytes (at most " +
+                                mib(kMaxArchiveBytes) + ")");
 
-    std::string why;
-    auto unpackIn = moduleEntry(&archery_unpack_bundle, kNetModuleFile, "archery_unpack_bundle", why);
-    if (!unpackIn) return failed(error, "bundles cannot be read: " + why);
+    std::string missing;
+    auto unpackIn = moduleEntry(&archery_unpack_bundle, kNetModuleFile, "archery_unpack_bundle", missing);
+    if (!unpackIn) return failed(&why, "bundles cannot be read: " + missing);
     void* bundle = nullptr;
     ModuleError reason;
     switch (unpackIn(data.data(), data.size(), &library, &bundle, reason.data(), reason.size())) {
     case ARCHERY_MODULE_OK: return takeFromModule<AssetBundle>(bundle);
-    case ARCHERY_MODULE_FAILED: // logged where it was unpacked
-        if (error) *error = reason.text();
-        return nullptr;
+    case ARCHERY_MODULE_FAILED: return failed(&why, reason.text());
     default: rethrowModuleFault(reason, "archery_unpack_bundle");
     }
 }
 
-std::unique_ptr<AssetBundle> AssetBundle::fromFile(const std::filesystem::path& path, std::string* error,
+std::unique_ptr<AssetBundle> AssetBundle::readFile(const std::filesystem::path& path, std::string& why,
                                                    PictureLibrary& library) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return failed(error, "cannot read " + path.string() + " (" + ec.message() + ")");
+    if (ec) return failed(&why, "cannot read " + path.string() + " (" + ec.message() + ")");
     if (size > kMaxArchiveBytes)
-        return failed(error,
+        return failed(&why,
                       path.string() + " is " + std::to_string(size) + " bytes (at most " + mib(kMaxArchiveBytes) + ")");
     std::ifstream in(path, std::ios::binary);
-    if (!in) return failed(error, "cannot open " + path.string());
+    if (!in) return failed(&why, "cannot open " + path.string());
     // Read to the end whatever the size said, in case the file grew since: never past the cap.
     std::string data;
     std::string chunk(kReadChunk, '\0');
@@ -58,10 +59,97 @@ std::unique_ptr<AssetBundle> AssetBundle::fromFile(const std::filesystem::path& 
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         data.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
         if (data.size() > kMaxArchiveBytes)
-            return failed(error, path.string() + " is more than " + mib(kMaxArchiveBytes));
+            return failed(&why, path.string() + " is more than " + mib(kMaxArchiveBytes));
     }
-    if (in.bad()) return failed(error, "cannot read " + path.string());
-    return fromBytes(data, error, library);
+    if (in.bad()) return failed(&why, "cannot read " + path.string());
+    return read(data, why, library);
+}
+
+std::unique_ptr<AssetBundle> AssetBundle::reported(std::unique_ptr<AssetBundle> bundle, const std::string& why,
+                                                   std::string* error) {
+    if (!bundle) {
+        Log::warning("Icon bundle not loaded: " + why);
+        if (error) *error = why;
+        return nullptr;
+    }
+    for (const auto& [level, text] : bundle->notes_) Log::write(level, text);
+    bundle->notes_.clear();
+    return bundle;
+}
+
+std::unique_ptr<AssetBundle> AssetBundle::fromBytes(std::string_view data, std::string* error,
+                                                    PictureLibrary& library) {
+    std::string why;
+    auto bundle = read(data, why, library);
+    return reported(std::move(bundle), why, error);
+}
+
+std::unique_ptr<AssetBundle> AssetBundle::fromFile(const std::filesystem::path& path, std::string* error,
+                                                   PictureLibrary& library) {
+    std::string why;
+    auto bundle = readFile(path, why, library);
+    return reported(std::move(bundle), why, error);
+}
+
+struct BundleLoad::State {
+    std::unique_ptr<AssetBundle> bundle;
+    std::string why;
+    std::atomic<bool> done{false};
+    bool waited = false; // whether the frame waits for the worker (a run without a window)
+    std::thread worker;  // joined when the last copy goes
+
+    ~State() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+BundleLoad BundleLoad::start(Engine& engine, std::function<std::unique_ptr<AssetBundle>(std::string&)> read) {
+    BundleLoad load;
+    load.state_ = std::make_shared<State>();
+    State* state = load.state_.get();
+    state->waited = engine.screen().waitsForWorkers;
+    state->worker = std::thread([state, read = std::move(read)] {
+        try {
+            state->bundle = read(state->why);
+        } catch (const std::exception& e) {
+            state->why = std::string("reading it failed (") + e.what() + ")";
+        }
+        state->done = true;
+        state->done.notify_all();
+    });
+    return load;
+}
+
+BundleLoad BundleLoad::fromBytes(Engine& engine, std::string data, PictureLibrary& library) {
+    return start(
+        engine, [data = std::move(data), &library](std::string& why) { return AssetBundle::read(data, why, library); });
+}
+
+BundleLoad BundleLoad::fromFile(Engine& engine, std::filesystem::path path, PictureLibrary& library) {
+    return start(engine, [path = std::move(path), &library](std::string& why) {
+        return AssetBundle::readFile(path, why, library);
+    });
+}
+
+bool BundleLoad::done() const { return state_ && state_->done; }
+
+WaitUntil BundleLoad::finished() const {
+    return {[state = state_] {
+        if (!state) return false;
+        if (state->waited) state->done.wait(false);
+        return state->done.load();
+    }};
+}
+
+std::unique_ptr<AssetBundle> BundleLoad::take(std::string* error) {
+    if (!done()) {
+        if (error) *error = state_ ? "the bundle is still being read" : "no bundle is being read";
+        return nullptr;
+    }
+    if (state_->worker.joinable()) state_->worker.join();
+    auto bundle = AssetBundle::reported(std::move(state_->bundle), state_->why, error);
+    state_->why = "the bundle was taken already";
+    return bundle;
 }
 
 bool AssetBundle::contains(std::string_view asset) const { return entries_.find(asset) != entries_.end(); }

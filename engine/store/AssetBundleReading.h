@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/core/Log.h"
-
 namespace eng::bundle {
 
 // How much of a file is read, or of an entry inflated, at a time.
@@ -16,9 +14,9 @@ inline constexpr std::size_t kReadChunk = std::size_t{64} << 10;
 // A size for a log line, in whole MiB.
 inline std::string mib(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-// A bundle that does not load: logged, and said in `error` when the caller asked for it.
+// A bundle that does not load: said in `error` when the caller asked for it. Reading logs
+// nothing itself, as it may run on a worker; the thread that takes the bundle logs it.
 inline std::nullptr_t failed(std::string* error, const std::string& why) {
-    Log::warning("Icon bundle not loaded: " + why);
     if (error) *error = why;
     return nullptr;
 }

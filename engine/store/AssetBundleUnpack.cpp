@@ -5,9 +5,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/render/PictureHeader.h"
 #include "engine/store/AssetBundleReading.h"
 
 namespace eng {
@@ -91,29 +95,51 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
     std::unique_ptr<AssetBundle> bundle(new AssetBundle(library));
     std::size_t total = 0; // bytes inflated so far, over all entries
     std::size_t refused = 0;
+    // What the bundle's pictures cost to draw, counted before any is decoded: the PNGs' pixels
+    // as their headers say, the SVGs' bytes outside comments. A picture past either is left out, and all those
+    // are logged in one line.
+    struct Budget {
+        std::uint64_t left;
+        const char* what;
+        std::size_t over = 0; // pictures left out for it
+        std::string first;    // the first of them
+    } pixels{kMaxBundlePixels, "PNG pictures would pass 64 million pixels", 0, {}},
+        svgBytes{kMaxBundleSvgBytes, "SVG pictures would pass 2 MiB", 0, {}};
+    const auto began = std::chrono::steady_clock::now();
     std::string chunk(kReadChunk, '\0');
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(opened, index, 0, &st) != 0) {
-            Log::warning("Icon bundle: left out entry " + std::to_string(index) + ": " +
-                         zip_error_strerror(zip_get_error(opened)));
+            bundle->note(LogLevel::Warning, "Icon bundle: left out entry " + std::to_string(index) + ": " +
+                                                zip_error_strerror(zip_get_error(opened)));
             ++refused;
             continue;
         }
         const std::string_view name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "";
         auto leaveOut = [&](const std::string& why) {
-            Log::warning("Icon bundle: left out '" + printable(name) + "': " + why);
+            bundle->note(LogLevel::Warning, "Icon bundle: left out '" + printable(name) + "': " + why);
             ++refused;
         };
         // Past the bundle's limit nothing more is read: this entry and the rest are left out.
         auto stopHere = [&] {
             const zip_uint64_t left = static_cast<zip_uint64_t>(count) - index;
-            Log::warning("Icon bundle: stopped at '" + printable(name) + "': the bundle unpacks to more than " +
-                         mib(kMaxBundleBytes) + "; left out it and the " + std::to_string(left - 1) +
-                         " entries after it");
+            bundle->note(LogLevel::Warning, "Icon bundle: stopped at '" + printable(name) +
+                                                "': the bundle unpacks to more than " + mib(kMaxBundleBytes) +
+                                                "; left out it and the " + std::to_string(left - 1) +
+                                                " entries after it");
             refused += left;
         };
+
+        if (std::chrono::steady_clock::now() - began > kCheckTime) {
+            const zip_uint64_t left = static_cast<zip_uint64_t>(count) - index;
+            bundle->note(LogLevel::Warning, "Icon bundle: stopped at '" + printable(name) +
+                                                "': checking the bundle took more than " +
+                                                std::to_string(kCheckTime.count()) + " ms; left out it and the " +
+                                                std::to_string(left - 1) + " entries after it");
+            refused += left;
+            break;
+        }
 
         Named named;
         if (const std::string why = refusal(name, named); !why.empty()) {
@@ -181,19 +207,41 @@ std::unique_ptr<AssetBundle> AssetBundle::unpack(std::string_view data, std::str
             continue;
         }
 
-        std::string why;
-        const auto shape = checkPicture(named.kind, bytes, &why);
+        // Only a picture whose header is sane counts (any other is refused cheaply when checked).
+        std::uint64_t cost = picture_header::svgSize(bytes) ? picture_header::svgWeight(bytes).bytes : 0;
+        Budget* budget = &svgBytes;
+        if (named.kind == PictureKind::Png) {
+            const auto size = picture_header::pngSize(bytes);
+            const bool sane = size && size->first <= static_cast<std::uint32_t>(kMaxPictureSide) &&
+                              size->second <= static_cast<std::uint32_t>(kMaxPictureSide);
+            cost = sane ? std::uint64_t{size->first} * size->second : 0;
+            budget = &pixels;
+        }
+        if (cost > budget->left) {
+            if (budget->over++ == 0) budget->first = printable(name);
+            ++refused;
+            continue;
+        }
+        budget->left -= cost;
+        std::string why, fitted;
+        const auto shape = checkPicture(named.kind, bytes, &why, kKeptPngSide, fitted);
         if (!shape) {
             leaveOut(why);
             continue;
         }
+        if (!fitted.empty()) bytes = std::move(fitted);
         Entry entry;
         entry.picture = std::make_shared<const PictureData>(PictureData{named.kind, std::move(bytes)});
         entry.aspect = static_cast<float>(shape->height) / static_cast<float>(shape->width);
         bundle->entries_.emplace(std::move(named.asset), std::move(entry));
     }
-    Log::info("Icon bundle: " + std::to_string(bundle->entries_.size()) + " pictures, " + std::to_string(refused) +
-              " entries left out");
+    for (const Budget* b : {&pixels, &svgBytes})
+        if (b->over > 0)
+            bundle->note(LogLevel::Warning, "Icon bundle: left out " + std::to_string(b->over) +
+                                                " pictures (the first '" + b->first + "'): with them the bundle's " +
+                                                b->what);
+    bundle->note(LogLevel::Info, "Icon bundle: " + std::to_string(bundle->entries_.size()) + " pictures, " +
+                                     std::to_string(refused) + " entries left out");
     return bundle;
 }
 

@@ -137,18 +137,44 @@ eng::Sequence CrossPromotionAds::getAssetBundle(std::int32_t version) {
     }
     // A bundle loaded already serves the rest of the run; this one is dropped unsaved.
     if (bundle) co_return;
+    // Its pictures are checked on a worker, while the frames go on.
+    eng::BundleLoad load = eng::BundleLoad::fromBytes(engine(), www.text());
+    co_await load.finished();
+    if (bundle) co_return;
     std::string why;
-    bundle = eng::AssetBundle::fromBytes(www.text(), &why);
+    bundle = usableBundle(load.take(&why), why);
     if (!bundle) eng::Log::warning("the downloaded icon bundle cannot be loaded: " + why);
     if (bundle && panelShown()) showCrossPromoGames();
-    startSequence(saveAssetBundle(version));
+    startSequence(saveAssetBundle(version, bundle ? www.text() : std::string()));
 }
 
-eng::Sequence CrossPromotionAds::saveAssetBundle(std::int32_t version) {
+eng::Sequence CrossPromotionAds::saveAssetBundle(std::int32_t version, std::string loaded) {
     eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
     co_await www.finished();
     if (failed(www)) co_return;
+    // Only a bundle that loads is kept, or every later start would meet it again: the bytes
+    // just loaded, or bytes that load themselves.
+    if (loaded.empty() || www.text() != loaded) {
+        eng::BundleLoad check = eng::BundleLoad::fromBytes(engine(), www.text());
+        co_await check.finished();
+        std::string why;
+        if (!usableBundle(check.take(&why), why)) {
+            eng::Log::warning("the icon bundle downloaded again is not saved: it cannot be loaded (" + why + ")");
+            co_return;
+        }
+    }
     cache_.saveBundle(www.text(), version);
+}
+
+eng::Sequence CrossPromotionAds::loadCachedBundle() {
+    eng::BundleLoad load = cache_.startLoadingBundle();
+    cachedLoading_ = true;
+    if (load.started()) co_await load.finished();
+    cachedLoading_ = false;
+    auto loaded = cache_.keptBundle(load);
+    // A download may have loaded one meanwhile: that one serves.
+    if (!bundle) bundle = std::move(loaded);
+    buildGrid();
 }
 
 void CrossPromotionAds::resetVideoCrossPromotion() { engine().store().setInt(key::kNextGameIndex, 0); }
@@ -177,6 +203,15 @@ void CrossPromotionAds::destroyAll() {
 }
 
 void CrossPromotionAds::showCrossPromoGames() {
+    // The cached bundle is read on a worker first; the grid is built once it is in.
+    if (!bundle && panelShown() && cache_.hasCatalogue() && cache_.hasBundle()) {
+        if (!cachedLoading_) startSequence(loadCachedBundle());
+        return;
+    }
+    buildGrid();
+}
+
+void CrossPromotionAds::buildGrid() {
     if (!panelShown()) return;
     if (prototypeLoading) prototypeLoading->setActive(false);
     destroyAll();
@@ -184,7 +219,6 @@ void CrossPromotionAds::showCrossPromoGames() {
         eng::Log::info(logText::kNoBundle);
         return;
     }
-    if (!bundle) bundle = cache_.loadBundle();
     const auto games = cache_.catalogue();
     if (!games) return;
     eng::Log::info(logText::kGamesCount + std::to_string(games->listed));

@@ -33,7 +33,8 @@ public:
     eng::Sequence getJsonFile();
     // Downloads the bundle, loads it and starts its saving.
     eng::Sequence getAssetBundle(std::int32_t version);
-    // Rebuilds the grid from the cached catalogue and the icon bundle.
+    // Rebuilds the grid from the cached catalogue and the icon bundle (a cached bundle not yet
+    // loaded is read on a worker first, and the grid built once it is in).
     void showCrossPromoGames();
     bool gameInstalled(const std::string& bundleID) const;
 
@@ -45,8 +46,13 @@ public:
     void onFocus(bool focused) override { isPaused = !focused; }
 
 private:
-    // Downloads the bundle's bytes a second time and caches them for that catalogue version.
-    eng::Sequence saveAssetBundle(std::int32_t version);
+    // Downloads the bundle's bytes a second time and caches them for that catalogue version
+    // when they load: the bytes `loaded` were loaded already, others are checked first.
+    eng::Sequence saveAssetBundle(std::int32_t version, std::string loaded);
+    // Loads the cached bundle on a worker, then builds the grid.
+    eng::Sequence loadCachedBundle();
+    // The grid from the cached catalogue and the bundle loaded (none: no buttons).
+    void buildGrid();
     void resetVideoCrossPromotion();
     // The offline and failure fallback: the grid from the cached files, or the loading object.
     void showGamesIfFilesExistAtPath();
@@ -59,6 +65,7 @@ private:
     std::string bundleURL;
     PromotionCache cache_;
     std::shared_ptr<eng::AssetBundle> bundle; // shared by copies of this component (none are made)
+    bool cachedLoading_ = false;              // while loadCachedBundle runs
 };
 
 } // namespace game

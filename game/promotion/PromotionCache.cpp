@@ -108,10 +108,30 @@ void PromotionCache::saveBundle(std::string_view bytes, std::int32_t version) {
     engine_->store().setInt(key::kJsonVersionOnDevice, version);
 }
 
+std::unique_ptr<eng::AssetBundle> usableBundle(std::unique_ptr<eng::AssetBundle> bundle, std::string& why) {
+    if (bundle && bundle->assets().empty()) {
+        why = "it holds no picture that can be shown";
+        bundle.reset();
+    }
+    return bundle;
+}
+
 std::unique_ptr<eng::AssetBundle> PromotionCache::loadBundle() {
     if (!hasBundle()) return nullptr;
     std::string why;
-    auto loaded = eng::AssetBundle::fromFile(bundlePath_, &why);
+    auto loaded = usableBundle(eng::AssetBundle::fromFile(bundlePath_, &why), why);
+    if (!loaded) discard(bundlePath_, "icon bundle", "cannot be loaded (" + why + ")");
+    return loaded;
+}
+
+eng::BundleLoad PromotionCache::startLoadingBundle() {
+    if (!hasBundle()) return {};
+    return eng::BundleLoad::fromFile(*engine_, bundlePath_);
+}
+
+std::unique_ptr<eng::AssetBundle> PromotionCache::keptBundle(eng::BundleLoad& load) {
+    std::string why;
+    auto loaded = usableBundle(load.take(&why), why);
     if (!loaded) discard(bundlePath_, "icon bundle", "cannot be loaded (" + why + ")");
     return loaded;
 }

@@ -22,6 +22,10 @@ class Engine;
 
 namespace game {
 
+// The bundle when it serves the grid: it loaded and holds a picture (a bundle of ours always
+// does); else none, with why in `why`.
+std::unique_ptr<eng::AssetBundle> usableBundle(std::unique_ptr<eng::AssetBundle> bundle, std::string& why);
+
 class PromotionCache {
 public:
     PromotionCache() = default;
@@ -66,6 +70,10 @@ public:
     // The cached bundle, loaded; none when there is none or it cannot be loaded (then it is
     // removed, with a log line).
     std::unique_ptr<eng::AssetBundle> loadBundle();
+    // The same on a worker (eng::BundleLoad): started here (not started when nothing is
+    // cached), its outcome handed to keptBundle once it is done.
+    eng::BundleLoad startLoadingBundle();
+    std::unique_ptr<eng::AssetBundle> keptBundle(eng::BundleLoad& load);
 
 private:
     eng::Engine* engine_ = nullptr;

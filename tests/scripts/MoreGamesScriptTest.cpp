@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HostileBundles.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Zip.h"
 #include "tools/promo-server/PromoServer.h"
@@ -229,7 +230,7 @@ TEST_F(MoreGamesScriptTest, ABundleThatCannotBeHadKeepsTheCatalogue) {
     const struct {
         const char* name;
         std::function<void()> arrange;
-        bool saved; // the bytes arrived whole and are cached as they came
+        bool saved; // the bytes arrived whole, load, and are cached as they came
     } cases[] = {
         {"not found", [&] { server->status(kBundle, 404); }, false},
         {"a server error", [&] { server->status(kBundle, 500); }, false},
@@ -237,7 +238,8 @@ TEST_F(MoreGamesScriptTest, ABundleThatCannotBeHadKeepsTheCatalogue) {
         {"a body over its cap", [&] { options.settings["net.max_bundle_bytes"] = "1000"; }, false},
         {"a server that stalls", [&] { server->stallAfterHeaders(kBundle, 5000); }, false},
         {"a server that closes mid-body", [&] { server->closeMidBody(kBundle, 5000, 700); }, false},
-        {"a hostile archive", [&] { put(kBundle, hostile); }, true},
+        // Every entry refused: a bundle that shows nothing is not kept, and is fetched again.
+        {"a hostile archive", [&] { put(kBundle, hostile); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,6 +401,29 @@ TEST_F(MoreGamesScriptTest, AStartMendsWhatARunKilledMidWriteLeftInTheCache) {
                                                   "crosspromotionbundle.zip", "notes.txt"}));
         playedOn(r);
     }
+}
+
+// A cached bundle that cannot load (its one picture's root says a width of 40,000 digits,
+// which once crashed every start) is removed at the opening that meets it, and the next
+// opening fetches a good one again and keeps it.
+TEST_F(MoreGamesScriptTest, ACachedBundleThatCannotLoadIsRemovedAndFetchedAgain) {
+    // The bundle is recorded as the catalogue's own, so the start's check of the pair keeps it.
+    options.settings["net.reachable"] = "0";
+    run("1 settings set JsonVersionOnDevice 1\n");
+    options.settings.erase("net.reachable");
+    fs::create_directories(dataDir.path() / "Resources");
+    std::ofstream(cached("crosspromotion.json"), std::ios::binary) << exampleFile(kCatalogue);
+    std::ofstream(cached("crosspromotionbundle.zip"), std::ios::binary)
+        << testing_support::zipOf({{"arrowstorm.svg", testing_support::longWidthSvg()}});
+    options.frames = 0;
+    const RunResult r = run("5 key down back\n6 key up back\n40 dump\n60 key down back\n61 key up back\n"
+                            "80 key down back\n81 key up back\n120 dump\n");
+    EXPECT_EQ(stateAt(r, 40)["grid"], nlohmann::json::array());
+    EXPECT_EQ(stateAt(r, 120)["grid"].size(), 5u) << r.text;
+    EXPECT_NE(r.text.find("will be fetched again"), std::string::npos);
+    EXPECT_EQ(server->requests(kBundle), 2) << "fetched again: loaded, then saved";
+    EXPECT_EQ(contents(cached("crosspromotionbundle.zip")), exampleFile(kBundle));
+    EXPECT_EQ(stateAt(r, 120)["settings"]["JsonVersionOnDevice"], 1);
 }
 
 // A cache folder the game may not write to (as another user, where the tests run as root):

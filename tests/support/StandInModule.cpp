@@ -24,6 +24,8 @@ ARCHERY_MODULE_ENTRY int archery_test_throw(int what, char* error, size_t errorS
 // under their names would look them up.
 ARCHERY_MODULE_ENTRY int archery_make_canvas(int, int, const char*, size_t, void**, char*, size_t) { std::abort(); }
 ARCHERY_MODULE_ENTRY int archery_run_window(const void*, int*, char*, size_t) { std::abort(); }
-ARCHERY_MODULE_ENTRY int archery_check_picture(int, const char*, size_t, int*, int*, char*, size_t) { std::abort(); }
+ARCHERY_MODULE_ENTRY int archery_check_picture(int, const char*, size_t, int*, int*, int, void*, char*, size_t) {
+    std::abort();
+}
 ARCHERY_MODULE_ENTRY int archery_make_net_backend(const void*, void**, char*, size_t) { std::abort(); }
 ARCHERY_MODULE_ENTRY int archery_unpack_bundle(const char*, size_t, void*, void**, char*, size_t) { std::abort(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/render/PictureDecode.h"
+#include "tests/support/HostileBundles.h"
 #include "tests/support/Pictures.h"
 
 namespace {
@@ -72,6 +73,12 @@ TEST(PictureLibrary, WorkersReadWhileTheMainThreadAdds) {
     EXPECT_EQ(library.size(), static_cast<std::size_t>(kNames));
 }
 
+// An SVG whose root says this width and height, filled with one rectangle.
+std::string svgSized(const std::string& width, const std::string& height) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+           "\"><rect width=\"8\" height=\"8\" fill=\"red\"/></svg>";
+}
+
 struct Shaped {
     const char* name;
     PictureKind kind;
@@ -99,6 +106,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Shaped{"SvgSizedByItsViewBox",
                              PictureKind::Svg,
                              "<svg width='100%' viewBox='0,0,50,100'><rect width='50' height='100'/></svg>",
+                             {128, 256}},
+                      // The smallest and the largest sides the rasteriser is handed.
+                      Shaped{"SvgOfTheSmallestSide", PictureKind::Svg, svgSized("0.0009765625", "8"), {1, 256}},
+                      Shaped{"SvgOfTheLargestSide", PictureKind::Svg, svgSized("1048576", "8"), {256, 1}},
+                      Shaped{"SvgOfTheMostElements", PictureKind::Svg, testing_support::manyStopsSvg(4089), {256, 256}},
+                      Shaped{"SvgOfTheMostBytes", PictureKind::Svg, testing_support::heavySvg(512 << 10), {256, 256}},
+                      // Comments do not count: they cost the parser next to nothing.
+                      Shaped{"SvgPaddedByAComment", PictureKind::Svg, solidSvg(8, 8, "#ff0000", 4 << 20), {256, 256}},
+                      // A comment before the root may name another root; it is passed over.
+                      Shaped{"SvgWithARootInAComment",
+                             PictureKind::Svg,
+                             "<!-- <svg width=\"1e999\"> --><svg width=\"8\" height=\"16\"><rect/></svg>",
+                             {128, 256}},
+                      // A '>' inside a quoted value does not end the root's tag.
+                      Shaped{"SvgWithAnAngleInAValue",
+                             PictureKind::Svg,
+                             "<svg data-note=\"a>b\" width=\"8\" height=\"16\"><rect width=\"8\" height=\"16\"/></svg>",
                              {128, 256}},
                       Shaped{"SvgInMillimetres",
                              PictureKind::Svg,
@@ -153,7 +177,27 @@ INSTANTIATE_TEST_SUITE_P(
                "does not say its size"},
         Broken{"SvgOfPercentsAlone", PictureKind::Svg, "<svg width=\"100%\" height=\"100%\"></svg>",
                "does not say its size"},
-        Broken{"SvgUnfinished", PictureKind::Svg, "<svg", "does not say its size"}),
+        Broken{"SvgUnfinished", PictureKind::Svg, "<svg", "does not say its size"},
+        // Sizes read from outside text: read in one bounded pass (a width of 40,000 digits once
+        // overflowed the stack), and none that is not a finite side the rasteriser can scale to.
+        Broken{"SvgOfAWidthOf40000Digits", PictureKind::Svg, svgSized("1" + std::string(40000, '0'), "8"),
+               "does not say its size"},
+        Broken{"SvgOfATinyWidth", PictureKind::Svg, svgSized("1e-307", "8"), "does not say its size"},
+        Broken{"SvgOfAHugeWidth", PictureKind::Svg, svgSized("1e300", "8"), "does not say its size"},
+        Broken{"SvgOfAnInfiniteWidth", PictureKind::Svg, svgSized("inf", "8"), "does not say its size"},
+        Broken{"SvgOfNoNumberWidth", PictureKind::Svg, svgSized("nan", "nan"), "does not say its size"},
+        Broken{"SvgJustUnderTheSmallestSide", PictureKind::Svg, svgSized("0.0009765", "8"), "does not say its size"},
+        Broken{"SvgJustOverTheLargestSide", PictureKind::Svg, svgSized("1048577", "8"), "does not say its size"},
+        // Elements ('<' counted) past the most an icon may have: the rasteriser's time grows
+        // faster than their number.
+        Broken{"SvgOfOneElementTooMany", PictureKind::Svg, testing_support::manyStopsSvg(4090),
+               "more than 4096 elements"},
+        Broken{"SvgOf100000GradientStops", PictureKind::Svg, testing_support::manyStopsSvg(),
+               "more than 4096 elements"},
+        Broken{"SvgOneByteOverTheLargest", PictureKind::Svg, testing_support::heavySvg((512 << 10) + 1),
+               "over 512 KiB"},
+        Broken{"SvgOfATinyViewBox", PictureKind::Svg, "<svg viewBox=\"0 0 1e-307 1e-307\"><rect/></svg>",
+               "does not say its size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureCheck, APngOfTheLargestSideDecodes) {

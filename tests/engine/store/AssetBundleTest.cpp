@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +14,14 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/PictureDecode.h"
+#include "engine/render/PictureHeader.h"
+#include "tests/support/HostileBundles.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Zip.h"
@@ -444,6 +450,163 @@ TEST_F(AssetBundleTest, EntriesLeftOutStillCountAndALiarCannotPassTheBundlesLimi
     EXPECT_TRUE(l.bundle->assets().empty());
     EXPECT_TRUE(refused("p25.svg", "not an SVG"));
     EXPECT_TRUE(refused("liar.svg", "more than 64 MiB; left out it and the 1 entries after it"));
+}
+
+// Pictures whose own headers are hostile are left out, each with its reason, and the rest load.
+TEST_F(AssetBundleTest, PicturesOfHostileSizesAreLeftOutAndTheRestLoad) {
+    const struct {
+        const char* name;
+        std::string entry, bytes, why;
+    } cases[] = {
+        // 252 bytes packed; reading its size once overflowed the stack.
+        {"a width of 40,000 digits", "long.svg", testing_support::longWidthSvg(), "does not say its size"},
+        {"a width that scales to infinity", "tiny.svg",
+         "<svg width=\"1e-307\" height=\"8\"><rect width=\"8\" height=\"8\"/></svg>", "does not say its size"},
+        {"a PNG one pixel wider than the largest", "wide.png", testing_support::blankPng(eng::kMaxPictureSide + 1, 1),
+         "at most 4096"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded l = load(zipOf({{c.entry, c.bytes}, {"wide.svg", kWide}}));
+        ASSERT_NE(l.bundle, nullptr) << l.error;
+        EXPECT_EQ(l.bundle->assets(), std::vector<std::string>{"wide"});
+        EXPECT_TRUE(refused(c.entry, c.why));
+    }
+}
+
+// PNG headers count against the bundle's pixels before any is decoded, SVGs' bytes against its
+// SVG bytes: four of the largest PNGs (or SVGs) make exactly a budget, one pixel (or byte) more
+// is left out with one warning for all of those, and the other budget still has room.
+TEST_F(AssetBundleTest, PicturesPastTheBundlesBudgetsAreLeftOutBeforeDecoding) {
+    const std::string largest = testing_support::blankPng(eng::kMaxPictureSide, eng::kMaxPictureSide);
+    static_assert(AssetBundle::kMaxBundlePixels == 4ull * eng::kMaxPictureSide * eng::kMaxPictureSide);
+    const std::string largestSvg = testing_support::heavySvg(512 << 10);
+    static_assert(AssetBundle::kMaxBundleSvgBytes == 4 * (512 << 10));
+    const struct {
+        const char* name;
+        std::vector<ZipEntry> entries;
+        std::vector<std::string> loaded;
+        bool warned;
+    } cases[] = {
+        {"on the budget",
+         {{"a.png", largest}, {"b.png", largest}, {"c.png", largest}, {"d.png", largest}},
+         {"a", "b", "c", "d"},
+         false},
+        {"one pixel past it",
+         {{"a.png", largest},
+          {"b.png", largest},
+          {"c.png", largest},
+          {"d.png", largest},
+          {"e.png", testing_support::blankPng(1, 1)},
+          {"f.svg", kWide}},
+         {"a", "b", "c", "d", "f"},
+         true},
+        {"under it", {{"a.png", largest}, {"e.png", testing_support::blankPng(1, 1)}}, {"a", "e"}, false},
+        {"SVG bytes on the budget",
+         {{"a.svg", largestSvg}, {"b.svg", largestSvg}, {"c.svg", largestSvg}, {"d.svg", largestSvg}},
+         {"a", "b", "c", "d"},
+         false},
+        {"SVG bytes one past it",
+         {{"a.svg", largestSvg},
+          {"b.svg", largestSvg},
+          {"c.svg", largestSvg},
+          {"d.svg", largestSvg},
+          {"e.svg", "<svg width=\"1\" height=\"1\"/>"},
+          {"f.png", testing_support::blankPng(1, 1)}},
+         {"a", "b", "c", "d", "f"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.lines.clear();
+        Loaded l = load(zipOf(c.entries));
+        ASSERT_NE(l.bundle, nullptr) << l.error;
+        EXPECT_EQ(l.bundle->assets(), c.loaded);
+        const auto warnings = std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+            return line.find("with them the bundle's") != line.npos;
+        });
+        EXPECT_EQ(warnings, c.warned ? 1 : 0);
+    }
+}
+
+// A PNG longer than the kept side is shrunk to it once, when checked, keeping its aspect, so
+// drawing it never decodes the large one; one on that side is kept as it came.
+TEST_F(AssetBundleTest, LargePngsAreKeptShrunkToTheKeptSide) {
+    static_assert(AssetBundle::kKeptPngSide == 512);
+    const struct {
+        const char* asset;
+        std::uint32_t width, height, keptWidth, keptHeight;
+    } cases[] = {{"on", 512, 512, 512, 512}, {"past", 513, 1, 512, 1}, {"large", 4096, 2048, 512, 256}};
+    std::vector<ZipEntry> entries;
+    for (const auto& c : cases) entries.push_back({std::string(c.asset) + ".png", solidPng(c.width, c.height, kGreen)});
+    Loaded l = load(zipOf(entries));
+    ASSERT_NE(l.bundle, nullptr) << l.error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asset);
+        const eng::SpriteRef sprite = l.bundle->loadSprite(c.asset);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_FLOAT_EQ(sprite->height, static_cast<float>(c.height) / static_cast<float>(c.width));
+        const eng::PictureDataRef picture = library.find(sprite->name);
+        const auto kept = eng::picture_header::pngSize(picture->bytes);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->first, c.keptWidth);
+        EXPECT_EQ(kept->second, c.keptHeight);
+        if (c.width == c.keptWidth) {
+            EXPECT_EQ(picture->bytes, entries[&c - cases].data);
+        }
+        SDL_Surface* surface = eng::decodePicture(*picture, 8, 8);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(pixelAt(*surface, 4, 4), kGreen);
+        SDL_FreeSurface(surface);
+    }
+}
+
+// Thousands of entries naming one large PNG cost no more than the bundle's pixels: the first
+// four load, the rest are left out in one warning that names the first and counts them.
+TEST_F(AssetBundleTest, ManyEntriesOfOnePictureStopAtTheBundlesPixels) {
+    const std::string png = testing_support::blankPng(eng::kMaxPictureSide, eng::kMaxPictureSide);
+    Loaded l = load(testing_support::sharedEntryZip(png, 4000));
+    ASSERT_NE(l.bundle, nullptr) << l.error;
+    EXPECT_EQ(l.bundle->assets(), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_TRUE(log.contains("Icon bundle: left out 3996 pictures (the first '4.png'): with them the "
+                             "bundle's PNG pictures would pass 64 million pixels"));
+    EXPECT_TRUE(log.contains("Icon bundle: 4 pictures, 3996 entries left out"));
+}
+
+// A bundle read on a worker logs nothing until the main thread takes it; a run without a
+// window waits for it where it is first asked for, a window's frame does not.
+TEST_F(AssetBundleTest, ABundleLoadedOnAWorkerIsLoggedWhenTaken) {
+    eng::Engine engine;
+    const std::string slow =
+        testing_support::manyPngsZip(4, eng::kMaxPictureSide, eng::kMaxPictureSide, {{"bad.txt", "x"}});
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "without a window" : "in a window");
+        engine.screen().waitsForWorkers = waits;
+        log.lines.clear();
+        eng::BundleLoad load = eng::BundleLoad::fromBytes(engine, slow, library);
+        const eng::WaitUntil finished = load.finished();
+        // Four pictures of 16 million pixels take tens of milliseconds to decode.
+        EXPECT_EQ(finished.condition(), waits);
+        while (!finished.condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+        std::string error;
+        const auto bundle = load.take(&error);
+        ASSERT_NE(bundle, nullptr) << error;
+        EXPECT_EQ(bundle->assets().size(), 4u);
+        EXPECT_EQ(log.lines, (std::vector<std::string>{
+                                 "Icon bundle: left out 'bad.txt': its name ends neither in .png nor in .svg",
+                                 "Icon bundle: 4 pictures, 1 entries left out"}));
+        EXPECT_EQ(load.take(&error), nullptr) << "handed out once";
+    }
+    // A failure is logged as fromBytes logs it.
+    log.lines.clear();
+    eng::BundleLoad broken = eng::BundleLoad::fromBytes(engine, "PK not really", library);
+    while (!broken.finished().condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::string error;
+    EXPECT_EQ(broken.take(&error), nullptr);
+    EXPECT_NE(error.find("not a zip archive"), std::string::npos) << error;
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Icon bundle not loaded: " + error);
 }
 
 TEST_F(AssetBundleTest, ABundleOfNoPicturesLoadsEmpty) {

@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "tests/support/HostileBundles.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Zip.h"
 
@@ -191,6 +192,42 @@ TEST(CrossPromotionAds, FailedDownloadsLogTheirErrorAndFallBackToTheCache) {
     EXPECT_EQ(g.grid(), kFive);
     EXPECT_FALSE(std::filesystem::exists(g.bundleFile()));
     EXPECT_FALSE(g.recorded("JsonVersionOnDevice"));
+}
+
+// The bundle is downloaded twice, loaded from the first and cached from the second: the
+// second is kept only when it loads, or a server could leave a bundle in the cache that
+// breaks every later start.
+TEST(CrossPromotionAds, TheSecondDownloadOfABundleIsCachedOnlyWhenItLoads) {
+    const std::string other = testing_support::zipOf({{"arrowstorm.svg", testing_support::solidSvg(8, 8)}});
+    const struct {
+        const char* name;
+        std::string second;
+        bool saved;
+    } cases[] = {
+        {"the bytes that loaded", exampleBundle(), true},
+        {"other bytes that load", other, true},
+        {"a bundle whose only picture is hostile",
+         testing_support::zipOf({{"arrowstorm.svg", testing_support::longWidthSvg()}}), false},
+        {"no zip at all", "PK not really", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PromotionGame g;
+        g.serve(2, kFive);
+        g.panel().setActive(true);
+        // The first download of the bundle begins as the catalogue arrives.
+        for (int frame = 0; frame < 8 && g.fetched.empty(); ++frame) g.frames(1);
+        g.server->serve(kBundleUrl, 200, c.second);
+        g.frames(8);
+        EXPECT_EQ(g.fetched, (std::vector<std::string>{kCatalogueUrl, kBundleUrl, kBundleUrl}));
+        EXPECT_EQ(g.grid(), kFive) << "the first download serves this run";
+        EXPECT_EQ(std::filesystem::exists(g.bundleFile()), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(g.contents(g.bundleFile()), c.second);
+        }
+        EXPECT_EQ(g.recorded("JsonVersionOnDevice"), c.saved);
+        EXPECT_EQ(g.logged("the icon bundle downloaded again is not saved"), !c.saved);
+    }
 }
 
 // Cached files that cannot be used are removed, so the next opening online fetches them again.
