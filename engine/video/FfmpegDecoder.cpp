@@ -11,6 +11,8 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 
+#include "engine/net/Net.h"
+
 namespace eng {
 
 namespace {
@@ -56,9 +58,16 @@ FfmpegDecoder::~FfmpegDecoder() {
 }
 
 std::unique_ptr<FfmpegDecoder> FfmpegDecoder::openUrl(const std::string& url, Options options, std::string& why) {
+    // The protocol list holds what https stands on, and FFmpeg would take any of them as the
+    // outermost: tcp:// and tls:// would reach a server with no certificate checked, or one
+    // checked without net.ca_file. So the address itself must be https before anything opens.
+    if (!isHttpsAddress(url)) {
+        why = "is not an https address";
+        return nullptr;
+    }
     std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder(std::move(options)));
-    if (d->open(url, "https,tls,tcp", true, why)) return d;
-    if (!url.starts_with("https://")) why = "is not an https address: " + why;
+    // FFmpeg knows its schemes in lower case only; the downloads take any letter case.
+    if (d->open("https" + url.substr(5), "https,tls,tcp", true, why)) return d;
     return nullptr;
 }
 

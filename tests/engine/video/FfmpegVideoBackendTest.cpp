@@ -2,6 +2,7 @@
 // arrive at the clip's size and by the game clock, loops go on past the end, and failing,
 // stalled or stopped streams neither hold up frames nor leave a worker behind.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,19 +30,28 @@ public:
         if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&at), size) != 0 || listen(fd_, 8) != 0 ||
             getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
             ADD_FAILURE() << "no local server: " << std::strerror(errno);
+        fcntl(fd_, F_SETFL, O_NONBLOCK);
         port_ = ntohs(at.sin_port);
     }
     ~SilentServer() {
+        for (const int c : clients_) ::close(c);
         if (fd_ >= 0) ::close(fd_);
     }
     SilentServer(const SilentServer&) = delete;
     SilentServer& operator=(const SilentServer&) = delete;
 
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/promo.mp4"; }
+    int port() const { return port_; }
+    // Connections made so far (they wait in the backlog even when nobody accepts them).
+    int accepted() {
+        for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0;) clients_.push_back(c);
+        return static_cast<int>(clients_.size());
+    }
 
 private:
     int fd_ = -1;
     int port_ = 0;
+    std::vector<int> clients_;
 };
 
 // The colour at column x, row y (from the top) of a picture.
@@ -194,6 +204,33 @@ INSTANTIATE_TEST_SUITE_P(Addresses, FfmpegRefused,
                              RefusedCase{"MissingClip", eng::VideoSource::Clip, "missing.mp4"},
                              RefusedCase{"TheVideoFolderItself", eng::VideoSource::Clip, "."}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What https stands on is no way in by itself: tcp:// and tls:// would reach the server with no
+// certificate checked (or without net.ca_file). The listener must not even be connected to.
+TEST_F(FfmpegVideo, OnlyHttpsOpensAConnection) {
+    auto options = defaults();
+    options.decoding.stallSeconds = 0.3;
+    useBackend(options);
+    SilentServer listener;
+    const std::string at = "127.0.0.1:" + std::to_string(listener.port());
+    for (const std::string& url : {"tcp://" + at, "tcp://" + at + "/promo.mp4", "tls://" + at + "/promo.mp4",
+                                   "TCP://" + at + "/promo.mp4", "Tls://" + at + "/promo.mp4",
+                                   "https,tcp://" + at + "/promo.mp4", "tcp://" + at + "/https://x/promo.mp4"}) {
+        SCOPED_TRACE(url);
+        VideoPlayer& p = urlPlayer(url);
+        p.Play();
+        ASSERT_TRUE(runUntil(engine, [&] { return !p.isPlaying(); }));
+        EXPECT_EQ(picture(p), nullptr);
+        EXPECT_EQ(linesMentioning(log, "video '" + url + "' is not an https address"), 1u);
+        EXPECT_EQ(listener.accepted(), 0);
+    }
+    // The same listener is reached by https, in any letter case, and given up on when it
+    // says nothing.
+    VideoPlayer& p = urlPlayer("HTTPS://" + at + "/promo.mp4");
+    p.Play();
+    ASSERT_TRUE(runUntil(engine, [&] { return !p.isPlaying(); }));
+    EXPECT_EQ(listener.accepted(), 1);
+}
 
 TEST_F(FfmpegVideo, AStalledServerIsGivenUpOnWhileFramesGoOn) {
     auto options = defaults();
