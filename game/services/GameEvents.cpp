@@ -1,5 +1,7 @@
 #include "game/services/GameEvents.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/Context.h"
@@ -41,13 +43,16 @@ void GameEvents::pushChecked(sdk::DependencyStatus status) {
 
 std::string GameEvents::maskToken(std::string_view token) {
     std::size_t chars = 0;
+    for (const char c : token)
+        if (!continuationByte(c)) ++chars;
+    // A third at most, so most of even a short token stays unknown; none of one so short that
+    // a third would be two characters or fewer.
+    const std::size_t shown = chars <= kShownTokenChars ? 0 : std::min(kShownTokenChars, chars / 3);
     std::size_t shownBytes = 0;
-    for (std::size_t i = 0; i < token.size(); ++i) {
-        if (continuationByte(token[i])) continue;
-        if (chars == kShownTokenChars) shownBytes = i;
-        ++chars;
+    for (std::size_t seen = 0; shownBytes < token.size(); ++shownBytes) {
+        if (continuationByte(token[shownBytes])) continue;
+        if (seen++ == shown) break;
     }
-    if (chars <= kShownTokenChars) shownBytes = token.size();
     return std::string(token.substr(0, shownBytes)) + "\u2026 (" + std::to_string(chars) + " chars)";
 }
 
