@@ -64,6 +64,7 @@ struct Job {
     std::uint64_t id = 0;
     std::string url;
     std::size_t maxBytes = 0;
+    double deadlineSeconds = 0;
     long stallSeconds = 20;
     std::shared_ptr<const std::string> authorities; // PEM, or null for libcurl's own bundle
     std::string systemBundle;                       // set when authorities is null and the bundle moved
@@ -74,6 +75,7 @@ struct Easy {
     CURL* handle = nullptr;
     std::uint64_t id = 0;
     std::size_t maxBytes = 0;
+    double deadlineSeconds = 0;
     std::size_t received = 0;
     bool overCap = false;
     bool reserved = false; // room made for the announced body
@@ -145,11 +147,12 @@ public:
     }
 
 protected:
-    void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes) override {
+    void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes, double deadlineSeconds) override {
         Job job;
         job.id = id;
         job.url = url;
         job.maxBytes = maxBytes;
+        job.deadlineSeconds = deadlineSeconds;
         // Whole seconds (curl's unit), at least one; not a positive number: the default.
         const double stall = settingOr(settings_, "net.stall_seconds", kDefaultStallSeconds);
         job.stallSeconds = stall > 0 ? std::max(1L, std::lround(stall)) : static_cast<long>(kDefaultStallSeconds);
@@ -266,6 +269,7 @@ private:
         if (!e->handle) return nullptr;
         e->id = job.id;
         e->maxBytes = job.maxBytes;
+        e->deadlineSeconds = job.deadlineSeconds;
         e->authorities = job.authorities;
         CURL* h = e->handle;
         bool ok = true;
@@ -291,6 +295,10 @@ private:
         set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds));
         set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond));
         set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, job.stallSeconds));
+        // The stall floor alone lets a server drip just above it for hours. Whole milliseconds, at
+        // least one (0 would be no deadline at all).
+        const double deadlineMs = std::clamp(job.deadlineSeconds * 1000, 1.0, 1e12);
+        set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlineMs)));
         // Refused before the body when the server announces a length over the cap.
         set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBytes)));
         set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody));
@@ -315,8 +323,12 @@ private:
             return f;
         }
         r.networkError = true;
+        curl_off_t elapsedUs = 0;
+        curl_easy_getinfo(e.handle, CURLINFO_TOTAL_TIME_T, &elapsedUs);
         if (e.overCap || code == CURLE_FILESIZE_EXCEEDED)
             r.error = overCapError(e.maxBytes);
+        else if (code == CURLE_OPERATION_TIMEDOUT && static_cast<double>(elapsedUs) >= e.deadlineSeconds * 1e6 - 1e3)
+            r.error = deadlineError(e.deadlineSeconds);
         else
             r.error = steadyError(e.errors[0] ? e.errors : curl_easy_strerror(code));
         return f;

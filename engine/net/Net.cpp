@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <sstream>
 
 #include "engine/core/Engine.h"
 
@@ -20,8 +22,8 @@ WebRequest::Claim::~Claim() {
     if (!transfer->done && transfer->backend) transfer->backend->cancel(transfer->id);
 }
 
-WebRequest WebRequest::get(Engine& engine, std::string url, std::size_t maxBytes) {
-    return WebRequest(engine.net().start(std::move(url), maxBytes, engine.time().frameCount));
+WebRequest WebRequest::get(Engine& engine, std::string url, std::size_t maxBytes, double deadlineSeconds) {
+    return WebRequest(engine.net().start(std::move(url), maxBytes, deadlineSeconds, engine.time().frameCount));
 }
 
 const std::string& WebRequest::url() const { return claim_ ? claim_->transfer->url : kEmpty; }
@@ -50,15 +52,18 @@ NetBackend::~NetBackend() {
     for (auto& [id, t] : live_) t->backend = nullptr;
 }
 
-std::shared_ptr<net_detail::Transfer> NetBackend::start(std::string url, std::size_t maxBytes, std::uint64_t frame) {
+std::shared_ptr<net_detail::Transfer> NetBackend::start(std::string url, std::size_t maxBytes, double deadlineSeconds,
+                                                        std::uint64_t frame) {
     auto t = std::make_shared<net_detail::Transfer>();
     t->id = nextId_++;
     t->url = std::move(url);
     t->backend = this;
     live_.emplace(t->id, t);
     startFrames_.emplace(t->id, frame);
+    // Not a positive number (NaN among them): the default, never no deadline at all.
+    if (!(deadlineSeconds > 0)) deadlineSeconds = kDefaultDeadlineSeconds;
     if (isHttpsAddress(t->url)) {
-        begin(t->id, t->url, maxBytes);
+        begin(t->id, t->url, maxBytes, deadlineSeconds);
     } else {
         Finished f;
         f.id = t->id;
@@ -121,7 +126,7 @@ void NullNetBackend::serve(const std::string& url, int status, std::string body)
     served_[url] = Canned{status, std::move(body)};
 }
 
-void NullNetBackend::begin(std::uint64_t id, const std::string& url, std::size_t maxBytes) {
+void NullNetBackend::begin(std::uint64_t id, const std::string& url, std::size_t maxBytes, double) {
     Finished f;
     f.id = id;
     const auto it = served_.find(url);
@@ -160,6 +165,17 @@ std::size_t netLimit(const RunSettings& settings, const std::string& key, std::s
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value == 0) return fallback;
     return value;
+}
+
+double netDeadline(const RunSettings& settings, double fallback) {
+    const double value = settingOr(settings, "net.deadline_seconds", fallback);
+    return value > 0 && std::isfinite(value) ? value : fallback;
+}
+
+std::string deadlineError(double deadlineSeconds) {
+    std::ostringstream text;
+    text << "not done within its deadline of " << deadlineSeconds << " s";
+    return text.str();
 }
 
 std::string overCapError(std::size_t maxBytes) {

@@ -96,7 +96,8 @@ void CrossPromotionAds::show(eng::SceneObject* RefObj, eng::SceneObject* RefButt
 
 eng::Sequence CrossPromotionAds::getJsonFile() {
     eng::WebRequest www =
-        eng::WebRequest::get(engine(), androidJSONUrl, PromotionCache::catalogueLimit(engine().settings()));
+        eng::WebRequest::get(engine(), androidJSONUrl, PromotionCache::catalogueLimit(engine().settings()),
+                             PromotionCache::catalogueDeadline(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
         showGamesIfFilesExistAtPath();
@@ -127,7 +128,8 @@ eng::Sequence CrossPromotionAds::getJsonFile() {
 }
 
 eng::Sequence CrossPromotionAds::getAssetBundle(std::int32_t version) {
-    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()),
+                                               PromotionCache::bundleDeadline(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
         showGamesIfFilesExistAtPath();
@@ -143,7 +145,8 @@ eng::Sequence CrossPromotionAds::getAssetBundle(std::int32_t version) {
 }
 
 eng::Sequence CrossPromotionAds::saveAssetBundle(std::int32_t version) {
-    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()),
+                                               PromotionCache::bundleDeadline(engine().settings()));
     co_await www.finished();
     if (failed(www)) co_return;
     cache_.saveBundle(www.text(), version);

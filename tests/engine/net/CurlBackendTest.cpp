@@ -239,6 +239,48 @@ TEST_F(CurlBackend, AStalledTransferIsAbortedAfterTheStallTime) {
     }
 }
 
+// A server may keep a transfer just above the stall floor (1 KiB/s) for as long as it likes: the
+// deadline ends it, at its time and not before, whatever has arrived by then.
+TEST_F(CurlBackend, ADownloadDrippingAboveTheStallFloorFailsAtItsDeadline) {
+    using Clock = std::chrono::steady_clock;
+    engine.settings()["net.stall_seconds"] = "1";
+    // 2 KiB a second for 64 s: twice the floor, and far past every deadline here.
+    server->dribble("/drip", 128 * 1024, 205);
+    server->body("/quick", 1000);
+    struct Case {
+        const char* path;
+        double deadline;
+        bool done; // arrives within it
+    };
+    const std::vector<Case> cases = {{"/drip", 1.5, false}, {"/drip", 3, false}, {"/quick", 1.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " within " + std::to_string(c.deadline) + " s");
+        fetched.clear();
+        const auto started = Clock::now();
+        const eng::WebRequest req = eng::WebRequest::get(engine, server->url(c.path), eng::kDefaultMaxBundleBytes,
+                                                         c.deadline);
+        engine.net().settle();
+        const double took = std::chrono::duration<double>(Clock::now() - started).count();
+        engine.runFrame(kFrame);
+        ASSERT_TRUE(req.done());
+        ASSERT_EQ(fetched.size(), 1u);
+        if (c.done) {
+            EXPECT_FALSE(req.isNetworkError()) << req.error();
+            EXPECT_EQ(req.text().size(), 1000u);
+            EXPECT_LT(took, c.deadline);
+            continue;
+        }
+        EXPECT_TRUE(req.isNetworkError());
+        EXPECT_EQ(req.error(), eng::deadlineError(c.deadline));
+        EXPECT_THAT(req.error(), HasSubstr("deadline of " + std::string(c.deadline == 3 ? "3" : "1.5") + " s"));
+        // At the deadline: not before it, and not much after on a loaded machine.
+        EXPECT_GE(took, c.deadline - 0.01);
+        EXPECT_LT(took, c.deadline + 2);
+        // It was going all along, above the floor: about 2 KiB for every second.
+        EXPECT_GT(fetched[0].bytes, static_cast<std::size_t>(1024 * (c.deadline - 0.5)));
+    }
+}
+
 // net.ca_file adds authorities to the system's instead of replacing them. The system's are
 // stood in for by another server's authority (net.system_ca_file), so both can be checked here.
 TEST_F(CurlBackend, TheExtraAuthorityIsTrustedBesideTheSystemOnes) {
