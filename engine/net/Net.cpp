@@ -1,7 +1,13 @@
 #include "engine/net/Net.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -176,6 +182,69 @@ std::string deadlineError(double deadlineSeconds) {
     std::ostringstream text;
     text << "not done within its deadline of " << deadlineSeconds << " s";
     return text.str();
+}
+
+namespace {
+
+// An open descriptor of path when it is a regular file under maxBytes (its size in size), else
+// -1 with why set. Opened without blocking, so a FIFO with no writer does not hold it up.
+int openAuthorityFile(const std::string& path, std::size_t maxBytes, std::size_t& size, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) >= maxBytes) {
+        why = "it is not under " + std::to_string(maxBytes) + " bytes";
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    return fd;
+}
+
+} // namespace
+
+bool readAuthorityFile(const std::string& path, std::size_t maxBytes, std::string& pem, std::string& why) {
+    std::size_t size = 0;
+    const int fd = openAuthorityFile(path, maxBytes, size, why);
+    if (fd < 0) return false;
+    // One byte more than its size, to see whether it grew while it was read.
+    std::string text(size + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > size) {
+        why = "it grew while it was read";
+        return false;
+    }
+    text.resize(got);
+    pem = std::move(text);
+    return true;
+}
+
+bool checkAuthorityFile(const std::string& path, std::size_t maxBytes, std::string& why) {
+    std::size_t size = 0;
+    const int fd = openAuthorityFile(path, maxBytes, size, why);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 std::string overCapError(std::size_t maxBytes) {

@@ -183,7 +183,7 @@ private:
 };
 
 // libcurl on one worker thread. Reads from settings at each start: "net.ca_file" (a PEM file of
-// authorities trusted besides the system's), "net.stall_seconds" (default 20: a transfer slower
+// authorities trusted besides the system's, read on the worker by readAuthorityFile), "net.stall_seconds" (default 20: a transfer slower
 // than 1 KiB/s for that long is aborted; the request's deadline bounds the rest) and "net.system_ca_file" (where the system's
 // authorities are, default libcurl's own bundle). settings must outlive the backend.
 std::unique_ptr<NetBackend> makeCurlNetBackend(const RunSettings& settings);
@@ -206,6 +206,17 @@ constexpr double kDefaultCatalogueDeadlineSeconds = 60;
 constexpr double kDefaultBundleDeadlineSeconds = 300;
 // The error text of a transfer that passed its deadline.
 std::string deadlineError(double deadlineSeconds);
+
+// The authorities a run trusts besides the system's (net.ca_file) are a few KiB of PEM; a file
+// this big or bigger is not one, and is not read.
+constexpr std::size_t kMaxAuthorityFileBytes = std::size_t{1} << 20;
+// Reads a file of authorities (PEM) without waiting on anything that is not a file: only a
+// regular file under maxBytes is read. Anything else (missing, a folder, a FIFO, a device, too
+// big, unreadable) leaves pem as it was and returns false with why set. A slow disk may still
+// hold it up: never called on the main thread.
+bool readAuthorityFile(const std::string& path, std::size_t maxBytes, std::string& pem, std::string& why);
+// The same check without the read, for a library that opens the file itself.
+bool checkAuthorityFile(const std::string& path, std::size_t maxBytes, std::string& why);
 
 // The error text of a body over its cap.
 std::string overCapError(std::size_t maxBytes);

@@ -65,6 +65,15 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::openUrl(const std::string& url, Op
         why = "is not an https address";
         return nullptr;
     }
+    // FFmpeg opens the authorities' file itself, and would wait on a FIFO for good or read
+    // /dev/zero to its end: it is given only a regular file under the cap. Without it the
+    // stream does not play (a test server's stream would not be trusted anyway).
+    std::string wrong;
+    if (!options.trustedCertificates.empty() &&
+        !checkAuthorityFile(options.trustedCertificates, kMaxAuthorityFileBytes, wrong)) {
+        why = "cannot be opened (net.ca_file '" + options.trustedCertificates + "' is not used: " + wrong + ")";
+        return nullptr;
+    }
     std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder(std::move(options)));
     // FFmpeg knows its schemes in lower case only; the downloads take any letter case.
     if (d->open("https" + url.substr(5), "https,tls,tcp", true, why)) return d;

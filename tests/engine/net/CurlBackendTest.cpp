@@ -2,9 +2,15 @@
 // status line, and every way a transfer can go wrong ends as a network error with a readable
 // text: refused connections, untrusted certificates, redirects off https or too many, bodies
 // over their cap, stalls, servers that hang up mid-body, addresses that are not https.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/net/NetFixture.h"
@@ -315,6 +321,83 @@ TEST_F(CurlBackend, TheExtraAuthorityIsTrustedBesideTheSystemOnes) {
             EXPECT_THAT(others.error(), HasSubstr("certificate"));
         }
     }
+}
+
+// net.ca_file names any path at all: only a regular file under 1 MiB is read, on the worker.
+// Anything else is not read (one warning; the system's authorities, stood in for by another
+// server's, are still trusted) and holds up neither the main thread nor the transfer.
+TEST_F(CurlBackend, TheExtraAuthorityIsReadOnlyFromARegularFileUnder1MiB) {
+    using Clock = std::chrono::steady_clock;
+    promo::PromoServer other({dir.path(), 0, false});
+    const auto otherCa = dir.path() / "other-ca.pem";
+    other.writeAuthority(otherCa);
+    engine.settings()["net.system_ca_file"] = otherCa.string();
+    // Our authority, then comment lines up to the size asked.
+    const auto padded = [&](const char* name, std::size_t size) {
+        std::string pem = server->authorityPem() + "\n";
+        while (pem.size() < size) pem += std::string(std::min<std::size_t>(79, size - pem.size() - 1), '#') + "\n";
+        pem.resize(size, '\n');
+        writeFile(dir.path() / name, pem);
+        return (dir.path() / name).string();
+    };
+    const auto fifo = dir.path() / "fifo.pem";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zeroLink = dir.path() / "zero.pem";
+    std::filesystem::create_symlink("/dev/zero", zeroLink);
+    const auto goodLink = dir.path() / "link.pem";
+    std::filesystem::create_symlink(caFile, goodLink);
+    // Should a reader wait on the FIFO, a writer comes after 20 s so the test ends and fails.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (!done && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int fd = -1; !done && fd < 0;) {
+            fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    });
+    struct Case {
+        const char* what;
+        std::string file;
+        bool used;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO nobody writes to", fifo.string(), false},
+        {"/dev/zero", "/dev/zero", false},
+        {"a link to /dev/zero", zeroLink.string(), false},
+        {"a folder", dir.path().string(), false},
+        {"one byte under 1 MiB", padded("under.pem", (1u << 20) - 1), true},
+        {"1 MiB", padded("on.pem", 1u << 20), false},
+        {"one byte over 1 MiB", padded("over.pem", (1u << 20) + 1), false},
+        {"a link to a file", goodLink.string(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::LogCapture log;
+        engine.settings()["net.ca_file"] = c.file;
+        const auto started = Clock::now();
+        const eng::WebRequest ours = eng::WebRequest::get(engine, server->url("/a.txt"), 1000);
+        const double asking = std::chrono::duration<double>(Clock::now() - started).count();
+        engine.net().settle();
+        engine.runFrame(kFrame);
+        const double took = std::chrono::duration<double>(Clock::now() - started).count();
+        const eng::WebRequest others = fetch(other.url("/a.txt", "localhost"));
+        EXPECT_LT(asking, 1) << "the main thread waited on the file";
+        EXPECT_LT(took, 10) << "the transfer waited on the file";
+        ASSERT_TRUE(ours.done());
+        EXPECT_EQ(!ours.isNetworkError(), c.used) << ours.error();
+        EXPECT_EQ(others.text(), "hello\n") << others.error();
+        const auto warned = std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+            return l.starts_with("net.ca_file '" + c.file + "' is not used (");
+        });
+        EXPECT_EQ(warned, c.used ? 0 : 1);
+    }
+    done = true;
+    unblock.join();
 }
 
 } // namespace

@@ -7,10 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "tests/engine/video/VideoFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace videotest {
 namespace {
@@ -230,6 +234,36 @@ TEST_F(FfmpegVideo, OnlyHttpsOpensAConnection) {
     p.Play();
     ASSERT_TRUE(runUntil(engine, [&] { return !p.isPlaying(); }));
     EXPECT_EQ(listener.accepted(), 1);
+}
+
+// FFmpeg opens net.ca_file itself: it is handed only a regular file under 1 MiB. A FIFO would
+// hold the stream's worker for good, /dev/zero be read to no end; either fails the stream at
+// once, before the server is reached.
+TEST_F(FfmpegVideo, AnAuthorityFileThatIsNoSmallRegularFileFailsTheStreamBeforeConnecting) {
+    testing_support::TempDir dir("video-ca");
+    const auto fifo = dir.path() / "fifo.pem";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto big = dir.path() / "big.pem";
+    std::ofstream(big) << std::string(1u << 20, '#');
+    SilentServer listener;
+    for (const std::string& file : {fifo.string(), std::string("/dev/zero"), dir.path().string(), big.string(),
+                                    (dir.path() / "missing.pem").string()}) {
+        SCOPED_TRACE(file);
+        auto options = defaults();
+        options.decoding.stallSeconds = 600;
+        options.decoding.trustedCertificates = file;
+        useBackend(options);
+        VideoPlayer& p = urlPlayer(listener.url());
+        p.Play();
+        ASSERT_TRUE(runUntil(engine, [&] { return !p.isPlaying(); }, 600));
+        EXPECT_EQ(linesMentioning(log, "video '" + listener.url() + "' cannot be opened (net.ca_file '" + file +
+                                           "' is not used: "),
+                  1u);
+        EXPECT_EQ(listener.accepted(), 0);
+    }
+    // Should FFmpeg be waiting on the FIFO, a writer lets it go.
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
 }
 
 TEST_F(FfmpegVideo, AStalledServerIsGivenUpOnWhileFramesGoOn) {
