@@ -120,6 +120,9 @@ bool FfmpegDecoder::open(const std::string& address, const std::string& protocol
     if (network) {
         // This FFmpeg trusts any certificate unless told to check it.
         av_dict_set(&settings, "tls_verify", "1", 0);
+        // FFmpeg follows a redirect to http:// over the tcp the list holds for https, before
+        // anything can look at it: a video is fetched from its own address only.
+        av_dict_set(&settings, "max_redirects", "0", 0);
         if (!options_.trustedCertificates.empty())
             av_dict_set(&settings, "ca_file", options_.trustedCertificates.c_str(), 0);
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/engine/video/VideoFixture.h"
+#include "tests/support/OpensslServer.h"
 #include "tests/support/TempDir.h"
 
 namespace videotest {
@@ -264,6 +265,31 @@ TEST_F(FfmpegVideo, AnAuthorityFileThatIsNoSmallRegularFileFailsTheStreamBeforeC
     // Should FFmpeg be waiting on the FIFO, a writer lets it go.
     const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
+}
+
+// A trusted https server that redirects: to http:// FFmpeg would go over plain tcp, so no
+// redirect is followed, and the listener it points to is never reached.
+TEST_F(FfmpegVideo, ARedirectIsNotFollowed) {
+    testing_support::OpensslServer server(testing_support::OpensslServer::Mode::WholeResponses);
+    ASSERT_EQ(server.why(), "");
+    SilentServer listener;
+    const std::string at = "127.0.0.1:" + std::to_string(listener.port());
+    for (const std::string& location : {"http://" + at + "/promo.mp4", "https://" + at + "/promo.mp4"}) {
+        SCOPED_TRACE(location);
+        log.lines.clear();
+        std::ofstream(server.folder() / "moved.mp4", std::ios::binary | std::ios::trunc)
+            << "HTTP/1.0 302 Found\r\nLocation: " << location << "\r\nContent-Length: 0\r\n\r\n";
+        auto options = defaults();
+        options.decoding.stallSeconds = 600;
+        options.decoding.trustedCertificates = server.certificate().string();
+        useBackend(options);
+        VideoPlayer& p = urlPlayer(server.url("/moved.mp4"));
+        p.Play();
+        ASSERT_TRUE(runUntil(engine, [&] { return !p.isPlaying(); }, 600));
+        EXPECT_EQ(picture(p), nullptr);
+        EXPECT_EQ(linesMentioning(log, "video '" + server.url("/moved.mp4") + "' cannot be opened"), 1u);
+        EXPECT_EQ(listener.accepted(), 0);
+    }
 }
 
 TEST_F(FfmpegVideo, AStalledServerIsGivenUpOnWhileFramesGoOn) {
