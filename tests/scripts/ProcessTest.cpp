@@ -143,21 +143,34 @@ TEST_F(ProcessTest, OutsideTextReachesTheTerminalWithItsControlBytesEscaped) {
     const auto promotion = server.folder() / "games/android/crosspromotion/newcrosspromotion";
     std::filesystem::create_directories(promotion);
     std::ofstream(promotion / "gamespromotion.JSON", std::ios::binary)
-        << "HTTP/1.0 500 " << forged << " owned\x07\xc2\x9b" "0m\r\nContent-Length: 0\r\n\r\n";
+        << "HTTP/1.0 500 " << forged << " owned\x07\x7f\xc2\x9b" "0m\r\nContent-Length: 0\r\n\r\n";
     const auto script = scratch.path() / "outside.txt";
     std::ofstream(script, std::ios::binary) << "1 push token " << forged << "0123456789abcdefghijkl\n"
                                             << "2 push message " << forged << "sender " << forged << "key=" << forged
-                                            << "value\n"
+                                            << "value\xff\n"
                                             // The back key opens the more-games panel, which fetches the catalogue.
                                             << "5 key down back\n6 key up back\n";
-    const std::string err = stderrThroughAPipe(
-        {"--headless", "--scene", "0", "--frames", "30", "--script", script.string(), "--data-dir",
-         (scratch.path() / "data").string(), "--set", "promo.host=127.0.0.1:" + std::to_string(server.port()), "--set",
-         "net.ca_file=" + server.certificate().string()});
-    for (const std::string shown : {"[warning] HTTP/1.0 500 \\x1b[2J[error] owned\\x07\\xc2\\x9b0m\n",
+    const std::vector<std::string> args = {"--headless",
+                                           "--scene",
+                                           "0",
+                                           "--frames",
+                                           "30",
+                                           "--script",
+                                           script.string(),
+                                           "--set",
+                                           "promo.host=127.0.0.1:" + std::to_string(server.port()),
+                                           "--set",
+                                           "net.ca_file=" + server.certificate().string()};
+    auto withDataDir = [&](const char* name) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--data-dir", (scratch.path() / name).string()});
+        return all;
+    };
+    const std::string err = stderrThroughAPipe(withDataDir("data"));
+    for (const std::string shown : {"[warning] HTTP/1.0 500 \\x1b[2J[error] owned\\x07\\x7f\\xc2\\x9b0m\n",
                                     "[info] Received a new message from: \\x1b[2J[error]sender\n",
                                     "[info] from: \\x1b[2J[error]sender\n",
-                                    "[info]   \\x1b[2J[error]key: \\x1b[2J[error]value\n",
+                                    "[info]   \\x1b[2J[error]key: \\x1b[2J[error]value\\xff\n",
                                     // 33 characters: 6 shown.
                                     "[info] Received Registration Token: \\x1b[2J[e\u2026 (33 chars)\n"})
         EXPECT_NE(err.find(shown), std::string::npos) << shown << "\nin:\n" << err;
@@ -170,6 +183,31 @@ TEST_F(ProcessTest, OutsideTextReachesTheTerminalWithItsControlBytesEscaped) {
         ASSERT_TRUE((byte >= 0x20 && byte < 0x7f) || byte == '\n')
             << "byte " << int{byte} << " reached the terminal at " << i << " of:\n" << err;
     }
+
+    // The trace keeps the text as it came, in JSON that still parses, line by line (a byte that
+    // is not UTF-8 becomes U+FFFD).
+    const auto trace = scratch.path() / "outside.jsonl";
+    std::vector<std::string> traced = withDataDir("traced");
+    traced.insert(traced.end(), {"--trace", trace.string()});
+    stderrThroughAPipe(traced);
+    std::ifstream in(trace, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    // Nor does the trace hold a byte a terminal acts on, should it be shown one (--trace -).
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        ASSERT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7f || c1) << "byte " << int{byte} << " at " << i;
+    }
+    std::istringstream lines(text);
+    std::vector<std::string> logs;
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        if (j.contains("log")) logs.push_back(j["log"].get<std::string>());
+    }
+    for (const std::string& raw : {"HTTP/1.0 500 " + forged + " owned\x07\x7f\xc2\x9b" "0m",
+                                   "  " + forged + "key: " + forged + "value\ufffd"})
+        EXPECT_NE(std::find(logs.begin(), logs.end(), raw), logs.end()) << raw;
 }
 
 // Two copies on one data folder: the second is refused, naming the folder, and the first
