@@ -160,6 +160,10 @@ TEST_F(GameEventsTest, TheTokenIsLoggedMaskedToAThirdAndSixCharactersAtMostAndIt
         // Characters, not bytes: a cut never splits one.
         {"\u00e4\u00f6\u00fc\u00df\u00e9\u00e8\u00ea", "\u00e4\u00f6\u2026 (7 chars)"},
         {"\u00e4\u00f6\u00fc\u00df\u00e9\u00e8", "\u2026 (6 chars)"},
+        // Bytes that are not UTF-8 are characters of their own: none slips past the mask.
+        {std::string(9, '\x80'), std::string(3, '\x80') + "\u2026 (9 chars)"},
+        {std::string(100, '\x80') + "abc", std::string(6, '\x80') + "\u2026 (103 chars)"},
+        {"\xe4\xf6\xfc\xdf\xe9\xe8\xea\xeb\xec", "\xe4\xf6\xfc\u2026 (9 chars)"},
     };
     start();
     frames(1);
