@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/DataFolder.h"
+#include "app/Parse.h"
 #include "app/RunError.h"
 
 namespace app {
@@ -22,7 +23,7 @@ int postReminder(const Options& options) {
     try {
         return sdk::postStoredReminder(desktopNotificationsConfig(dataFolder(options)));
     } catch (const RunError& e) {
-        std::cerr << "archery: " << e.what() << "\n";
+        std::cerr << "archery: " << escapeControls(e.what()) << "\n";
         return 2;
     }
 }

@@ -1,4 +1,5 @@
 // Strict number reading for the command line and scripts: the whole text must be the number.
+// And the escape of outside text that messages echo.
 #pragma once
 
 #include <charconv>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "engine/core/Log.h"
 
 namespace app {
 
@@ -37,23 +40,7 @@ inline std::optional<float> parseFloat(std::string_view text) {
     return value;
 }
 
-// Outside text as a message may echo it: control bytes (a terminal's escape sequences among
-// them) written as \xHH, everything else as it is.
-inline std::string escapeControls(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x20 || byte == 0x7f) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
+// Outside text as a message may echo it: the log's own escape (engine/core/Log.h).
+using eng::escapeControls;
 
 } // namespace app

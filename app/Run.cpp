@@ -112,7 +112,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     } catch (const std::exception& e) {
         // Not the caller's mistake: a fault of the game itself.
-        err << "archery: the run failed: " << e.what() << "\n";
+        err << "archery: the run failed: " << escapeControls(e.what()) << "\n";
         return 1;
     }
     return 2;

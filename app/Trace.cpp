@@ -46,7 +46,20 @@ Json describe(const eng::Engine& engine, const eng::SceneObject& object) {
 
 void TraceWriter::write(const Json& line) {
     // Log text is not always valid UTF-8; a bad byte must not lose the line.
-    out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // JSON escapes the C0 controls but leaves DEL and the C1 ones (U+0080 to U+009F, C2 80 to
+    // C2 9F) as they are, which a terminal showing a trace on stdout may act on. Outside JSON's
+    // strings the line is printable ASCII, so each is inside one and its \u escape means the same.
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        if (byte == 0x7f)
+            text.replace(at, 1, "\\u007f");
+        else if (byte == 0xc2 && next >= 0x80 && next <= 0x9f)
+            text.replace(at, 2, std::string("\\u00") + kHex[next >> 4] + kHex[next & 15]);
+    }
+    out_ << text << '\n';
 }
 
 void TraceWriter::log(std::uint64_t frame, eng::LogLevel level, std::string_view text) {

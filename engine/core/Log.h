@@ -1,5 +1,6 @@
-// The game's log: plain text lines with a level, written to stderr and to any
-// sinks a test or the headless runner's trace attaches.
+// The game's log: plain text lines with a level, written to stderr (control bytes escaped, as
+// lines carry outside text) and to any sinks a test or the headless runner's trace attaches
+// (as they are: the trace's JSON escapes them itself).
 #pragma once
 
 #include <functional>
@@ -12,6 +13,13 @@ namespace eng {
 enum class LogLevel { Info, Warning, Error };
 
 std::string_view logLevelName(LogLevel level);
+
+// Outside text (a server's words, a message's fields, a script's bytes) as a terminal may be
+// shown it: every control byte (C0, DEL, and C1 as a byte or as its UTF-8 character: a
+// terminal's escape sequences start with these) and every byte that is not part of UTF-8 is
+// written as \xHH; the rest stays as it is. Text it made holds none, so a second pass changes
+// nothing.
+std::string escapeControls(std::string_view text);
 
 class Log {
 public:

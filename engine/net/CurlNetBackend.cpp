@@ -7,8 +7,6 @@
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -52,21 +50,19 @@ std::string steadyError(std::string text) {
     return text;
 }
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return static_cast<bool>(in) || in.eof();
-}
+// The system's bundle is bigger than a run's own authorities, but no bigger than this.
+constexpr std::size_t kMaxSystemBundleBytes = std::size_t{16} << 20;
 
 // What one transfer needs on the worker, fixed when it starts.
 struct Job {
     std::uint64_t id = 0;
     std::string url;
     std::size_t maxBytes = 0;
+    double deadlineSeconds = 0;
     long stallSeconds = 20;
-    std::shared_ptr<const std::string> authorities; // PEM, or null for libcurl's own bundle
-    std::string systemBundle;                       // set when authorities is null and the bundle moved
+    std::string extraAuthorities;                   // net.ca_file, trusted with the system's; empty: none
+    std::string systemAuthorities;                  // the system's bundle; empty: libcurl's own, as libcurl reads it
+    std::shared_ptr<const std::string> authorities; // both read into one PEM, on the worker
 };
 
 // One transfer on the worker.
@@ -74,6 +70,7 @@ struct Easy {
     CURL* handle = nullptr;
     std::uint64_t id = 0;
     std::size_t maxBytes = 0;
+    double deadlineSeconds = 0;
     std::size_t received = 0;
     bool overCap = false;
     bool reserved = false; // room made for the announced body
@@ -145,19 +142,19 @@ public:
     }
 
 protected:
-    void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes) override {
+    void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes, double deadlineSeconds) override {
         Job job;
         job.id = id;
         job.url = url;
         job.maxBytes = maxBytes;
+        job.deadlineSeconds = deadlineSeconds;
         // Whole seconds (curl's unit), at least one; not a positive number: the default.
         const double stall = settingOr(settings_, "net.stall_seconds", kDefaultStallSeconds);
         job.stallSeconds = stall > 0 ? std::max(1L, std::lround(stall)) : static_cast<long>(kDefaultStallSeconds);
-        job.authorities = authorities();
-        if (!job.authorities) {
-            const std::string system = settingOr(settings_, "net.system_ca_file", std::string());
-            if (!system.empty()) job.systemBundle = system;
-        }
+        // Only named here: the files are read on the worker, as one may be anything at all.
+        job.extraAuthorities = settingOr(settings_, "net.ca_file", std::string());
+        if (!job.extraAuthorities.empty() || !settingOr(settings_, "net.system_ca_file", std::string()).empty())
+            job.systemAuthorities = systemBundlePath(settings_);
         {
             std::lock_guard lock(mutex_);
             inFlight_.insert(id);
@@ -186,28 +183,43 @@ protected:
     }
 
     void collect(std::vector<Finished>& out) override {
-        std::lock_guard lock(mutex_);
-        for (auto& f : finished_) out.push_back(std::move(f));
-        finished_.clear();
+        std::vector<std::string> warnings;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& f : finished_) out.push_back(std::move(f));
+            finished_.clear();
+            warnings.swap(warnings_);
+        }
+        // The log is the main thread's.
+        for (const std::string& w : warnings) Log::warning(w);
     }
 
 private:
-    // The authorities a transfer trusts when net.ca_file adds some to the system's: both files
-    // in one PEM (CURLOPT_CAINFO alone would replace the system's). Null: libcurl's defaults.
-    // Read again only when a setting names other files.
-    std::shared_ptr<const std::string> authorities() {
-        const std::string extra = settingOr(settings_, "net.ca_file", std::string());
-        if (extra.empty()) return nullptr;
-        const std::string system = systemBundlePath(settings_);
-        if (cachedAuthorities_ && extra == cachedExtra_ && system == cachedSystem_) return cachedAuthorities_;
-        std::string systemPem, extraPem;
-        if (!readFile(system, systemPem))
-            Log::warning("the system's certificate authorities (" + system + ") cannot be read");
-        if (!readFile(extra, extraPem))
-            Log::warning("net.ca_file '" + extra + "' cannot be read; only the system's authorities are trusted");
+    // On the worker: the authorities a transfer trusts when net.ca_file adds some to the
+    // system's, or the system's are elsewhere: the files in one PEM (CURLOPT_CAINFO alone would
+    // replace the system's). Null: libcurl's defaults. Read again only when a setting names
+    // other files. Only a regular file under its cap is read: a FIFO would wait for a writer for
+    // good, /dev/zero never end.
+    std::shared_ptr<const std::string> authorities(const Job& job) {
+        if (job.systemAuthorities.empty()) return nullptr;
+        if (cachedAuthorities_ && job.extraAuthorities == cachedExtra_ && job.systemAuthorities == cachedSystem_)
+            return cachedAuthorities_;
+        std::string systemPem, extraPem, why;
+        std::vector<std::string> warnings;
+        if (!readAuthorityFile(job.systemAuthorities, kMaxSystemBundleBytes, systemPem, why))
+            warnings.push_back("the system's certificate authorities (" + job.systemAuthorities +
+                               ") cannot be read: " + why);
+        if (!job.extraAuthorities.empty() &&
+            !readAuthorityFile(job.extraAuthorities, kMaxAuthorityFileBytes, extraPem, why))
+            warnings.push_back("net.ca_file '" + job.extraAuthorities + "' is not used (" + why +
+                               "); only the system's authorities are trusted");
+        if (!warnings.empty()) {
+            std::lock_guard lock(mutex_);
+            for (auto& w : warnings) warnings_.push_back(std::move(w));
+        }
         cachedAuthorities_ = std::make_shared<const std::string>(systemPem + "\n" + extraPem);
-        cachedExtra_ = extra;
-        cachedSystem_ = system;
+        cachedExtra_ = job.extraAuthorities;
+        cachedSystem_ = job.systemAuthorities;
         return cachedAuthorities_;
     }
 
@@ -229,6 +241,7 @@ private:
                 running.erase(it);
             }
             for (auto& job : starts) {
+                job.authorities = authorities(job);
                 auto e = open(job);
                 if (!e) {
                     Finished f;
@@ -266,6 +279,7 @@ private:
         if (!e->handle) return nullptr;
         e->id = job.id;
         e->maxBytes = job.maxBytes;
+        e->deadlineSeconds = job.deadlineSeconds;
         e->authorities = job.authorities;
         CURL* h = e->handle;
         bool ok = true;
@@ -285,12 +299,14 @@ private:
         if (job.authorities) {
             curl_blob blob{const_cast<char*>(job.authorities->data()), job.authorities->size(), CURL_BLOB_NOCOPY};
             set(curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob));
-        } else if (!job.systemBundle.empty()) {
-            set(curl_easy_setopt(h, CURLOPT_CAINFO, job.systemBundle.c_str()));
         }
         set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds));
         set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond));
         set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, job.stallSeconds));
+        // The stall floor alone lets a server drip just above it for hours. Whole milliseconds, at
+        // least one (0 would be no deadline at all).
+        const double deadlineMs = std::clamp(job.deadlineSeconds * 1000, 1.0, 1e12);
+        set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlineMs)));
         // Refused before the body when the server announces a length over the cap.
         set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBytes)));
         set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody));
@@ -315,8 +331,12 @@ private:
             return f;
         }
         r.networkError = true;
+        curl_off_t elapsedUs = 0;
+        curl_easy_getinfo(e.handle, CURLINFO_TOTAL_TIME_T, &elapsedUs);
         if (e.overCap || code == CURLE_FILESIZE_EXCEEDED)
             r.error = overCapError(e.maxBytes);
+        else if (code == CURLE_OPERATION_TIMEDOUT && static_cast<double>(elapsedUs) >= e.deadlineSeconds * 1e6 - 1e3)
+            r.error = deadlineError(e.deadlineSeconds);
         else
             r.error = steadyError(e.errors[0] ? e.errors : curl_easy_strerror(code));
         return f;
@@ -342,9 +362,10 @@ private:
     std::vector<Job> toStart_;
     std::vector<std::uint64_t> toAbort_;
     std::vector<Finished> finished_;
-    std::set<std::uint64_t> inFlight_; // started and neither handed over to finished_ nor aborted
+    std::set<std::uint64_t> inFlight_;  // started and neither handed over to finished_ nor aborted
+    std::vector<std::string> warnings_; // from the worker, for the main thread's log
 
-    // Main thread only.
+    // The worker's only.
     std::shared_ptr<const std::string> cachedAuthorities_;
     std::string cachedExtra_, cachedSystem_;
 };

@@ -22,9 +22,9 @@ public:
     }
 
 protected:
-    void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes) override {
+    void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes, double deadlineSeconds) override {
         if (NetBackend* real = backend()) {
-            real->begin(id, url, maxBytes);
+            real->begin(id, url, maxBytes, deadlineSeconds);
             return;
         }
         Finished f;

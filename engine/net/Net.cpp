@@ -1,8 +1,16 @@
 #include "engine/net/Net.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <sstream>
 
 #include "engine/core/Engine.h"
 
@@ -20,8 +28,8 @@ WebRequest::Claim::~Claim() {
     if (!transfer->done && transfer->backend) transfer->backend->cancel(transfer->id);
 }
 
-WebRequest WebRequest::get(Engine& engine, std::string url, std::size_t maxBytes) {
-    return WebRequest(engine.net().start(std::move(url), maxBytes, engine.time().frameCount));
+WebRequest WebRequest::get(Engine& engine, std::string url, std::size_t maxBytes, double deadlineSeconds) {
+    return WebRequest(engine.net().start(std::move(url), maxBytes, deadlineSeconds, engine.time().frameCount));
 }
 
 const std::string& WebRequest::url() const { return claim_ ? claim_->transfer->url : kEmpty; }
@@ -50,15 +58,18 @@ NetBackend::~NetBackend() {
     for (auto& [id, t] : live_) t->backend = nullptr;
 }
 
-std::shared_ptr<net_detail::Transfer> NetBackend::start(std::string url, std::size_t maxBytes, std::uint64_t frame) {
+std::shared_ptr<net_detail::Transfer> NetBackend::start(std::string url, std::size_t maxBytes, double deadlineSeconds,
+                                                        std::uint64_t frame) {
     auto t = std::make_shared<net_detail::Transfer>();
     t->id = nextId_++;
     t->url = std::move(url);
     t->backend = this;
     live_.emplace(t->id, t);
     startFrames_.emplace(t->id, frame);
+    // Not a positive number (NaN among them): the default, never no deadline at all.
+    if (!(deadlineSeconds > 0)) deadlineSeconds = kDefaultDeadlineSeconds;
     if (isHttpsAddress(t->url)) {
-        begin(t->id, t->url, maxBytes);
+        begin(t->id, t->url, maxBytes, deadlineSeconds);
     } else {
         Finished f;
         f.id = t->id;
@@ -121,7 +132,7 @@ void NullNetBackend::serve(const std::string& url, int status, std::string body)
     served_[url] = Canned{status, std::move(body)};
 }
 
-void NullNetBackend::begin(std::uint64_t id, const std::string& url, std::size_t maxBytes) {
+void NullNetBackend::begin(std::uint64_t id, const std::string& url, std::size_t maxBytes, double) {
     Finished f;
     f.id = id;
     const auto it = served_.find(url);
@@ -160,6 +171,80 @@ std::size_t netLimit(const RunSettings& settings, const std::string& key, std::s
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value == 0) return fallback;
     return value;
+}
+
+double netDeadline(const RunSettings& settings, double fallback) {
+    const double value = settingOr(settings, "net.deadline_seconds", fallback);
+    return value > 0 && std::isfinite(value) ? value : fallback;
+}
+
+std::string deadlineError(double deadlineSeconds) {
+    std::ostringstream text;
+    text << "not done within its deadline of " << deadlineSeconds << " s";
+    return text.str();
+}
+
+namespace {
+
+// An open descriptor of path when it is a regular file under maxBytes (its size in size), else
+// -1 with why set. Opened without blocking, so a FIFO with no writer does not hold it up.
+int openAuthorityFile(const std::string& path, std::size_t maxBytes, std::size_t& size, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) >= maxBytes) {
+        why = "it is not under " + std::to_string(maxBytes) + " bytes";
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    return fd;
+}
+
+} // namespace
+
+bool readAuthorityFile(const std::string& path, std::size_t maxBytes, std::string& pem, std::string& why) {
+    std::size_t size = 0;
+    const int fd = openAuthorityFile(path, maxBytes, size, why);
+    if (fd < 0) return false;
+    // One byte more than its size, to see whether it grew while it was read.
+    std::string text(size + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > size) {
+        why = "it grew while it was read";
+        return false;
+    }
+    text.resize(got);
+    pem = std::move(text);
+    return true;
+}
+
+bool checkAuthorityFile(const std::string& path, std::size_t maxBytes, std::string& why) {
+    std::size_t size = 0;
+    const int fd = openAuthorityFile(path, maxBytes, size, why);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 std::string overCapError(std::size_t maxBytes) {

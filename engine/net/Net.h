@@ -1,8 +1,9 @@
-// Web downloads for game code: a GET of an https address into memory, with a cap on its size,
-// finished off the main thread and handed over to it in the engine's sequences step of a later
-// frame (the headless runner settles the backend before each frame, so that is the next one).
+// Web downloads for game code: a GET of an https address into memory, with a cap on its size
+// and a deadline for the whole of it, finished off the main thread and handed over to it in the engine's sequences step
+// of a later frame (the headless runner settles the backend before each frame, so that is the next one).
 //
-//   WebRequest req = WebRequest::get(engine, url, netLimit(engine.settings(), "net.max_catalogue_bytes", 1 << 20));
+//   WebRequest req = WebRequest::get(engine, url, netLimit(engine.settings(), "net.max_catalogue_bytes", 1 << 20),
+//                                    netDeadline(engine.settings(), kDefaultCatalogueDeadlineSeconds));
 //   co_await req.finished();                  // in a timed sequence
 //   if (!req.isNetworkError() && !req.isHttpError()) use(req.text());
 //
@@ -30,6 +31,9 @@ namespace eng {
 
 class Engine;
 class NetBackend;
+
+// Seconds a download may take, all of it, when its caller names no other deadline.
+inline constexpr double kDefaultDeadlineSeconds = 60;
 
 // How a transfer ended. status is the HTTP code of the last response, 0 on a network error.
 struct WebResult {
@@ -68,10 +72,12 @@ class WebRequest {
 public:
     WebRequest() = default; // no transfer: never done
 
-    // Starts a GET of url through the engine's backend; a body over maxBytes fails the request.
-    // It is handed over in the sequences step of a later frame than this one, however soon it
-    // ends, so a headless run repeats frame for frame.
-    static WebRequest get(Engine& engine, std::string url, std::size_t maxBytes);
+    // Starts a GET of url through the engine's backend; a body over maxBytes fails the request,
+    // and so does a transfer not over deadlineSeconds after it began (a server that keeps it
+    // alive just above the stall floor). It is handed over in the sequences step of a later
+    // frame than this one, however soon it ends, so a headless run repeats frame for frame.
+    static WebRequest get(Engine& engine, std::string url, std::size_t maxBytes,
+                          double deadlineSeconds = kDefaultDeadlineSeconds);
 
     bool done() const { return claim_ && claim_->transfer->done; }
     const std::string& url() const;
@@ -113,7 +119,8 @@ public:
     NetBackend& operator=(const NetBackend&) = delete;
 
     // Starts a transfer in the engine's frame `frame` (WebRequest::get is the way for game code).
-    std::shared_ptr<net_detail::Transfer> start(std::string url, std::size_t maxBytes, std::uint64_t frame);
+    std::shared_ptr<net_detail::Transfer> start(std::string url, std::size_t maxBytes, double deadlineSeconds,
+                                                std::uint64_t frame);
     // Stops a transfer that has not been handed over; nothing of it is delivered afterwards.
     void cancel(std::uint64_t id);
     // Hands the transfers that have ended and were started before `frame` over to their
@@ -136,8 +143,9 @@ protected:
         std::uint64_t id = 0;
         WebResult result;
     };
-    // Begins moving the bytes of an https address; the backend reports the end through collect().
-    virtual void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes) = 0;
+    // Begins moving the bytes of an https address, giving up deadlineSeconds after it began (a
+    // positive number); the backend reports the end through collect().
+    virtual void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes, double deadlineSeconds) = 0;
     // Stops a transfer begun and not yet collected; it must not show up in collect() afterwards.
     virtual void abort(std::uint64_t id) = 0;
     // Moves the transfers that have ended since the last call into out.
@@ -161,7 +169,7 @@ public:
     void settle() override {}
 
 protected:
-    void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes) override;
+    void begin(std::uint64_t id, const std::string& url, std::size_t maxBytes, double deadlineSeconds) override;
     void abort(std::uint64_t id) override;
     void collect(std::vector<Finished>& out) override;
 
@@ -175,9 +183,10 @@ private:
 };
 
 // libcurl on one worker thread. Reads from settings at each start: "net.ca_file" (a PEM file of
-// authorities trusted besides the system's), "net.stall_seconds" (default 20: a transfer slower
-// than 1 KiB/s for that long is aborted) and "net.system_ca_file" (where the system's
-// authorities are, default libcurl's own bundle). settings must outlive the backend.
+// authorities trusted besides the system's, read on the worker by readAuthorityFile), "net.stall_seconds" (default 20:
+// a transfer slower than 1 KiB/s for that long is aborted; the request's deadline bounds the rest) and
+// "net.system_ca_file" (where the system's authorities are, default libcurl's own bundle). settings must outlive the
+// backend.
 std::unique_ptr<NetBackend> makeCurlNetBackend(const RunSettings& settings);
 // The libcurl backend as the game runs it: loaded from its module (engine/net/NetModule.h) at
 // the first transfer, so a run that downloads nothing never loads libcurl and its TLS
@@ -190,6 +199,25 @@ std::unique_ptr<NetBackend> makeLazyNetBackend(const RunSettings& settings);
 std::size_t netLimit(const RunSettings& settings, const std::string& key, std::size_t fallback);
 constexpr std::size_t kDefaultMaxCatalogueBytes = std::size_t{1} << 20;
 constexpr std::size_t kDefaultMaxBundleBytes = std::size_t{32} << 20;
+
+// A download's deadline from the run settings: "net.deadline_seconds" when it is a positive
+// number of seconds, else fallback (the catalogue's 60 s, the bundle's 300 s).
+double netDeadline(const RunSettings& settings, double fallback);
+constexpr double kDefaultCatalogueDeadlineSeconds = 60;
+constexpr double kDefaultBundleDeadlineSeconds = 300;
+// The error text of a transfer that passed its deadline.
+std::string deadlineError(double deadlineSeconds);
+
+// The authorities a run trusts besides the system's (net.ca_file) are a few KiB of PEM; a file
+// this big or bigger is not one, and is not read.
+constexpr std::size_t kMaxAuthorityFileBytes = std::size_t{1} << 20;
+// Reads a file of authorities (PEM) without waiting on anything that is not a file: only a
+// regular file under maxBytes is read. Anything else (missing, a folder, a FIFO, a device, too
+// big, unreadable) leaves pem as it was and returns false with why set. A slow disk may still
+// hold it up: never called on the main thread.
+bool readAuthorityFile(const std::string& path, std::size_t maxBytes, std::string& pem, std::string& why);
+// The same check without the read, for a library that opens the file itself.
+bool checkAuthorityFile(const std::string& path, std::size_t maxBytes, std::string& why);
 
 // The error text of a body over its cap.
 std::string overCapError(std::size_t maxBytes);

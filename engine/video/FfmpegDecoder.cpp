@@ -11,6 +11,8 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 
+#include "engine/net/Net.h"
+
 namespace eng {
 
 namespace {
@@ -56,9 +58,25 @@ FfmpegDecoder::~FfmpegDecoder() {
 }
 
 std::unique_ptr<FfmpegDecoder> FfmpegDecoder::openUrl(const std::string& url, Options options, std::string& why) {
+    // The protocol list holds what https stands on, and FFmpeg would take any of them as the
+    // outermost: tcp:// and tls:// would reach a server with no certificate checked, or one
+    // checked without net.ca_file. So the address itself must be https before anything opens.
+    if (!isHttpsAddress(url)) {
+        why = "is not an https address";
+        return nullptr;
+    }
+    // FFmpeg opens the authorities' file itself, and would wait on a FIFO for good or read
+    // /dev/zero to its end: it is given only a regular file under the cap. Without it the
+    // stream does not play (a test server's stream would not be trusted anyway).
+    std::string wrong;
+    if (!options.trustedCertificates.empty() &&
+        !checkAuthorityFile(options.trustedCertificates, kMaxAuthorityFileBytes, wrong)) {
+        why = "cannot be opened (net.ca_file '" + options.trustedCertificates + "' is not used: " + wrong + ")";
+        return nullptr;
+    }
     std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder(std::move(options)));
-    if (d->open(url, "https,tls,tcp", true, why)) return d;
-    if (!url.starts_with("https://")) why = "is not an https address: " + why;
+    // FFmpeg knows its schemes in lower case only; the downloads take any letter case.
+    if (d->open("https" + url.substr(5), "https,tls,tcp", true, why)) return d;
     return nullptr;
 }
 
@@ -102,6 +120,9 @@ bool FfmpegDecoder::open(const std::string& address, const std::string& protocol
     if (network) {
         // This FFmpeg trusts any certificate unless told to check it.
         av_dict_set(&settings, "tls_verify", "1", 0);
+        // FFmpeg follows a redirect to http:// over the tcp the list holds for https, before
+        // anything can look at it: a video is fetched from its own address only.
+        av_dict_set(&settings, "max_redirects", "0", 0);
         if (!options_.trustedCertificates.empty())
             av_dict_set(&settings, "ca_file", options_.trustedCertificates.c_str(), 0);
     }

@@ -98,7 +98,8 @@ void CrossPromotionAds::show(eng::SceneObject* RefObj, eng::SceneObject* RefButt
 
 eng::Sequence CrossPromotionAds::getJsonFile() {
     eng::WebRequest www =
-        eng::WebRequest::get(engine(), androidJSONUrl, PromotionCache::catalogueLimit(engine().settings()));
+        eng::WebRequest::get(engine(), androidJSONUrl, PromotionCache::catalogueLimit(engine().settings()),
+                             PromotionCache::catalogueDeadline(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
         showGamesIfFilesExistAtPath();
@@ -129,7 +130,8 @@ eng::Sequence CrossPromotionAds::getJsonFile() {
 }
 
 eng::Sequence CrossPromotionAds::getAssetBundle(std::int32_t version) {
-    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()),
+                                               PromotionCache::bundleDeadline(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
         showGamesIfFilesExistAtPath();
@@ -149,7 +151,8 @@ eng::Sequence CrossPromotionAds::getAssetBundle(std::int32_t version) {
 }
 
 eng::Sequence CrossPromotionAds::saveAssetBundle(std::int32_t version, std::string loaded) {
-    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()));
+    eng::WebRequest www = eng::WebRequest::get(engine(), bundleURL, PromotionCache::bundleLimit(engine().settings()),
+                                               PromotionCache::bundleDeadline(engine().settings()));
     co_await www.finished();
     if (failed(www)) co_return;
     // Only a bundle that loads is kept, or every later start would meet it again: the bytes

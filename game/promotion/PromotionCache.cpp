@@ -44,6 +44,14 @@ std::size_t PromotionCache::bundleLimit(const eng::RunSettings& settings) {
     return eng::netLimit(settings, "net.max_bundle_bytes", eng::kDefaultMaxBundleBytes);
 }
 
+double PromotionCache::catalogueDeadline(const eng::RunSettings& settings) {
+    return eng::netDeadline(settings, eng::kDefaultCatalogueDeadlineSeconds);
+}
+
+double PromotionCache::bundleDeadline(const eng::RunSettings& settings) {
+    return eng::netDeadline(settings, eng::kDefaultBundleDeadlineSeconds);
+}
+
 bool PromotionCache::hasCatalogue() const { return exists(cataloguePath_); }
 bool PromotionCache::hasBundle() const { return exists(bundlePath_); }
 

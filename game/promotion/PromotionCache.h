@@ -36,6 +36,10 @@ public:
     // "net.max_catalogue_bytes", "net.max_bundle_bytes").
     static std::size_t catalogueLimit(const eng::RunSettings& settings);
     static std::size_t bundleLimit(const eng::RunSettings& settings);
+    // The longest a catalogue's or a bundle's download may take (run setting
+    // "net.deadline_seconds"; else 60 s and 300 s).
+    static double catalogueDeadline(const eng::RunSettings& settings);
+    static double bundleDeadline(const eng::RunSettings& settings);
 
     const std::string& cataloguePath() const { return cataloguePath_; }
     const std::string& bundlePath() const { return bundlePath_; }

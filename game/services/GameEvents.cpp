@@ -1,5 +1,7 @@
 #include "game/services/GameEvents.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/Context.h"
@@ -14,6 +16,20 @@ constexpr std::string_view kProduct = "Push";
 constexpr std::size_t kShownTokenChars = 6;
 
 bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The bytes of the character at token[at]: its lead byte and the continuation bytes it calls
+// for that follow. A byte that is no lead counts as a character of its own, so bytes that are
+// not UTF-8 are masked like any others.
+std::size_t characterBytes(std::string_view token, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(token[at]);
+    const std::size_t wanted = lead >= 0xF0 && lead < 0xF8   ? 3
+                               : lead >= 0xE0 && lead < 0xF0 ? 2
+                               : lead >= 0xC0 && lead < 0xE0 ? 1
+                                                             : 0;
+    std::size_t n = 1;
+    while (n <= wanted && at + n < token.size() && continuationByte(token[at + n])) ++n;
+    return n;
+}
 
 } // namespace
 
@@ -41,13 +57,12 @@ void GameEvents::pushChecked(sdk::DependencyStatus status) {
 
 std::string GameEvents::maskToken(std::string_view token) {
     std::size_t chars = 0;
+    for (std::size_t at = 0; at < token.size(); at += characterBytes(token, at)) ++chars;
+    // A third at most, so most of even a short token stays unknown; none of one so short that
+    // a third would be two characters or fewer.
+    const std::size_t shown = chars <= kShownTokenChars ? 0 : std::min(kShownTokenChars, chars / 3);
     std::size_t shownBytes = 0;
-    for (std::size_t i = 0; i < token.size(); ++i) {
-        if (continuationByte(token[i])) continue;
-        if (chars == kShownTokenChars) shownBytes = i;
-        ++chars;
-    }
-    if (chars <= kShownTokenChars) shownBytes = token.size();
+    for (std::size_t seen = 0; seen < shown; ++seen) shownBytes += characterBytes(token, shownBytes);
     return std::string(token.substr(0, shownBytes)) + "\u2026 (" + std::to_string(chars) + " chars)";
 }
 

@@ -24,7 +24,8 @@ public:
     void onMessageReceived(sdk::PushSender sender, const sdk::PushMessage& e);
 
     // Whoever holds the token can send messages to this installation, and logs travel in bug
-    // reports: at most its first 6 characters, then "…" and its length, "abc123… (152 chars)".
+    // reports: its first characters, a third of them at most and 6 at most (none of a token of
+    // 6 or fewer), then "…" and its length: "abc123… (152 chars)", "ab… (7 chars)".
     // Characters are UTF-8 code points, so a cut never splits one.
     static std::string maskToken(std::string_view token);
 

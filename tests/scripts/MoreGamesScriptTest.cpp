@@ -403,6 +403,38 @@ TEST_F(MoreGamesScriptTest, AStartMendsWhatARunKilledMidWriteLeftInTheCache) {
     }
 }
 
+// A server that keeps each download going just above the stall floor: the catalogue's or the
+// bundle's download ends at net.deadline_seconds with a warning, the run waits that long and no
+// longer, and the game plays on with what it had.
+TEST_F(MoreGamesScriptTest, ADownloadDrippingAboveTheStallFloorEndsAtTheDeadlineWithAWarning) {
+    using Clock = std::chrono::steady_clock;
+    options.settings["net.deadline_seconds"] = "1.5";
+    for (const std::string& path : {kCatalogue, kBundle}) {
+        SCOPED_TRACE(path);
+        TempDir data("more-games");
+        options.dataDir = data.path().string();
+        if (path == kBundle) {
+            fs::create_directories(data.path() / "Resources");
+            std::ofstream(data.path() / "Resources" / "crosspromotion.json") << exampleFile(kCatalogue);
+        }
+        freshServer();
+        // 2 KiB a second (twice the floor) for a minute.
+        server->dribble(path, 120 * 1024, 205);
+        const auto started = Clock::now();
+        const RunResult r = run(kOpenThenPlay);
+        const double took = std::chrono::duration<double>(Clock::now() - started).count();
+        const auto fetches = r.with("fetch");
+        ASSERT_EQ(fetches.size(), 1u) << r.text;
+        EXPECT_EQ(fetches[0]["fetch"], server->url(path, "localhost"));
+        EXPECT_EQ(fetches[0]["error"], "not done within its deadline of 1.5 s");
+        EXPECT_TRUE(logged(r, "not done within its deadline of 1.5 s"));
+        EXPECT_GE(took, 1.5 - 0.01);
+        EXPECT_LT(took, 1.5 + 5);
+        EXPECT_FALSE(fs::exists(data.path() / "Resources" / "crosspromotionbundle.zip"));
+        playedOn(r);
+    }
+}
+
 // A cached bundle that cannot load (its one picture's root says a width of 40,000 digits,
 // which once crashed every start) is removed at the opening that meets it, and the next
 // opening fetches a good one again and keeps it.

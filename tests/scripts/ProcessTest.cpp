@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -24,6 +26,7 @@
 
 #include "tests/app/RunnerFixture.h"
 #include "tests/support/HungBus.h"
+#include "tests/support/OpensslServer.h"
 
 namespace testing_app {
 namespace {
@@ -102,6 +105,115 @@ TEST_F(ProcessTest, BadCommandLinesAndScriptsExitTwoNamingTheProblem) {
         EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "a control byte reached the terminal";
         EXPECT_EQ(o.out, "");
     }
+}
+
+// Runs the binary with its stderr on a pipe, as a terminal would be handed it; stdout goes to
+// /dev/null. What came through the pipe, to its end.
+std::string stderrThroughAPipe(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    std::vector<std::string> words = {binary()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, words[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string text;
+    std::array<char, 4096> buffer{};
+    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], buffer.data(), buffer.size())) > 0;)
+        text.append(buffer.data(), static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    if (spawned == 0) waitpid(pid, nullptr, 0);
+    return text;
+}
+
+// A server's status line and a push message's sender, data and token are outside text: each
+// forges a screen clear and an [error] line, and the terminal gets every byte of it escaped.
+TEST_F(ProcessTest, OutsideTextReachesTheTerminalWithItsControlBytesEscaped) {
+    const std::string forged = "\x1b[2J[error]";
+    testing_support::OpensslServer server(testing_support::OpensslServer::Mode::WholeResponses);
+    ASSERT_EQ(server.why(), "");
+    const auto promotion = server.folder() / "games/android/crosspromotion/newcrosspromotion";
+    std::filesystem::create_directories(promotion);
+    std::ofstream(promotion / "gamespromotion.JSON", std::ios::binary) << "HTTP/1.0 500 " << forged
+                                                                       << " owned\x07\x7f\xc2\x9b"
+                                                                          "0m\r\nContent-Length: 0\r\n\r\n";
+    const auto script = scratch.path() / "outside.txt";
+    std::ofstream(script, std::ios::binary) << "1 push token " << forged << "0123456789abcdefghijkl\n"
+                                            << "2 push message " << forged << "sender " << forged << "key=" << forged
+                                            << "value\xff\n"
+                                            // The back key opens the more-games panel, which fetches the catalogue.
+                                            << "5 key down back\n6 key up back\n";
+    const std::vector<std::string> args = {"--headless",
+                                           "--scene",
+                                           "0",
+                                           "--frames",
+                                           "30",
+                                           "--script",
+                                           script.string(),
+                                           "--set",
+                                           "promo.host=127.0.0.1:" + std::to_string(server.port()),
+                                           "--set",
+                                           "net.ca_file=" + server.certificate().string()};
+    auto withDataDir = [&](const char* name) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--data-dir", (scratch.path() / name).string()});
+        return all;
+    };
+    const std::string err = stderrThroughAPipe(withDataDir("data"));
+    for (const std::string shown :
+         {"[warning] HTTP/1.0 500 \\x1b[2J[error] owned\\x07\\x7f\\xc2\\x9b0m\n",
+          "[info] Received a new message from: \\x1b[2J[error]sender\n", "[info] from: \\x1b[2J[error]sender\n",
+          "[info]   \\x1b[2J[error]key: \\x1b[2J[error]value\\xff\n",
+          // 33 characters: 6 shown.
+          "[info] Received Registration Token: \\x1b[2J[e\u2026 (33 chars)\n"})
+        EXPECT_NE(err.find(shown), std::string::npos) << shown << "\nin:\n" << err;
+    // The game's own lines are ASCII but for its "…": past that, every byte is one a terminal
+    // only prints.
+    std::string rest = err;
+    for (std::size_t at; (at = rest.find("\u2026")) != std::string::npos;) rest.erase(at, std::strlen("\u2026"));
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(rest[i]);
+        ASSERT_TRUE((byte >= 0x20 && byte < 0x7f) || byte == '\n')
+            << "byte " << int{byte} << " reached the terminal at " << i << " of:\n"
+            << err;
+    }
+
+    // The trace keeps the text as it came, in JSON that still parses, line by line (a byte that
+    // is not UTF-8 becomes U+FFFD).
+    const auto trace = scratch.path() / "outside.jsonl";
+    std::vector<std::string> traced = withDataDir("traced");
+    traced.insert(traced.end(), {"--trace", trace.string()});
+    stderrThroughAPipe(traced);
+    std::ifstream in(trace, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    // Nor does the trace hold a byte a terminal acts on, should it be shown one (--trace -).
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        ASSERT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7f || c1) << "byte " << int{byte} << " at " << i;
+    }
+    std::istringstream lines(text);
+    std::vector<std::string> logs;
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        if (j.contains("log")) logs.push_back(j["log"].get<std::string>());
+    }
+    for (const std::string& raw : {"HTTP/1.0 500 " + forged +
+                                       " owned\x07\x7f\xc2\x9b"
+                                       "0m",
+                                   "  " + forged + "key: " + forged + "value\ufffd"})
+        EXPECT_NE(std::find(logs.begin(), logs.end(), raw), logs.end()) << raw;
 }
 
 // Two copies on one data folder: the second is refused, naming the folder, and the first

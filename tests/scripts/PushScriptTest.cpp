@@ -26,7 +26,7 @@ TEST_F(PushScriptTest, TokensAndMessagesReachTheGameInTheirFrame) {
         const RunResult r = run("5 push token tok3n-0123456789\n"
                                 "7 push message studio level=12 bonus=arrows\n"
                                 "9 push message -\n");
-        EXPECT_EQ(logsAt(r, 5), std::vector<std::string>{"Received Registration Token: tok3n-\u2026 (16 chars)"});
+        EXPECT_EQ(logsAt(r, 5), std::vector<std::string>{"Received Registration Token: tok3n\u2026 (16 chars)"});
         EXPECT_EQ(logsAt(r, 7), (std::vector<std::string>{"Received a new message from: studio", "from: studio",
                                                           "data:", "  level: 12", "  bonus: arrows"}));
         EXPECT_EQ(logsAt(r, 9), std::vector<std::string>{"Received a new message from: "});

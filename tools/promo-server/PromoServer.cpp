@@ -120,15 +120,17 @@ PromoServer::PromoServer(Options options) : options_(std::move(options)) {
                                      });
             break;
         case Fault::Kind::Dribble:
-            res.set_content_provider(fault.bytes, "application/octet-stream",
-                                     [this, path](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                         if (!pause(kDribbleStepMs) || !sink.write(pattern(offset, 1).data(), 1)) {
-                                             noteClosed(path);
-                                             return false;
-                                         }
-                                         noteSent(path, 1);
-                                         return true;
-                                     });
+            res.set_content_provider(
+                fault.bytes, "application/octet-stream",
+                [this, path, step = fault.sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    const std::size_t n = std::min(step, length);
+                    if (!pause(kDribbleStepMs) || !sink.write(pattern(offset, n).data(), n)) {
+                        noteClosed(path);
+                        return false;
+                    }
+                    noteSent(path, n);
+                    return true;
+                });
             break;
         case Fault::Kind::CloseMidBody:
             res.set_content_provider(
@@ -189,8 +191,8 @@ void PromoServer::chunkedBody(const std::string& path, std::size_t n) {
 void PromoServer::stallAfterHeaders(const std::string& path, std::size_t announced) {
     addFault(path, Fault{Fault::Kind::Stall, 200, "", announced, 0});
 }
-void PromoServer::dribble(const std::string& path, std::size_t announced) {
-    addFault(path, Fault{Fault::Kind::Dribble, 200, "", announced, 0});
+void PromoServer::dribble(const std::string& path, std::size_t announced, std::size_t step) {
+    addFault(path, Fault{Fault::Kind::Dribble, 200, "", announced, std::max<std::size_t>(step, 1)});
 }
 void PromoServer::closeMidBody(const std::string& path, std::size_t announced, std::size_t sent) {
     addFault(path, Fault{Fault::Kind::CloseMidBody, 200, "", announced, std::min(sent, announced)});

@@ -54,8 +54,9 @@ public:
     void chunkedBody(const std::string& path, std::size_t n);
     // Headers announcing `announced` bytes, then nothing until the client goes (or the server stops).
     void stallAfterHeaders(const std::string& path, std::size_t announced = 1000);
-    // Headers announcing `announced` bytes, then one byte every 100 ms (10 bytes a second).
-    void dribble(const std::string& path, std::size_t announced = 1000);
+    // Headers announcing `announced` bytes, then `step` bytes every 100 ms (by default 10 bytes a
+    // second).
+    void dribble(const std::string& path, std::size_t announced = 1000, std::size_t step = 1);
     // Headers announcing `announced` bytes; `sent` of them, then the connection closes.
     void closeMidBody(const std::string& path, std::size_t announced, std::size_t sent);
 
@@ -74,7 +75,7 @@ private:
         int code = 200;
         std::string text;
         std::size_t bytes = 0;
-        std::size_t sent = 0;
+        std::size_t sent = 0; // CloseMidBody: bytes sent before the close; Dribble: bytes a step
     };
     struct Stats {
         int requests = 0;

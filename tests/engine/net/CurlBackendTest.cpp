@@ -2,9 +2,15 @@
 // status line, and every way a transfer can go wrong ends as a network error with a readable
 // text: refused connections, untrusted certificates, redirects off https or too many, bodies
 // over their cap, stalls, servers that hang up mid-body, addresses that are not https.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/net/NetFixture.h"
@@ -239,6 +245,48 @@ TEST_F(CurlBackend, AStalledTransferIsAbortedAfterTheStallTime) {
     }
 }
 
+// A server may keep a transfer just above the stall floor (1 KiB/s) for as long as it likes: the
+// deadline ends it, at its time and not before, whatever has arrived by then.
+TEST_F(CurlBackend, ADownloadDrippingAboveTheStallFloorFailsAtItsDeadline) {
+    using Clock = std::chrono::steady_clock;
+    engine.settings()["net.stall_seconds"] = "1";
+    // 2 KiB a second for 64 s: twice the floor, and far past every deadline here.
+    server->dribble("/drip", 128 * 1024, 205);
+    server->body("/quick", 1000);
+    struct Case {
+        const char* path;
+        double deadline;
+        bool done; // arrives within it
+    };
+    const std::vector<Case> cases = {{"/drip", 1.5, false}, {"/drip", 3, false}, {"/quick", 1.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " within " + std::to_string(c.deadline) + " s");
+        fetched.clear();
+        const auto started = Clock::now();
+        const eng::WebRequest req =
+            eng::WebRequest::get(engine, server->url(c.path), eng::kDefaultMaxBundleBytes, c.deadline);
+        engine.net().settle();
+        const double took = std::chrono::duration<double>(Clock::now() - started).count();
+        engine.runFrame(kFrame);
+        ASSERT_TRUE(req.done());
+        ASSERT_EQ(fetched.size(), 1u);
+        if (c.done) {
+            EXPECT_FALSE(req.isNetworkError()) << req.error();
+            EXPECT_EQ(req.text().size(), 1000u);
+            EXPECT_LT(took, c.deadline);
+            continue;
+        }
+        EXPECT_TRUE(req.isNetworkError());
+        EXPECT_EQ(req.error(), eng::deadlineError(c.deadline));
+        EXPECT_THAT(req.error(), HasSubstr("deadline of " + std::string(c.deadline == 3 ? "3" : "1.5") + " s"));
+        // At the deadline: not before it, and not much after on a loaded machine.
+        EXPECT_GE(took, c.deadline - 0.01);
+        EXPECT_LT(took, c.deadline + 2);
+        // It was going all along, above the floor: about 2 KiB for every second.
+        EXPECT_GT(fetched[0].bytes, static_cast<std::size_t>(1024 * (c.deadline - 0.5)));
+    }
+}
+
 // net.ca_file adds authorities to the system's instead of replacing them. The system's are
 // stood in for by another server's authority (net.system_ca_file), so both can be checked here.
 TEST_F(CurlBackend, TheExtraAuthorityIsTrustedBesideTheSystemOnes) {
@@ -273,6 +321,83 @@ TEST_F(CurlBackend, TheExtraAuthorityIsTrustedBesideTheSystemOnes) {
             EXPECT_THAT(others.error(), HasSubstr("certificate"));
         }
     }
+}
+
+// net.ca_file names any path at all: only a regular file under 1 MiB is read, on the worker.
+// Anything else is not read (one warning; the system's authorities, stood in for by another
+// server's, are still trusted) and holds up neither the main thread nor the transfer.
+TEST_F(CurlBackend, TheExtraAuthorityIsReadOnlyFromARegularFileUnder1MiB) {
+    using Clock = std::chrono::steady_clock;
+    promo::PromoServer other({dir.path(), 0, false});
+    const auto otherCa = dir.path() / "other-ca.pem";
+    other.writeAuthority(otherCa);
+    engine.settings()["net.system_ca_file"] = otherCa.string();
+    // Our authority, then comment lines up to the size asked.
+    const auto padded = [&](const char* name, std::size_t size) {
+        std::string pem = server->authorityPem() + "\n";
+        while (pem.size() < size) pem += std::string(std::min<std::size_t>(79, size - pem.size() - 1), '#') + "\n";
+        pem.resize(size, '\n');
+        writeFile(dir.path() / name, pem);
+        return (dir.path() / name).string();
+    };
+    const auto fifo = dir.path() / "fifo.pem";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zeroLink = dir.path() / "zero.pem";
+    std::filesystem::create_symlink("/dev/zero", zeroLink);
+    const auto goodLink = dir.path() / "link.pem";
+    std::filesystem::create_symlink(caFile, goodLink);
+    // Should a reader wait on the FIFO, a writer comes after 20 s so the test ends and fails.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (!done && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int fd = -1; !done && fd < 0;) {
+            fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    });
+    struct Case {
+        const char* what;
+        std::string file;
+        bool used;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO nobody writes to", fifo.string(), false},
+        {"/dev/zero", "/dev/zero", false},
+        {"a link to /dev/zero", zeroLink.string(), false},
+        {"a folder", dir.path().string(), false},
+        {"one byte under 1 MiB", padded("under.pem", (1u << 20) - 1), true},
+        {"1 MiB", padded("on.pem", 1u << 20), false},
+        {"one byte over 1 MiB", padded("over.pem", (1u << 20) + 1), false},
+        {"a link to a file", goodLink.string(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::LogCapture log;
+        engine.settings()["net.ca_file"] = c.file;
+        const auto started = Clock::now();
+        const eng::WebRequest ours = eng::WebRequest::get(engine, server->url("/a.txt"), 1000);
+        const double asking = std::chrono::duration<double>(Clock::now() - started).count();
+        engine.net().settle();
+        engine.runFrame(kFrame);
+        const double took = std::chrono::duration<double>(Clock::now() - started).count();
+        const eng::WebRequest others = fetch(other.url("/a.txt", "localhost"));
+        EXPECT_LT(asking, 1) << "the main thread waited on the file";
+        EXPECT_LT(took, 10) << "the transfer waited on the file";
+        ASSERT_TRUE(ours.done());
+        EXPECT_EQ(!ours.isNetworkError(), c.used) << ours.error();
+        EXPECT_EQ(others.text(), "hello\n") << others.error();
+        const auto warned = std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+            return l.starts_with("net.ca_file '" + c.file + "' is not used (");
+        });
+        EXPECT_EQ(warned, c.used ? 0 : 1);
+    }
+    done = true;
+    unblock.join();
 }
 
 } // namespace

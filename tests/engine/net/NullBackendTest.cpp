@@ -149,5 +149,24 @@ TEST(NetLimit, APositiveWholeNumberOverridesTheDefault) {
     EXPECT_EQ(eng::kDefaultMaxBundleBytes, 32u << 20);
 }
 
+TEST(NetDeadline, APositiveNumberOfSecondsOverridesTheDefault) {
+    struct Case {
+        const char* value; // null: not set
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, 60}, {"2", 2},    {"0.5", 0.5}, {"300", 300}, {"0", 60},    {"-1", 60},
+        {"", 60},      {"12x", 60}, {"inf", 60},  {"nan", 60},  {"-inf", 60}, {"1e400", 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        eng::RunSettings settings;
+        if (c.value) settings["net.deadline_seconds"] = c.value;
+        EXPECT_EQ(eng::netDeadline(settings, 60), c.expected);
+    }
+    EXPECT_EQ(eng::kDefaultCatalogueDeadlineSeconds, 60);
+    EXPECT_EQ(eng::kDefaultBundleDeadlineSeconds, 300);
+}
+
 } // namespace
 } // namespace nettest

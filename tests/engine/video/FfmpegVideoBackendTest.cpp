@@ -2,14 +2,20 @@
 // arrive at the clip's size and by the game clock, loops go on past the end, and failing,
 // stalled or stopped streams neither hold up frames nor leave a worker behind.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "tests/engine/video/VideoFixture.h"
+#include "tests/support/OpensslServer.h"
+#include "tests/support/TempDir.h"
 
 namespace videotest {
 namespace {
@@ -29,19 +35,28 @@ public:
         if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&at), size) != 0 || listen(fd_, 8) != 0 ||
             getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
             ADD_FAILURE() << "no local server: " << std::strerror(errno);
+        fcntl(fd_, F_SETFL, O_NONBLOCK);
         port_ = ntohs(at.sin_port);
     }
     ~SilentServer() {
+        for (const int c : clients_) ::close(c);
         if (fd_ >= 0) ::close(fd_);
     }
     SilentServer(const SilentServer&) = delete;
     SilentServer& operator=(const SilentServer&) = delete;
 
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/promo.mp4"; }
+    int port() const { return port_; }
+    // Connections made so far (they wait in the backlog even when nobody accepts them).
+    int accepted() {
+        for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0;) clients_.push_back(c);
+        return static_cast<int>(clients_.size());
+    }
 
 private:
     int fd_ = -1;
     int port_ = 0;
+    std::vector<int> clients_;
 };
 
 // The colour at column x, row y (from the top) of a picture.
@@ -194,6 +209,90 @@ INSTANTIATE_TEST_SUITE_P(Addresses, FfmpegRefused,
                              RefusedCase{"MissingClip", eng::VideoSource::Clip, "missing.mp4"},
                              RefusedCase{"TheVideoFolderItself", eng::VideoSource::Clip, "."}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What https stands on is no way in by itself: tcp:// and tls:// would reach the server with no
+// certificate checked (or without net.ca_file). The listener must not even be connected to.
+TEST_F(FfmpegVideo, OnlyHttpsOpensAConnection) {
+    auto options = defaults();
+    options.decoding.stallSeconds = 0.3;
+    useBackend(options);
+    SilentServer listener;
+    const std::string at = "127.0.0.1:" + std::to_string(listener.port());
+    for (const std::string& url :
+         {"tcp://" + at, "tcp://" + at + "/promo.mp4", "tls://" + at + "/promo.mp4", "TCP://" + at + "/promo.mp4",
+          "Tls://" + at + "/promo.mp4", "https,tcp://" + at + "/promo.mp4", "tcp://" + at + "/https://x/promo.mp4"}) {
+        SCOPED_TRACE(url);
+        VideoPlayer& p = urlPlayer(url);
+        p.Play();
+        ASSERT_TRUE(runUntil(engine, [&] { return !p.isPlaying(); }));
+        EXPECT_EQ(picture(p), nullptr);
+        EXPECT_EQ(linesMentioning(log, "video '" + url + "' is not an https address"), 1u);
+        EXPECT_EQ(listener.accepted(), 0);
+    }
+    // The same listener is reached by https, in any letter case, and given up on when it
+    // says nothing.
+    VideoPlayer& p = urlPlayer("HTTPS://" + at + "/promo.mp4");
+    p.Play();
+    ASSERT_TRUE(runUntil(engine, [&] { return !p.isPlaying(); }));
+    EXPECT_EQ(listener.accepted(), 1);
+}
+
+// FFmpeg opens net.ca_file itself: it is handed only a regular file under 1 MiB. A FIFO would
+// hold the stream's worker for good, /dev/zero be read to no end; either fails the stream at
+// once, before the server is reached.
+TEST_F(FfmpegVideo, AnAuthorityFileThatIsNoSmallRegularFileFailsTheStreamBeforeConnecting) {
+    testing_support::TempDir dir("video-ca");
+    const auto fifo = dir.path() / "fifo.pem";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto big = dir.path() / "big.pem";
+    std::ofstream(big) << std::string(1u << 20, '#');
+    SilentServer listener;
+    for (const std::string& file : {fifo.string(), std::string("/dev/zero"), dir.path().string(), big.string(),
+                                    (dir.path() / "missing.pem").string()}) {
+        SCOPED_TRACE(file);
+        auto options = defaults();
+        options.decoding.stallSeconds = 600;
+        options.decoding.trustedCertificates = file;
+        useBackend(options);
+        VideoPlayer& p = urlPlayer(listener.url());
+        p.Play();
+        ASSERT_TRUE(runUntil(
+            engine, [&] { return !p.isPlaying(); }, 600));
+        EXPECT_EQ(linesMentioning(log, "video '" + listener.url() + "' cannot be opened (net.ca_file '" + file +
+                                           "' is not used: "),
+                  1u);
+        EXPECT_EQ(listener.accepted(), 0);
+    }
+    // Should FFmpeg be waiting on the FIFO, a writer lets it go.
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+}
+
+// A trusted https server that redirects: to http:// FFmpeg would go over plain tcp, so no
+// redirect is followed, and the listener it points to is never reached.
+TEST_F(FfmpegVideo, ARedirectIsNotFollowed) {
+    testing_support::OpensslServer server(testing_support::OpensslServer::Mode::WholeResponses);
+    ASSERT_EQ(server.why(), "");
+    SilentServer listener;
+    const std::string at = "127.0.0.1:" + std::to_string(listener.port());
+    for (const std::string& location : {"http://" + at + "/promo.mp4", "https://" + at + "/promo.mp4"}) {
+        SCOPED_TRACE(location);
+        log.lines.clear();
+        std::ofstream(server.folder() / "moved.mp4", std::ios::binary | std::ios::trunc)
+            << "HTTP/1.0 302 Found\r\nLocation: " << location << "\r\nContent-Length: 0\r\n\r\n";
+        auto options = defaults();
+        options.decoding.stallSeconds = 600;
+        options.decoding.trustedCertificates = server.certificate().string();
+        useBackend(options);
+        VideoPlayer& p = urlPlayer(server.url("/moved.mp4"));
+        p.Play();
+        ASSERT_TRUE(runUntil(
+            engine, [&] { return !p.isPlaying(); }, 600));
+        EXPECT_EQ(picture(p), nullptr);
+        EXPECT_EQ(linesMentioning(log, "video '" + server.url("/moved.mp4") + "' cannot be opened"), 1u);
+        EXPECT_EQ(listener.accepted(), 0);
+    }
+}
 
 TEST_F(FfmpegVideo, AStalledServerIsGivenUpOnWhileFramesGoOn) {
     auto options = defaults();

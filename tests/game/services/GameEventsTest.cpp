@@ -139,19 +139,31 @@ TEST_F(GameEventsTest, AMessageIsLoggedLineForLineInItsOwnOrder) {
     }
 }
 
-TEST_F(GameEventsTest, TheTokenIsLoggedMaskedToSixCharactersAndItsLength) {
+TEST_F(GameEventsTest, TheTokenIsLoggedMaskedToAThirdAndSixCharactersAtMostAndItsLength) {
     const std::string longToken = "https://push.example/up/" + std::string(128, 'Q');
     const struct {
         std::string token;
         std::string shown;
     } cases[] = {
         {"", "\u2026 (0 chars)"},
-        {"abcde", "abcde\u2026 (5 chars)"},
-        {"abcdef", "abcdef\u2026 (6 chars)"},
-        {"abcdefg", "abcdef\u2026 (7 chars)"},
+        // Six or fewer: nothing of it.
+        {"a", "\u2026 (1 chars)"},
+        {"abcdef", "\u2026 (6 chars)"},
+        // Past six, a third (rounded down), until the third passes six.
+        {"abcdefg", "ab\u2026 (7 chars)"},
+        {"abcdefgh", "ab\u2026 (8 chars)"},
+        {"abcdefghi", "abc\u2026 (9 chars)"},
+        {"abcdefghijklmnopq", "abcde\u2026 (17 chars)"},
+        {"abcdefghijklmnopqr", "abcdef\u2026 (18 chars)"},
+        {"abcdefghijklmnopqrstu", "abcdef\u2026 (21 chars)"},
         {longToken, "https:\u2026 (152 chars)"},
         // Characters, not bytes: a cut never splits one.
-        {"\u00e4\u00f6\u00fc\u00df\u00e9\u00e8\u00ea", "\u00e4\u00f6\u00fc\u00df\u00e9\u00e8\u2026 (7 chars)"},
+        {"\u00e4\u00f6\u00fc\u00df\u00e9\u00e8\u00ea", "\u00e4\u00f6\u2026 (7 chars)"},
+        {"\u00e4\u00f6\u00fc\u00df\u00e9\u00e8", "\u2026 (6 chars)"},
+        // Bytes that are not UTF-8 are characters of their own: none slips past the mask.
+        {std::string(9, '\x80'), std::string(3, '\x80') + "\u2026 (9 chars)"},
+        {std::string(100, '\x80') + "abc", std::string(6, '\x80') + "\u2026 (103 chars)"},
+        {"\xe4\xf6\xfc\xdf\xe9\xe8\xea\xeb\xec", "\xe4\xf6\xfc\u2026 (9 chars)"},
     };
     start();
     frames(1);
