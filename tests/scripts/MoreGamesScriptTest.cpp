@@ -409,6 +409,9 @@ TEST_F(MoreGamesScriptTest, AStartMendsWhatARunKilledMidWriteLeftInTheCache) {
 TEST_F(MoreGamesScriptTest, ADownloadDrippingAboveTheStallFloorEndsAtTheDeadlineWithAWarning) {
     using Clock = std::chrono::steady_clock;
     options.settings["net.deadline_seconds"] = "1.5";
+    // The stall floor's window is longer than the deadline: only the deadline can end the drip,
+    // however a loaded machine spaces its steps.
+    options.settings["net.stall_seconds"] = "3";
     for (const std::string& path : {kCatalogue, kBundle}) {
         SCOPED_TRACE(path);
         TempDir data("more-games");

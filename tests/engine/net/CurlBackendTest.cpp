@@ -249,7 +249,9 @@ TEST_F(CurlBackend, AStalledTransferIsAbortedAfterTheStallTime) {
 // deadline ends it, at its time and not before, whatever has arrived by then.
 TEST_F(CurlBackend, ADownloadDrippingAboveTheStallFloorFailsAtItsDeadline) {
     using Clock = std::chrono::steady_clock;
-    engine.settings()["net.stall_seconds"] = "1";
+    // The stall floor's window is longer than every deadline here, so only the deadline can end
+    // the drip, however a loaded machine spaces its steps.
+    engine.settings()["net.stall_seconds"] = "4";
     // 2 KiB a second for 64 s: twice the floor, and far past every deadline here.
     server->dribble("/drip", 128 * 1024, 205);
     server->body("/quick", 1000);
