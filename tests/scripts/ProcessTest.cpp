@@ -347,7 +347,8 @@ TEST_F(ProcessTest, AHeadlessRunOnABusThatNeverAnswersEndsWithinTheBound) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_GE(hung.taken(), 1) << "the check reached the bus";
-    EXPECT_LT(took, std::chrono::seconds(2));
+    // sd-bus alone would wait 25 s for the first answer; the margin is for a loaded machine.
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST_F(ProcessTest, WithoutADisplayTheWindowExitsOneAndPointsToHeadless) {

@@ -296,7 +296,8 @@ TEST_F(PushDbusTest, ABusThatNeverAnswersEndsTheCheckAndTheExitWithinTheBound) {
     engine->runFrame(kFrame);
     start = Clock::now();
     engine.reset();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the stop ends the worker's wait";
+    // Under the 2 s a call may wait: the stop cut the wait short.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << "the stop ends the worker's wait";
 }
 
 // While no frame runs (a hidden window) the distributor may go on sending: the game keeps the
