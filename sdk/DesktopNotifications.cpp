@@ -3,9 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <fstream>
+#include <iomanip>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -30,6 +33,7 @@ namespace {
 constexpr const char* kBadgeFile = "notification-badge";
 constexpr const char* kReminderFile = "reminder.json";
 constexpr const char* kDueFile = "reminder-due.json";
+constexpr std::int64_t kDaySeconds = 86400;
 
 std::optional<std::string> readText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -115,22 +119,41 @@ fs::path userUnitDirectory(const DesktopNotificationsConfig& config) {
     return home / "systemd" / "user";
 }
 
-std::string timerUnitText(std::int64_t firstTriggerSeconds, std::int64_t intervalSeconds) {
-    std::ostringstream t;
-    t << "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
+std::optional<std::string> timerUnitText(std::int64_t firstAt, std::int64_t intervalSeconds) {
+    if (intervalSeconds > 0 && intervalSeconds != kDaySeconds) return std::nullopt;
+    const std::time_t t = static_cast<std::time_t>(firstAt);
+    std::tm utc{};
+    if (!gmtime_r(&t, &utc)) return std::nullopt;
+    const int year = utc.tm_year + 1900, month = utc.tm_mon + 1;
+    char time[32], date[32];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d UTC", utc.tm_hour, utc.tm_min, utc.tm_sec);
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, utc.tm_mday);
+    std::ostringstream o;
+    o << "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
          "# (0) disables and deletes it.\n"
          "[Unit]\n"
          "Description=Archery reminder\n"
          "\n"
-         "[Timer]\n"
-      << "OnActiveSec=" << firstTriggerSeconds << "\n"
-      << "OnUnitActiveSec=" << intervalSeconds << "\n"
+         "[Timer]\n";
+    if (intervalSeconds <= 0) {
+        o << "OnCalendar=" << date << " " << time << "\n";
+    } else {
+        // Every day at the first time's time of day, from that day on: the rest of its month,
+        // the rest of its year, the years after. Calendar times do not move when the timer is
+        // started again (each login), and a day missed while off is caught up once (Persistent).
+        o << "OnCalendar=" << date << "..31 " << time << "\n";
+        if (month < 12)
+            o << "OnCalendar=" << year << "-" << std::setw(2) << std::setfill('0') << month + 1 << "..12-* " << time
+              << "\n";
+        o << "OnCalendar=" << year + 1 << "/1-*-* " << time << "\n";
+    }
+    o << "AccuracySec=1min\n"
       << "Persistent=true\n"
       << "Unit=" << kServiceUnit << "\n"
       << "\n"
          "[Install]\n"
          "WantedBy=timers.target\n";
-    return t.str();
+    return o.str();
 }
 
 std::optional<std::string> serviceUnitText(const fs::path& executable, const fs::path& dataDirectory) {
@@ -268,33 +291,36 @@ struct DesktopNotifications::Worker {
 
     // The schedule kept after the game ends: the timer, or the due time where no manager answers.
     void arm(std::int64_t first, std::int64_t interval) {
+        const std::int64_t firstAt = config.now() + first;
+        const auto timer = timerUnitText(firstAt, interval);
         const auto service = serviceUnitText(config.executable, config.dataDirectory);
-        if (!service) {
-            // Units of an earlier schedule would post for another folder: they go.
-            removeUnits();
+        // Units of an earlier schedule would post at other times or for another folder: they go.
+        if (!timer || !service) removeUnits();
+        if (!timer)
+            log(eng::LogLevel::Warning, "notifications: a timer cannot repeat every " + std::to_string(interval) +
+                                            " s; the reminder is kept in reminder-due.json in the data folder");
+        if (!service)
             log(eng::LogLevel::Warning, "notifications: the path of the game or of its data folder holds a control "
                                         "character, which a systemd unit cannot carry; the reminder is kept in "
                                         "reminder-due.json in the data folder");
-        }
-        if (service && systemdAnswers() && armTimer(first, interval, *service)) {
+        if (timer && service && systemdAnswers() && armTimer(*timer, *service)) {
             removeFile(data(kDueFile));
             log(eng::LogLevel::Info, std::string("notifications: the reminder is scheduled by ") + kTimerUnit);
             return;
         }
         Json due;
-        due["due"] = config.now() + first;
+        due["due"] = firstAt;
         due["interval"] = interval;
         if (const auto e = writeText(data(kDueFile), due.dump() + "\n"); !e.empty())
             log(eng::LogLevel::Warning, "notifications: " + e);
-        else if (service)
+        else if (timer && service)
             log(eng::LogLevel::Info,
                 "notifications: no systemd user manager; the reminder is kept in " + data(kDueFile).string());
     }
 
-    bool armTimer(std::int64_t first, std::int64_t interval, const std::string& service) {
+    bool armTimer(const std::string& timer, const std::string& service) {
         const fs::path units = userUnitDirectory(config);
-        for (const auto& [name, text] :
-             {std::pair{kTimerUnit, timerUnitText(first, interval)}, std::pair{kServiceUnit, service}}) {
+        for (const auto& [name, text] : {std::pair{kTimerUnit, timer}, std::pair{kServiceUnit, service}}) {
             if (const auto e = writeText(units / name, text); !e.empty()) {
                 log(eng::LogLevel::Warning, "notifications: " + e);
                 return false;

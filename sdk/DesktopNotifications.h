@@ -51,9 +51,11 @@ struct DesktopNotificationsConfig {
 // The folder the units go in: configHome (or its default) / systemd/user.
 std::filesystem::path userUnitDirectory(const DesktopNotificationsConfig& config);
 
-// The two unit files' text for a schedule. None for the service when either path holds a
-// control character (a unit cannot carry one; the reminder then stays in the data directory).
-std::string timerUnitText(std::int64_t firstTriggerSeconds, std::int64_t intervalSeconds);
+// The two unit files' text for a schedule, first due at firstAt (seconds since the epoch) and
+// then every intervalSeconds (0: once). None for the timer when the interval is not a day (a
+// calendar timer repeats daily only), none for the service when either path holds a control
+// character (a unit cannot carry one); the reminder then stays in the data directory.
+std::optional<std::string> timerUnitText(std::int64_t firstAt, std::int64_t intervalSeconds);
 std::optional<std::string> serviceUnitText(const std::filesystem::path& executable,
                                            const std::filesystem::path& dataDirectory);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -175,12 +176,35 @@ TEST_F(NotificationsDbusTest, ABusThatNeverAnswersCostsOneBoundedCall) {
 }
 
 TEST_F(NotificationsDbusTest, UnitTextsFollowTheScheduleAndQuoteTheCommand) {
-    EXPECT_EQ(sdk::timerUnitText(1800, 86400),
-              "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
-              "# (0) disables and deletes it.\n"
-              "[Unit]\nDescription=Archery reminder\n\n"
-              "[Timer]\nOnActiveSec=1800\nOnUnitActiveSec=86400\nPersistent=true\nUnit=archery-reminder.service\n\n"
-              "[Install]\nWantedBy=timers.target\n");
+    const std::string head = "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
+                             "# (0) disables and deletes it.\n"
+                             "[Unit]\nDescription=Archery reminder\n\n[Timer]\n";
+    const std::string tail = "AccuracySec=1min\nPersistent=true\nUnit=archery-reminder.service\n\n"
+                             "[Install]\nWantedBy=timers.target\n";
+    const struct {
+        std::int64_t firstAt, interval;
+        const char* calendar; // empty: no timer can carry it
+    } schedules[] = {
+        // Daily from 2023-11-14 22:43:20 UTC: the rest of November, of the year, the years after.
+        {1'700'001'800, 86400,
+         "OnCalendar=2023-11-14..31 22:43:20 UTC\nOnCalendar=2023-12..12-* 22:43:20 UTC\n"
+         "OnCalendar=2024/1-*-* 22:43:20 UTC\n"},
+        // From 2023-12-31 23:59:59 UTC: December has no months after it.
+        {1'704'067'199, 86400, "OnCalendar=2023-12-31..31 23:59:59 UTC\nOnCalendar=2024/1-*-* 23:59:59 UTC\n"},
+        // Once only.
+        {1'700'001'800, 0, "OnCalendar=2023-11-14 22:43:20 UTC\n"},
+        // Not a day: a calendar timer cannot repeat it.
+        {1'700'001'800, 3600, ""},
+        {1'700'001'800, 86401, ""},
+    };
+    for (const auto& c : schedules) {
+        SCOPED_TRACE(std::to_string(c.firstAt) + " every " + std::to_string(c.interval));
+        const auto text = sdk::timerUnitText(c.firstAt, c.interval);
+        if (*c.calendar)
+            EXPECT_EQ(text, head + c.calendar + tail);
+        else
+            EXPECT_EQ(text, std::nullopt);
+    }
     const struct {
         const char *exe, *data, *execStart;
     } cases[] = {
@@ -242,7 +266,7 @@ TEST_F(NotificationsDbusTest, WithAUserManagerTheTimerIsWrittenEnabledAndStarted
     n->initialize();
     n->scheduleRepeating(reminder());
     settle(*n);
-    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(1800, 86400));
+    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(clock + 1800, 86400).value_or(""));
     EXPECT_EQ(readFile(units() / "archery-reminder.service"),
               sdk::serviceUnitText(dir.path() / "bin" / "archery", dir.path() / "data").value_or(""));
     EXPECT_EQ(desktop->callsOnce(4), (std::vector<ManagerCall>{{"Reload", ""},
@@ -286,6 +310,92 @@ TEST_F(NotificationsDbusTest, TheWrittenUnitsPassSystemdsOwnCheck) {
     EXPECT_EQ(readFile(out), "");
 }
 
+// The times the written timer elapses at, as systemd computes them from `base` (seconds since
+// the epoch: the timer's activation, at a login, or the last time it fired): its next two.
+std::vector<std::int64_t> timerElapses(const fs::path& timer, std::int64_t base, const fs::path& scratch) {
+    std::string command = "TZ=UTC systemd-analyze calendar --iterations=2 --base-time=@" + std::to_string(base);
+    std::istringstream lines(readFile(timer));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("OnCalendar=")) command += " '" + line.substr(11) + "'";
+    const fs::path out = scratch / "calendar.txt";
+    EXPECT_EQ(std::system((command + " >" + out.string() + " 2>&1").c_str()), 0) << readFile(out);
+    std::vector<std::int64_t> at;
+    std::istringstream printed(readFile(out));
+    for (std::string line; std::getline(printed, line);) {
+        const auto colon = line.find(": ");
+        if (line.find("Next elapse:") == line.npos && line.find("Iter. #") == line.npos) continue;
+        std::tm tm{};
+        if (!strptime(line.c_str() + colon + 2, "%a %Y-%m-%d %H:%M:%S UTC", &tm)) continue;
+        at.push_back(timegm(&tm));
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (at.size() > 2) at.resize(2);
+    return at;
+}
+
+// The timer fires 30 minutes after it was scheduled and then every day at that time, however
+// often it is started again (each login) and after days off; the data folder's schedule, where
+// no user manager answers, keeps the same times. The schedules cross a month's, a year's and a
+// leap day's end.
+TEST_F(NotificationsDbusTest, TheTimerFiresThirtyMinutesAfterSchedulingThenDailyAsTheDataFolderDoes) {
+    constexpr std::int64_t day = 86400;
+    const std::int64_t scheduledAt[] = {1'700'000'000, 1'704'066'300 /* 2023-12-31 23:45 */,
+                                        1'709'163'000 /* 2024-02-28 23:30 */};
+    for (const std::int64_t at : scheduledAt) {
+        SCOPED_TRACE(at);
+        const std::int64_t first = at + 1800;
+        clock = at;
+        startDesktop(true);
+        {
+            auto n = layer();
+            n->initialize();
+            n->scheduleRepeating(reminder());
+            settle(*n);
+        }
+        const fs::path timer = units() / "archery-reminder.timer";
+        ASSERT_TRUE(fs::exists(timer));
+        // From the schedule, a login before the first time, a second before it, on it, an hour
+        // after it, and a start three days and a bit later.
+        const struct {
+            std::int64_t base, next;
+        } starts[] = {{at, first},          {at + 600, first},           {first - 1, first},
+                      {first, first + day}, {first + 3600, first + day}, {first + 3 * day + 5, first + 4 * day}};
+        for (const auto& s : starts) {
+            SCOPED_TRACE(s.base - first);
+            EXPECT_EQ(timerElapses(timer, s.base, dir.path()), (std::vector<std::int64_t>{s.next, s.next + day}));
+        }
+
+        // The same schedule without a user manager, on a fresh data folder.
+        desktop.reset();
+        bus.reset();
+        fs::remove_all(dir.path() / "data");
+        fs::remove_all(dir.path() / "config");
+        startDesktop(false);
+        {
+            auto n = layer();
+            n->initialize();
+            n->scheduleRepeating(reminder());
+            settle(*n);
+        }
+        EXPECT_FALSE(fs::exists(timer));
+        auto due = [&] {
+            return nlohmann::json::parse(readFile(data("reminder-due.json")))["due"].get<std::int64_t>();
+        };
+        EXPECT_EQ(due(), first);
+        for (const auto& s : {starts[3], starts[5]}) {
+            clock = s.base;
+            auto n = layer();
+            n->initialize();
+            settle(*n);
+            EXPECT_EQ(due(), s.next) << "a start " << s.base - first << " s after the first time";
+        }
+        desktop.reset();
+        bus.reset();
+        fs::remove_all(dir.path() / "data");
+    }
+}
+
 TEST_F(NotificationsDbusTest, RemindersOffInTheStoreTakesTheTimerDownAtOnceAndOnBringsItBack) {
     startDesktop(true);
     eng::Engine engine;
@@ -313,7 +423,7 @@ TEST_F(NotificationsDbusTest, RemindersOffInTheStoreTakesTheTimerDownAtOnceAndOn
     engine.store().setInt(sdk::kRemindersKey, 1);
     engine.runFrame(0.25f);
     settle(n);
-    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(1800, 86400));
+    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(clock + 1800, 86400).value_or(""));
 }
 
 TEST_F(NotificationsDbusTest, RemindersOffAtStartPostsNothingAndSchedulesNothing) {
