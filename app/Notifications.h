@@ -12,7 +12,8 @@ namespace app {
 sdk::DesktopNotificationsConfig desktopNotificationsConfig(const std::filesystem::path& dataDirectory);
 
 // --post-reminder: posts the reminder the game stored in the data directory (--data-dir, else
-// the player's default); the exit status of sdk::postStoredReminder.
+// the player's default) and starts the game when it is clicked; the exit status of
+// sdk::postStoredReminder.
 int postReminder(const Options& options);
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -23,6 +24,8 @@ constexpr std::uint64_t kCallTimeoutUsec = 2'000'000;
 constexpr const char* kSystemd = "org.freedesktop.systemd1";
 constexpr const char* kSystemdPath = "/org/freedesktop/systemd1";
 constexpr const char* kManager = "org.freedesktop.systemd1.Manager";
+constexpr const char* kNotifications = "org.freedesktop.Notifications";
+constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
 
 std::string errorText(int r, const sd_bus_error* e) {
     if (e && sd_bus_error_is_set(e)) return std::string(e->name) + (e->message ? std::string(": ") + e->message : "");
@@ -53,7 +56,10 @@ public:
     bool connected() const override { return bus_ != nullptr; }
     const std::string& error() const override { return error_; }
 
-    std::string notify(const std::string& summary, const std::string& body, const NotificationData& data) override;
+    std::string notify(const std::string& summary, const std::string& body, const NotificationData& data,
+                       std::uint32_t& id) override;
+    NotificationEnd waitForNotification(std::uint32_t id, std::chrono::milliseconds limit) override;
+    std::string activateApplication(const std::string& busName, const std::string& objectPath) override;
     std::string emitBadge(int count) override;
     bool hasOwner(const std::string& name, std::string& error) override;
     std::string reloadUnits() override;
@@ -69,8 +75,14 @@ private:
     std::string callManager(const char* member, const char* types, const std::string& unit);
     void giveUp(int r);
 
+    // What the notification service said of a notification: invoked (its default action) or closed.
+    static int onNotificationSignal(sd_bus_message* m, void* self, sd_bus_error*);
+    void watchNotifications();
+
     sd_bus* bus_ = nullptr;
     std::string error_;
+    bool watching_ = false;
+    std::map<std::uint32_t, NotificationEnd> ended_;
 };
 
 } // namespace
@@ -135,13 +147,16 @@ std::string SdBus::callManager(const char* member, const char* types, const std:
     return call(m.m);
 }
 
-std::string SdBus::notify(const std::string& summary, const std::string& body, const NotificationData& data) {
+std::string SdBus::notify(const std::string& summary, const std::string& body, const NotificationData& data,
+                          std::uint32_t& id) {
     if (!bus_) return error_;
     MessageRef m;
     int r = sd_bus_message_new_method_call(bus_, &m.m, "org.freedesktop.Notifications",
                                            "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify");
     if (r >= 0) r = sd_bus_message_append(m.m, "susss", "Archery", 0u, "archery", summary.c_str(), body.c_str());
-    if (r >= 0) r = sd_bus_message_append(m.m, "as", 0);
+    // The default action is what a click on the notification does; its label shows where the
+    // desktop draws actions as buttons.
+    if (r >= 0) r = sd_bus_message_append(m.m, "as", 2, "default", "Play");
     if (r >= 0) r = sd_bus_message_open_container(m.m, 'a', "{sv}");
     if (r >= 0) r = sd_bus_message_append(m.m, "{sv}", "desktop-entry", "s", "archery");
     for (const auto& [key, value] : data)
@@ -149,6 +164,56 @@ std::string SdBus::notify(const std::string& summary, const std::string& body, c
     if (r >= 0) r = sd_bus_message_close_container(m.m);
     if (r >= 0) r = sd_bus_message_append(m.m, "i", -1);
     if (r < 0) return std::string("the notification cannot be made: ") + std::strerror(-r);
+    // Watched before it is posted, so nothing the service says of it comes before the watch.
+    watchNotifications();
+    MessageRef reply;
+    std::string e = call(m.m, &reply.m);
+    if (e.empty() && (r = sd_bus_message_read(reply.m, "u", &id)) < 0)
+        e = std::string("the notification service's answer: ") + std::strerror(-r);
+    return e;
+}
+
+void SdBus::watchNotifications() {
+    if (watching_) return;
+    // Added without waiting: the bus handles the match before the Notify sent after it.
+    for (const char* member : {"ActionInvoked", "NotificationClosed"})
+        if (sd_bus_match_signal_async(bus_, nullptr, kNotifications, kNotificationsPath, kNotifications, member,
+                                      &SdBus::onNotificationSignal, nullptr, this) < 0)
+            return;
+    watching_ = true;
+}
+
+int SdBus::onNotificationSignal(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* me = static_cast<SdBus*>(self);
+    std::uint32_t id = 0;
+    if (sd_bus_message_is_signal(m, kNotifications, "ActionInvoked")) {
+        const char* action = nullptr;
+        if (sd_bus_message_read(m, "us", &id, &action) >= 0 && action && std::string_view(action) == "default")
+            me->ended_.try_emplace(id, NotificationEnd::Invoked);
+    } else if (sd_bus_message_is_signal(m, kNotifications, "NotificationClosed")) {
+        std::uint32_t reason = 0;
+        if (sd_bus_message_read(m, "uu", &id, &reason) >= 0) me->ended_.try_emplace(id, NotificationEnd::Closed);
+    }
+    return 0;
+}
+
+DesktopBus::NotificationEnd SdBus::waitForNotification(std::uint32_t id, std::chrono::milliseconds limit) {
+    if (!bus_ || !watching_) return NotificationEnd::Failed;
+    const auto usec = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(limit).count());
+    const int r = bus::serveUntil(bus_, bus::nowUsec() + usec, -1, [&] { return ended_.contains(id); });
+    if (r == -ETIMEDOUT) return NotificationEnd::TimedOut;
+    if (r < 0) return NotificationEnd::Failed;
+    return ended_.at(id);
+}
+
+std::string SdBus::activateApplication(const std::string& busName, const std::string& objectPath) {
+    if (!bus_) return error_;
+    MessageRef m;
+    int r = sd_bus_message_new_method_call(bus_, &m.m, busName.c_str(), objectPath.c_str(),
+                                           "org.freedesktop.Application", "Activate");
+    // No platform data: no startup notification token to hand on.
+    if (r >= 0) r = sd_bus_message_append(m.m, "a{sv}", 0);
+    if (r < 0) return std::string("the activation cannot be made: ") + std::strerror(-r);
     return call(m.m);
 }
 

@@ -4,6 +4,8 @@
 // sd-bus is in the desktop module (sdk/DesktopModule.h), opened at the first connection.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,7 +25,19 @@ public:
     virtual const std::string& error() const = 0;
 
     // Each call below returns an error text, empty when it succeeded; every call has a time limit.
-    virtual std::string notify(const std::string& summary, const std::string& body, const NotificationData& data) = 0;
+    // A notification whose default action ("Play") opens the game; id is the number the
+    // notification service gave it. From then on the connection keeps what the service says of
+    // its notifications, for waitForNotification.
+    virtual std::string notify(const std::string& summary, const std::string& body, const NotificationData& data,
+                               std::uint32_t& id) = 0;
+    // Until the player invokes notification id's default action (Invoked), it is closed (Closed:
+    // dismissed, expired or taken back), or limit passes (TimedOut); Failed when the connection
+    // failed. What the service said since notify() counts too.
+    enum class NotificationEnd { Invoked, Closed, TimedOut, Failed };
+    virtual NotificationEnd waitForNotification(std::uint32_t id, std::chrono::milliseconds limit) = 0;
+    // org.freedesktop.Application.Activate on a D-Bus activatable application (a desktop entry
+    // with DBusActivatable=true), which the bus starts if it does not run.
+    virtual std::string activateApplication(const std::string& busName, const std::string& objectPath) = 0;
     virtual std::string emitBadge(int count) = 0;
     // Whether a name has an owner now (asked of the bus itself, so nothing is started for it).
     virtual bool hasOwner(const std::string& name, std::string& error) = 0;

@@ -22,7 +22,13 @@ public:
     explicit NoBus(std::string why) : error_("no desktop bus: " + std::move(why)) {}
     bool connected() const override { return false; }
     const std::string& error() const override { return error_; }
-    std::string notify(const std::string&, const std::string&, const NotificationData&) override { return error_; }
+    std::string notify(const std::string&, const std::string&, const NotificationData&, std::uint32_t&) override {
+        return error_;
+    }
+    NotificationEnd waitForNotification(std::uint32_t, std::chrono::milliseconds) override {
+        return NotificationEnd::Failed;
+    }
+    std::string activateApplication(const std::string&, const std::string&) override { return error_; }
     std::string emitBadge(int) override { return error_; }
     bool hasOwner(const std::string&, std::string& error) override {
         error = error_;

@@ -1,14 +1,24 @@
 #include "sdk/DesktopNotifications.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <deque>
 #include <fstream>
+#include <iomanip>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -30,6 +40,7 @@ namespace {
 constexpr const char* kBadgeFile = "notification-badge";
 constexpr const char* kReminderFile = "reminder.json";
 constexpr const char* kDueFile = "reminder-due.json";
+constexpr std::int64_t kDaySeconds = 86400;
 
 std::optional<std::string> readText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -115,22 +126,41 @@ fs::path userUnitDirectory(const DesktopNotificationsConfig& config) {
     return home / "systemd" / "user";
 }
 
-std::string timerUnitText(std::int64_t firstTriggerSeconds, std::int64_t intervalSeconds) {
-    std::ostringstream t;
-    t << "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
+std::optional<std::string> timerUnitText(std::int64_t firstAt, std::int64_t intervalSeconds) {
+    if (intervalSeconds > 0 && intervalSeconds != kDaySeconds) return std::nullopt;
+    const std::time_t t = static_cast<std::time_t>(firstAt);
+    std::tm utc{};
+    if (!gmtime_r(&t, &utc)) return std::nullopt;
+    const int year = utc.tm_year + 1900, month = utc.tm_mon + 1;
+    char time[32], date[32];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d UTC", utc.tm_hour, utc.tm_min, utc.tm_sec);
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, utc.tm_mday);
+    std::ostringstream o;
+    o << "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
          "# (0) disables and deletes it.\n"
          "[Unit]\n"
          "Description=Archery reminder\n"
          "\n"
-         "[Timer]\n"
-      << "OnActiveSec=" << firstTriggerSeconds << "\n"
-      << "OnUnitActiveSec=" << intervalSeconds << "\n"
+         "[Timer]\n";
+    if (intervalSeconds <= 0) {
+        o << "OnCalendar=" << date << " " << time << "\n";
+    } else {
+        // Every day at the first time's time of day, from that day on: the rest of its month,
+        // the rest of its year, the years after. Calendar times do not move when the timer is
+        // started again (each login), and a day missed while off is caught up once (Persistent).
+        o << "OnCalendar=" << date << "..31 " << time << "\n";
+        if (month < 12)
+            o << "OnCalendar=" << year << "-" << std::setw(2) << std::setfill('0') << month + 1 << "..12-* " << time
+              << "\n";
+        o << "OnCalendar=" << year + 1 << "/1-*-* " << time << "\n";
+    }
+    o << "AccuracySec=1min\n"
       << "Persistent=true\n"
       << "Unit=" << kServiceUnit << "\n"
       << "\n"
          "[Install]\n"
          "WantedBy=timers.target\n";
-    return t.str();
+    return o.str();
 }
 
 std::optional<std::string> serviceUnitText(const fs::path& executable, const fs::path& dataDirectory) {
@@ -145,6 +175,8 @@ std::optional<std::string> serviceUnitText(const fs::path& executable, const fs:
                        "\n"
                        "[Service]\n"
                        "Type=oneshot\n"
+                       "# The game a click on the reminder starts outlives this service's end.\n"
+                       "KillMode=process\n"
                        "ExecStart=") +
            execWord(executable.string()) + " --post-reminder --data-dir " + execWord(dataDirectory.string()) + "\n";
 }
@@ -243,11 +275,11 @@ struct DesktopNotifications::Worker {
             log(eng::LogLevel::Warning, "notifications: the badge: " + e);
     }
 
-    // Posts the stored reminder and sets its badge.
-    bool postReminder(const Json& reminder) {
+    // Posts the stored reminder, which the service numbers id, and sets its badge.
+    bool postReminder(const Json& reminder, std::uint32_t& id) {
         if (!bus().connected()) return false;
         const auto e = bus().notify(field<std::string>(reminder, "title", ""), field<std::string>(reminder, "text", ""),
-                                    dataOf(reminder));
+                                    dataOf(reminder), id);
         if (!e.empty()) {
             log(eng::LogLevel::Warning, "notifications: the reminder could not be posted: " + e);
             return false;
@@ -268,33 +300,36 @@ struct DesktopNotifications::Worker {
 
     // The schedule kept after the game ends: the timer, or the due time where no manager answers.
     void arm(std::int64_t first, std::int64_t interval) {
+        const std::int64_t firstAt = config.now() + first;
+        const auto timer = timerUnitText(firstAt, interval);
         const auto service = serviceUnitText(config.executable, config.dataDirectory);
-        if (!service) {
-            // Units of an earlier schedule would post for another folder: they go.
-            removeUnits();
+        // Units of an earlier schedule would post at other times or for another folder: they go.
+        if (!timer || !service) removeUnits();
+        if (!timer)
+            log(eng::LogLevel::Warning, "notifications: a timer cannot repeat every " + std::to_string(interval) +
+                                            " s; the reminder is kept in reminder-due.json in the data folder");
+        if (!service)
             log(eng::LogLevel::Warning, "notifications: the path of the game or of its data folder holds a control "
                                         "character, which a systemd unit cannot carry; the reminder is kept in "
                                         "reminder-due.json in the data folder");
-        }
-        if (service && systemdAnswers() && armTimer(first, interval, *service)) {
+        if (timer && service && systemdAnswers() && armTimer(*timer, *service)) {
             removeFile(data(kDueFile));
             log(eng::LogLevel::Info, std::string("notifications: the reminder is scheduled by ") + kTimerUnit);
             return;
         }
         Json due;
-        due["due"] = config.now() + first;
+        due["due"] = firstAt;
         due["interval"] = interval;
         if (const auto e = writeText(data(kDueFile), due.dump() + "\n"); !e.empty())
             log(eng::LogLevel::Warning, "notifications: " + e);
-        else if (service)
+        else if (timer && service)
             log(eng::LogLevel::Info,
                 "notifications: no systemd user manager; the reminder is kept in " + data(kDueFile).string());
     }
 
-    bool armTimer(std::int64_t first, std::int64_t interval, const std::string& service) {
+    bool armTimer(const std::string& timer, const std::string& service) {
         const fs::path units = userUnitDirectory(config);
-        for (const auto& [name, text] :
-             {std::pair{kTimerUnit, timerUnitText(first, interval)}, std::pair{kServiceUnit, service}}) {
+        for (const auto& [name, text] : {std::pair{kTimerUnit, timer}, std::pair{kServiceUnit, service}}) {
             if (const auto e = writeText(units / name, text); !e.empty()) {
                 log(eng::LogLevel::Warning, "notifications: " + e);
                 return false;
@@ -334,7 +369,9 @@ struct DesktopNotifications::Worker {
         std::int64_t at = field<std::int64_t>(*due, "due", 0);
         const std::int64_t interval = field<std::int64_t>(*due, "interval", 0);
         if (now < at) return;
-        if (const auto reminder = readJson(data(kReminderFile))) postReminder(*reminder);
+        // Posted by the game itself, which is open: nobody waits for a click.
+        std::uint32_t id = 0;
+        if (const auto reminder = readJson(data(kReminderFile))) postReminder(*reminder, id);
         if (interval <= 0) {
             removeFile(data(kDueFile));
             return;
@@ -427,12 +464,132 @@ int postStoredReminder(const DesktopNotificationsConfig& config) {
     DesktopNotifications::Worker w(config);
     const auto reminder = readJson(w.data(kReminderFile));
     bool posted = false;
+    std::uint32_t id = 0;
     if (!reminder)
         eng::Log::warning("no reminder is stored in " + w.data(kReminderFile).string());
     else
-        posted = w.postReminder(*reminder);
+        posted = w.postReminder(*reminder, id);
     for (auto& [level, text] : w.takeLines()) eng::Log::write(level, text);
-    return posted ? 0 : 1;
+    if (!posted) return 1;
+    // The player may click it (the game starts) or close it (nothing to wait for).
+    using End = DesktopBus::NotificationEnd;
+    switch (w.bus().waitForNotification(id, config.clickWait)) {
+    case End::Invoked: {
+        const std::string e = config.launcher ? config.launcher(w.bus(), config) : launchGame(w.bus(), config);
+        if (!e.empty()) eng::Log::warning("notifications: the game could not be started: " + e);
+        break;
+    }
+    case End::Failed:
+        eng::Log::warning("notifications: the bus failed while the reminder was shown; a click on it does nothing");
+        break;
+    case End::Closed:
+    case End::TimedOut: break;
+    }
+    return 0;
+}
+
+namespace {
+
+// The value of key in a desktop entry's [Desktop Entry] group; none when it is not there.
+std::optional<std::string> desktopEntryValue(const std::string& entry, const std::string& key) {
+    std::istringstream lines(entry);
+    bool inGroup = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("[")) {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inGroup || !line.starts_with(key)) continue;
+        std::string_view rest = std::string_view(line).substr(key.size());
+        while (rest.starts_with(' ')) rest.remove_prefix(1);
+        if (!rest.starts_with('=')) continue;
+        rest.remove_prefix(1);
+        while (rest.starts_with(' ')) rest.remove_prefix(1);
+        return std::string(rest);
+    }
+    return std::nullopt;
+}
+
+// The installed desktop entry: beside the executable first (a game installed to a prefix the
+// desktop does not search still opens as itself), then where desktops look.
+std::optional<fs::path> findDesktopEntry(const DesktopNotificationsConfig& config) {
+    std::vector<fs::path> dirs{config.executable.parent_path().parent_path() / "share"};
+    if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home)
+        dirs.emplace_back(home);
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        dirs.push_back(fs::path(h) / ".local" / "share");
+    const char* shared = std::getenv("XDG_DATA_DIRS");
+    std::istringstream list(shared && *shared ? shared : "/usr/local/share:/usr/share");
+    for (std::string dir; std::getline(list, dir, ':');)
+        if (!dir.empty()) dirs.emplace_back(dir);
+    // A D-Bus activatable entry is named after the application's bus name; the game's own is
+    // not (yet).
+    for (const auto& dir : dirs)
+        for (const char* name : {"io.github.archery.Archery.desktop", "archery.desktop"}) {
+            std::error_code ec;
+            const fs::path entry = dir / "applications" / name;
+            if (fs::is_regular_file(entry, ec)) return entry;
+        }
+    return std::nullopt;
+}
+
+// Starts argv in a session of its own, not waited for: the game outlives --post-reminder and
+// a Ctrl-C or hang-up meant for it. An error text, empty when the program runs.
+std::string spawnDetached(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The exec's failure comes back through the pipe, which a successful exec closes.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int e = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return std::strerror(e);
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        ::setsid();
+        if (::fork() != 0) ::_exit(0);
+        if (const int null = ::open("/dev/null", O_RDONLY); null >= 0) ::dup2(null, STDIN_FILENO);
+        ::execv(argv[0], argv.data());
+        const int e = errno;
+        [[maybe_unused]] const auto n = ::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    ::waitpid(child, nullptr, 0);
+    int e = 0;
+    ssize_t n;
+    do n = ::read(report[0], &e, sizeof e);
+    while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    return n == static_cast<ssize_t>(sizeof e) ? args[0] + ": " + std::strerror(e) : std::string();
+}
+
+} // namespace
+
+std::string launchGame(DesktopBus& bus, const DesktopNotificationsConfig& config) {
+    if (const auto entry = findDesktopEntry(config)) {
+        const auto text = readText(*entry).value_or("");
+        // Only an entry named as a bus name can be activated (a bus name has two parts at least).
+        if (desktopEntryValue(text, "DBusActivatable") == "true" &&
+            entry->stem().string().find('.') != std::string::npos) {
+            // The entry's name is the application's bus name; its object path that with '/' for
+            // '.' and '_' for '-'.
+            const std::string name = entry->stem().string();
+            std::string path = "/" + name;
+            for (char& c : path)
+                if (c == '.')
+                    c = '/';
+                else if (c == '-')
+                    c = '_';
+            return bus.activateApplication(name, path);
+        }
+    }
+    return spawnDetached({config.executable.string(), "--data-dir", config.dataDirectory.string()});
 }
 
 } // namespace sdk

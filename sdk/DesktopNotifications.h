@@ -16,6 +16,8 @@
 //             due time and the interval go to <data directory>/reminder-due.json instead (as
 //             they do when a path holds a control character, which no unit can carry), and a
 //             later start posts the reminder when it is due and moves the time on.
+//   clicking  the reminder --post-reminder posted starts the game (launchGame), the notification's
+//             default action ("Play").
 //   "Reminders" 0 in the settings store disables and deletes the units and the due time.
 //
 // Everything that touches the bus or the disk runs on one worker thread, in the order asked;
@@ -34,6 +36,8 @@
 
 namespace sdk {
 
+class DesktopBus;
+
 inline constexpr const char* kLauncherEntryPath = "/io/github/archery/LauncherEntry";
 inline constexpr const char* kAppUri = "application://archery.desktop";
 inline constexpr const char* kTimerUnit = "archery-reminder.timer";
@@ -46,14 +50,20 @@ struct DesktopNotificationsConfig {
     std::filesystem::path executable;    // absolute; the service's ExecStart
     // The clock the due time is kept in (seconds since the epoch); tests set their own.
     std::function<std::int64_t()> now;
+    // --post-reminder: how long it waits for a click on the reminder it posted, and what starts
+    // the game then (an error text, empty when it started; empty: launchGame).
+    std::chrono::milliseconds clickWait = std::chrono::minutes(10);
+    std::function<std::string(DesktopBus& bus, const DesktopNotificationsConfig& config)> launcher;
 };
 
 // The folder the units go in: configHome (or its default) / systemd/user.
 std::filesystem::path userUnitDirectory(const DesktopNotificationsConfig& config);
 
-// The two unit files' text for a schedule. None for the service when either path holds a
-// control character (a unit cannot carry one; the reminder then stays in the data directory).
-std::string timerUnitText(std::int64_t firstTriggerSeconds, std::int64_t intervalSeconds);
+// The two unit files' text for a schedule, first due at firstAt (seconds since the epoch) and
+// then every intervalSeconds (0: once). None for the timer when the interval is not a day (a
+// calendar timer repeats daily only), none for the service when either path holds a control
+// character (a unit cannot carry one); the reminder then stays in the data directory.
+std::optional<std::string> timerUnitText(std::int64_t firstAt, std::int64_t intervalSeconds);
 std::optional<std::string> serviceUnitText(const std::filesystem::path& executable,
                                            const std::filesystem::path& dataDirectory);
 
@@ -83,7 +93,16 @@ private:
 };
 
 // --post-reminder: posts the reminder <data directory>/reminder.json holds and sets its badge,
-// waiting for the bus. 0 when it was posted, 1 when there is none or it could not be posted.
+// then waits for the player: a click on it (its default action) starts the game through the
+// launcher, its closing ends the wait at once, and so does config.clickWait passing. 0 when it
+// was posted, 1 when there is none or it could not be posted.
 int postStoredReminder(const DesktopNotificationsConfig& config);
+
+// Starts the game as its desktop entry (io.github.archery.Archery.desktop, else archery.desktop) says, as a desktop's
+// launcher would: by org.freedesktop.Application activation where the entry says DBusActivatable=true, else the
+// executable with the data directory (--data-dir), in a session of its own, not waited for.
+// The entry is looked for beside the executable (its prefix's share/applications), then in
+// $XDG_DATA_HOME and $XDG_DATA_DIRS. An error text, empty when the game was started.
+std::string launchGame(DesktopBus& bus, const DesktopNotificationsConfig& config);
 
 } // namespace sdk

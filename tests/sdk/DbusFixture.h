@@ -1,7 +1,9 @@
 // A private session bus for the desktop notification tests, started by the test and killed
 // after it, and a fake desktop on it: a notification service that records Notify calls, a
 // watcher of the launcher-entry badge signal and, when asked, a systemd user manager that
-// records its calls. Nothing reaches the machine's own bus or its systemd.
+// records its calls. The notification service says what the player did with a notification
+// when the test tells it to, and a D-Bus activatable application can be served. Nothing reaches the machine's own bus
+// or its systemd.
 #pragma once
 
 #include <fcntl.h>
@@ -111,6 +113,7 @@ public:
             while (!stop_) {
                 while (sd_bus_process(bus_, nullptr) > 0) {
                 }
+                emitQueued();
                 sd_bus_wait(bus_, 20'000);
             }
         });
@@ -136,6 +139,24 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
+    // The notification service's signals of what the player did: ActionInvoked (id, action key)
+    // and NotificationClosed (id, reason), sent from the service's thread within 20 ms.
+    void invokeAction(std::uint32_t id, const std::string& action) { queueSignal({"ActionInvoked", id, action, 0}); }
+    void closeNotification(std::uint32_t id, std::uint32_t reason) {
+        queueSignal({"NotificationClosed", id, "", reason});
+    }
+
+    // Takes name and answers org.freedesktop.Application.Activate at path, counting the calls;
+    // whether it could.
+    bool serveApplication(const std::string& name, const std::string& path) {
+        {
+            std::lock_guard lock(mutex_);
+            pendingApplication_ = {name, path};
+        }
+        return waitFor([&] { return applicationServed_.load() != 0; }, 10s) && applicationServed_ > 0;
+    }
+    int activations() const { return activations_; }
+
     // The calls once at least `count` have arrived (a call sent without waiting for its answer
     // may still be on the bus when the sender's work is done), or as they are after a while.
     std::vector<ManagerCall> callsOnce(std::size_t count) {
@@ -221,8 +242,54 @@ private:
         return r;
     }
 
+    struct QueuedSignal {
+        std::string member;
+        std::uint32_t id;
+        std::string action;
+        std::uint32_t reason;
+    };
+    void queueSignal(QueuedSignal s) {
+        std::lock_guard lock(mutex_);
+        signals_.push_back(std::move(s));
+    }
+    // On the service thread: the signals asked for, and the application asked to be served.
+    void emitQueued() {
+        std::vector<QueuedSignal> signals;
+        std::pair<std::string, std::string> application;
+        {
+            std::lock_guard lock(mutex_);
+            signals.swap(signals_);
+            application.swap(pendingApplication_);
+        }
+        if (!application.first.empty())
+            applicationServed_ = sd_bus_request_name(bus_, application.first.c_str(), 0) >= 0 &&
+                                         sd_bus_add_object(bus_, nullptr, application.second.c_str(),
+                                                           &FakeDesktop::onApplication, this) >= 0
+                                     ? 1
+                                     : -1;
+        for (const auto& s : signals) {
+            if (s.member == "ActionInvoked")
+                sd_bus_emit_signal(bus_, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                   "ActionInvoked", "us", s.id, s.action.c_str());
+            else
+                sd_bus_emit_signal(bus_, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                   "NotificationClosed", "uu", s.id, s.reason);
+        }
+        if (!signals.empty()) sd_bus_flush(bus_);
+    }
+
+    static int onApplication(sd_bus_message* m, void* self, sd_bus_error*) {
+        if (!sd_bus_message_is_method_call(m, "org.freedesktop.Application", "Activate")) return 0;
+        ++static_cast<FakeDesktop*>(self)->activations_;
+        return sd_bus_reply_method_return(m, "");
+    }
+
     sd_bus* bus_ = nullptr;
     bool ok_ = false;
+    std::vector<QueuedSignal> signals_;
+    std::pair<std::string, std::string> pendingApplication_;
+    std::atomic<int> applicationServed_{0};
+    std::atomic<int> activations_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
     std::mutex mutex_;

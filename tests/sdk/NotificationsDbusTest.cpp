@@ -7,13 +7,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +25,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "sdk/DesktopBus.h"
 #include "sdk/DesktopNotifications.h"
 #include "sdk/LocalNotifications.h"
 #include "tests/sdk/DbusFixture.h"
@@ -80,11 +85,16 @@ protected:
         c.dataDirectory = dir.path() / "data";
         c.executable = dir.path() / "bin" / "archery";
         c.now = [this] { return clock; };
+        // Nobody clicks a posted reminder unless the test does.
+        c.clickWait = 0ms;
         return c;
     }
     std::unique_ptr<sdk::DesktopNotifications> layer() { return std::make_unique<sdk::DesktopNotifications>(config()); }
     static void settle(sdk::DesktopNotifications& n) { ASSERT_TRUE(n.settle(10s)) << "the worker did not finish"; }
 
+    void clearDir() const {
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    }
     fs::path units() const { return dir.path() / "config" / "systemd" / "user"; }
     fs::path data(const char* name) const { return dir.path() / "data" / name; }
 };
@@ -105,7 +115,8 @@ TEST_F(NotificationsDbusTest, TheStoredReminderIsPostedWithTheGamesIconAndItsBan
     EXPECT_EQ(posted[0].icon, "archery");
     EXPECT_EQ(posted[0].summary, "Archery");
     EXPECT_EQ(posted[0].body, "Your bow is waiting");
-    EXPECT_TRUE(posted[0].actions.empty());
+    // A click opens the game: the default action, labelled where it shows as a button.
+    EXPECT_EQ(posted[0].actions, (std::vector<std::string>{"default", "Play"}));
     EXPECT_EQ(posted[0].hints,
               (std::map<std::string, std::string>{{"desktop-entry", "archery"}, {"x-archery-image-url", kBanner}}));
     EXPECT_EQ(posted[0].timeout, -1);
@@ -113,6 +124,139 @@ TEST_F(NotificationsDbusTest, TheStoredReminderIsPostedWithTheGamesIconAndItsBan
     ASSERT_TRUE(waitFor([&] { return !desktop->badges().empty(); }));
     EXPECT_EQ(desktop->badges().back().count, 1);
     EXPECT_EQ(readFile(data("notification-badge")), "1\n");
+}
+
+// --post-reminder waits for the player: a click on its reminder (the default action) starts the
+// game, a closing ends the wait at once, and with neither the wait ends when its time is up.
+// What the service says of other notifications, and other actions, changes nothing.
+TEST_F(NotificationsDbusTest, AClickOnThePostedReminderStartsTheGameAndAClosingEndsTheWaitAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    enum Player { Clicks, Closes, DoesNothing };
+    const struct {
+        const char* name;
+        Player player;
+        int launches;
+    } cases[] = {{"a click", Clicks, 1}, {"a closing", Closes, 0}, {"nothing", DoesNothing, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearDir();
+        startDesktop(false);
+        {
+            auto n = layer();
+            n->scheduleRepeating(reminder());
+            settle(*n);
+        }
+        std::atomic<int> launches{0};
+        fs::path launchedFor;
+        auto cfg = config();
+        cfg.clickWait = c.player == DoesNothing ? 500ms : std::chrono::milliseconds(10min);
+        cfg.launcher = [&](sdk::DesktopBus&, const sdk::DesktopNotificationsConfig& config) {
+            launchedFor = config.dataDirectory;
+            ++launches;
+            return std::string();
+        };
+        std::atomic<bool> done{false};
+        int status = -1;
+        Clock::time_point ended;
+        std::thread post([&] {
+            status = sdk::postStoredReminder(cfg);
+            ended = Clock::now();
+            done = true;
+        });
+        const bool shown = waitFor([&] { return !desktop->posted().empty(); });
+        const auto start = Clock::now();
+        if (!shown) post.join();
+        ASSERT_TRUE(shown);
+        const std::uint32_t id = 1; // the fake service numbers from 1
+        // Another notification's click and closing, and another action on this one.
+        desktop->invokeAction(id + 1, "default");
+        desktop->closeNotification(id + 1, 2);
+        desktop->invokeAction(id, "settings");
+        std::this_thread::sleep_for(200ms);
+        EXPECT_FALSE(done) << "ended by what was not about its reminder's default action";
+        const auto told = Clock::now();
+        if (c.player == Clicks) desktop->invokeAction(id, "default");
+        if (c.player == Closes) desktop->closeNotification(id, 2);
+        post.join();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(launches, c.launches);
+        if (c.launches) {
+            EXPECT_EQ(launchedFor, dir.path() / "data");
+        }
+        if (c.player == DoesNothing) {
+            // Seen posted up to a poll's 5 ms (and a busy machine's more) after the wait began.
+            EXPECT_GE(ended - start, 450ms) << "the wait was cut short";
+        }
+        EXPECT_LT(ended - told, 3s) << "the wait went on after it had ended";
+        desktop.reset();
+        bus.reset();
+    }
+}
+
+// The game starts as its installed desktop entry says: by D-Bus activation where it says
+// DBusActivatable=true and is named after the bus name it activates, else as the executable
+// with its data folder. The entry beside the executable counts first.
+TEST_F(NotificationsDbusTest, TheGameStartsAsItsInstalledDesktopEntrySays) {
+    const struct {
+        const char* entry; // in <prefix>/share/applications; empty: none
+        const char* dbusActivatable;
+        bool activated;
+    } cases[] = {
+        {"", "", false},
+        {"archery.desktop", "", false},
+        {"archery.desktop", "true", false}, // no bus name to activate
+        {"io.github.archery.Archery.desktop", "false", false},
+        {"io.github.archery.Archery.desktop", "true", true},
+    };
+    // Where desktops look, empty: only the entry beside the executable is found.
+    const fs::path shared = dir.path() / "xdg";
+    ASSERT_EQ(setenv("XDG_DATA_HOME", shared.c_str(), 1), 0);
+    ASSERT_EQ(setenv("XDG_DATA_DIRS", shared.c_str(), 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " DBusActivatable=" + c.dbusActivatable);
+        clearDir();
+        startDesktop(false);
+        ASSERT_TRUE(desktop->serveApplication("io.github.archery.Archery", "/io/github/archery/Archery"));
+        const fs::path exe = dir.path() / "bin" / "archery";
+        fs::create_directories(exe.parent_path());
+        std::ofstream(exe) << "#!/bin/sh\necho \"$@\" > \"$0.started\"\n";
+        fs::permissions(exe, fs::perms::owner_all);
+        if (*c.entry) {
+            const fs::path apps = dir.path() / "share" / "applications";
+            fs::create_directories(apps);
+            std::ofstream(apps / c.entry) << "[Desktop Entry]\nType=Application\nName=Archery\nExec=archery\n"
+                                          << (*c.dbusActivatable ? "DBusActivatable=" : "") << c.dbusActivatable
+                                          << "\n[Desktop Action Play]\nDBusActivatable=true\n";
+        }
+        auto desktopBus = sdk::connectDesktopBus(bus->address());
+        EXPECT_EQ(sdk::launchGame(*desktopBus, config()), "");
+        if (c.activated) {
+            EXPECT_EQ(desktop->activations(), 1);
+            std::this_thread::sleep_for(100ms);
+            EXPECT_FALSE(fs::exists(dir.path() / "bin" / "archery.started")) << "started twice";
+        } else {
+            ASSERT_TRUE(waitFor([&] { return fs::exists(dir.path() / "bin" / "archery.started"); }, 10s));
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    return readFile(dir.path() / "bin" / "archery.started") ==
+                           "--data-dir " + (dir.path() / "data").string() + "\n";
+                },
+                10s))
+                << readFile(dir.path() / "bin" / "archery.started");
+            EXPECT_EQ(desktop->activations(), 0);
+        }
+        desktopBus.reset();
+        desktop.reset();
+        bus.reset();
+    }
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+    // A program that cannot be run is said so.
+    startDesktop(false);
+    auto desktopBus = sdk::connectDesktopBus(bus->address());
+    auto c = config();
+    c.executable = dir.path() / "no-such-game";
+    EXPECT_NE(sdk::launchGame(*desktopBus, c).find("No such file"), std::string::npos);
 }
 
 TEST_F(NotificationsDbusTest, NothingStoredPostsNothingAndFails) {
@@ -175,12 +319,35 @@ TEST_F(NotificationsDbusTest, ABusThatNeverAnswersCostsOneBoundedCall) {
 }
 
 TEST_F(NotificationsDbusTest, UnitTextsFollowTheScheduleAndQuoteTheCommand) {
-    EXPECT_EQ(sdk::timerUnitText(1800, 86400),
-              "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
-              "# (0) disables and deletes it.\n"
-              "[Unit]\nDescription=Archery reminder\n\n"
-              "[Timer]\nOnActiveSec=1800\nOnUnitActiveSec=86400\nPersistent=true\nUnit=archery-reminder.service\n\n"
-              "[Install]\nWantedBy=timers.target\n");
+    const std::string head = "# Written by Archery for its reminder notification; the game's \"Reminders\" setting\n"
+                             "# (0) disables and deletes it.\n"
+                             "[Unit]\nDescription=Archery reminder\n\n[Timer]\n";
+    const std::string tail = "AccuracySec=1min\nPersistent=true\nUnit=archery-reminder.service\n\n"
+                             "[Install]\nWantedBy=timers.target\n";
+    const struct {
+        std::int64_t firstAt, interval;
+        const char* calendar; // empty: no timer can carry it
+    } schedules[] = {
+        // Daily from 2023-11-14 22:43:20 UTC: the rest of November, of the year, the years after.
+        {1'700'001'800, 86400,
+         "OnCalendar=2023-11-14..31 22:43:20 UTC\nOnCalendar=2023-12..12-* 22:43:20 UTC\n"
+         "OnCalendar=2024/1-*-* 22:43:20 UTC\n"},
+        // From 2023-12-31 23:59:59 UTC: December has no months after it.
+        {1'704'067'199, 86400, "OnCalendar=2023-12-31..31 23:59:59 UTC\nOnCalendar=2024/1-*-* 23:59:59 UTC\n"},
+        // Once only.
+        {1'700'001'800, 0, "OnCalendar=2023-11-14 22:43:20 UTC\n"},
+        // Not a day: a calendar timer cannot repeat it.
+        {1'700'001'800, 3600, ""},
+        {1'700'001'800, 86401, ""},
+    };
+    for (const auto& c : schedules) {
+        SCOPED_TRACE(std::to_string(c.firstAt) + " every " + std::to_string(c.interval));
+        const auto text = sdk::timerUnitText(c.firstAt, c.interval);
+        if (*c.calendar)
+            EXPECT_EQ(text, head + c.calendar + tail);
+        else
+            EXPECT_EQ(text, std::nullopt);
+    }
     const struct {
         const char *exe, *data, *execStart;
     } cases[] = {
@@ -193,6 +360,8 @@ TEST_F(NotificationsDbusTest, UnitTextsFollowTheScheduleAndQuoteTheCommand) {
         SCOPED_TRACE(c.exe);
         const std::string text = sdk::serviceUnitText(c.exe, c.data).value_or("");
         EXPECT_NE(text.find("[Service]\nType=oneshot\n"), std::string::npos) << text;
+        // Else the game a click starts goes down with the service.
+        EXPECT_NE(text.find("\nKillMode=process\n"), std::string::npos) << text;
         EXPECT_NE(text.find(c.execStart), std::string::npos) << text;
     }
     // A control character in either path could start a line of its own: no unit is written.
@@ -242,7 +411,7 @@ TEST_F(NotificationsDbusTest, WithAUserManagerTheTimerIsWrittenEnabledAndStarted
     n->initialize();
     n->scheduleRepeating(reminder());
     settle(*n);
-    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(1800, 86400));
+    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(clock + 1800, 86400).value_or(""));
     EXPECT_EQ(readFile(units() / "archery-reminder.service"),
               sdk::serviceUnitText(dir.path() / "bin" / "archery", dir.path() / "data").value_or(""));
     EXPECT_EQ(desktop->callsOnce(4), (std::vector<ManagerCall>{{"Reload", ""},
@@ -286,6 +455,92 @@ TEST_F(NotificationsDbusTest, TheWrittenUnitsPassSystemdsOwnCheck) {
     EXPECT_EQ(readFile(out), "");
 }
 
+// The times the written timer elapses at, as systemd computes them from `base` (seconds since
+// the epoch: the timer's activation, at a login, or the last time it fired): its next two.
+std::vector<std::int64_t> timerElapses(const fs::path& timer, std::int64_t base, const fs::path& scratch) {
+    std::string command = "TZ=UTC systemd-analyze calendar --iterations=2 --base-time=@" + std::to_string(base);
+    std::istringstream lines(readFile(timer));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("OnCalendar=")) command += " '" + line.substr(11) + "'";
+    const fs::path out = scratch / "calendar.txt";
+    EXPECT_EQ(std::system((command + " >" + out.string() + " 2>&1").c_str()), 0) << readFile(out);
+    std::vector<std::int64_t> at;
+    std::istringstream printed(readFile(out));
+    for (std::string line; std::getline(printed, line);) {
+        const auto colon = line.find(": ");
+        if (line.find("Next elapse:") == line.npos && line.find("Iter. #") == line.npos) continue;
+        std::tm tm{};
+        if (!strptime(line.c_str() + colon + 2, "%a %Y-%m-%d %H:%M:%S UTC", &tm)) continue;
+        at.push_back(timegm(&tm));
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (at.size() > 2) at.resize(2);
+    return at;
+}
+
+// The timer fires 30 minutes after it was scheduled and then every day at that time, however
+// often it is started again (each login) and after days off; the data folder's schedule, where
+// no user manager answers, keeps the same times. The schedules cross a month's, a year's and a
+// leap day's end.
+TEST_F(NotificationsDbusTest, TheTimerFiresThirtyMinutesAfterSchedulingThenDailyAsTheDataFolderDoes) {
+    constexpr std::int64_t day = 86400;
+    const std::int64_t scheduledAt[] = {1'700'000'000, 1'704'066'300 /* 2023-12-31 23:45 */,
+                                        1'709'163'000 /* 2024-02-28 23:30 */};
+    for (const std::int64_t at : scheduledAt) {
+        SCOPED_TRACE(at);
+        const std::int64_t first = at + 1800;
+        clock = at;
+        startDesktop(true);
+        {
+            auto n = layer();
+            n->initialize();
+            n->scheduleRepeating(reminder());
+            settle(*n);
+        }
+        const fs::path timer = units() / "archery-reminder.timer";
+        ASSERT_TRUE(fs::exists(timer));
+        // From the schedule, a login before the first time, a second before it, on it, an hour
+        // after it, and a start three days and a bit later.
+        const struct {
+            std::int64_t base, next;
+        } starts[] = {{at, first},          {at + 600, first},           {first - 1, first},
+                      {first, first + day}, {first + 3600, first + day}, {first + 3 * day + 5, first + 4 * day}};
+        for (const auto& s : starts) {
+            SCOPED_TRACE(s.base - first);
+            EXPECT_EQ(timerElapses(timer, s.base, dir.path()), (std::vector<std::int64_t>{s.next, s.next + day}));
+        }
+
+        // The same schedule without a user manager, on a fresh data folder.
+        desktop.reset();
+        bus.reset();
+        fs::remove_all(dir.path() / "data");
+        fs::remove_all(dir.path() / "config");
+        startDesktop(false);
+        {
+            auto n = layer();
+            n->initialize();
+            n->scheduleRepeating(reminder());
+            settle(*n);
+        }
+        EXPECT_FALSE(fs::exists(timer));
+        auto due = [&] {
+            return nlohmann::json::parse(readFile(data("reminder-due.json")))["due"].get<std::int64_t>();
+        };
+        EXPECT_EQ(due(), first);
+        for (const auto& s : {starts[3], starts[5]}) {
+            clock = s.base;
+            auto n = layer();
+            n->initialize();
+            settle(*n);
+            EXPECT_EQ(due(), s.next) << "a start " << s.base - first << " s after the first time";
+        }
+        desktop.reset();
+        bus.reset();
+        fs::remove_all(dir.path() / "data");
+    }
+}
+
 TEST_F(NotificationsDbusTest, RemindersOffInTheStoreTakesTheTimerDownAtOnceAndOnBringsItBack) {
     startDesktop(true);
     eng::Engine engine;
@@ -313,7 +568,7 @@ TEST_F(NotificationsDbusTest, RemindersOffInTheStoreTakesTheTimerDownAtOnceAndOn
     engine.store().setInt(sdk::kRemindersKey, 1);
     engine.runFrame(0.25f);
     settle(n);
-    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(1800, 86400));
+    EXPECT_EQ(readFile(units() / "archery-reminder.timer"), sdk::timerUnitText(clock + 1800, 86400).value_or(""));
 }
 
 TEST_F(NotificationsDbusTest, RemindersOffAtStartPostsNothingAndSchedulesNothing) {
