@@ -44,8 +44,13 @@ public:
     // one at most 512 KiB): drawing takes time along them. An SVG past it is left out.
     static constexpr std::uint64_t kMaxBundleSvgBytes = std::uint64_t{2} << 20;
     // The time checking one bundle's pictures may take; the entries after it are left out. A
-    // bundle of ours takes a few milliseconds.
+    // bundle of ours takes a few milliseconds. A sanitizer build checks several times slower,
+    // so its budget grows to match: a bundle that fits in a player's build fits there too.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr std::chrono::milliseconds kCheckTime{15000};
+#else
     static constexpr std::chrono::milliseconds kCheckTime{1500};
+#endif
     // The longest side a PNG is kept at: a larger one is shrunk to it when checked, once, so
     // drawing it never decodes millions of pixels in a frame (icons are drawn far smaller).
     static constexpr int kKeptPngSide = 512;
