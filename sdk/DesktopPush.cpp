@@ -190,8 +190,6 @@ private:
     }
 
     void run() {
-        // Read once: a later check of this run registers with the same token.
-        if (token_.empty()) token_ = instanceToken();
         sd_bus* bus = nullptr;
         if (const int r = open(&bus); r < 0) {
             note(eng::LogLevel::Warning, "no session bus (" + errnoText(r) + ")");
@@ -217,6 +215,9 @@ private:
             note(eng::LogLevel::Info, "no UnifiedPush distributor on the session bus");
             return finishCheck(DependencyStatus::UnavailableMissing);
         }
+        // Made when first needed, so an install that never meets a distributor keeps no token;
+        // read once, so a later check of this run registers with the same one.
+        if (token_.empty()) token_ = instanceToken();
         std::string service = options_.serviceName;
         if (const std::string why = requestName(bus, service); !why.empty()) {
             // Another copy of the game holds the name: the distributor calls this connection directly.

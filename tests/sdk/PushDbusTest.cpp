@@ -260,6 +260,7 @@ TEST_F(PushDbusTest, WithoutADistributorOrABusTheCheckFindsPushMissing) {
         ASSERT_TRUE(runUntil([&] { return status.has_value(); }));
         EXPECT_EQ(*status, sdk::DependencyStatus::UnavailableMissing);
     }
+    EXPECT_FALSE(fs::exists(data.path() / "push-instance")) << "no token without a distributor to register with";
 }
 
 TEST_F(PushDbusTest, WithADistributorTheConnectorRegistersAndHearsEndpointAndMessages) {
