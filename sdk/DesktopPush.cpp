@@ -5,8 +5,8 @@
 // takes this app's name on the bus, puts up the connector object the distributor calls
 // (org.unifiedpush.Connector1 at /org/unifiedpush/Connector) and registers with the
 // distributor (org.unifiedpush.Distributor1.Register) with the installation's instance token,
-// made at the first start and kept in the data folder, so the distributor hands every start the
-// same endpoint. A distributor that restarts comes back under another unique name: it is then
+// made at the first start that finds one and kept in the data folder, so the distributor hands
+// every start the same endpoint. A distributor that restarts comes back under another unique name: it is then
 // the one admitted, and registered with again. What the distributor calls in is checked and
 // bounded here and handed to the main thread through the backend's queue.
 #include <sys/eventfd.h>
@@ -167,8 +167,8 @@ private:
     }
 
     // The instance token kept in the data folder, else a new one, kept there for the starts
-    // after (mode 0600, written whole or not at all). Never logged: it is half of what admits a
-    // caller to the connector.
+    // after: written whole or not at all, through a temporary file mkostemp makes 0600, which the
+    // rename keeps. Never logged: it is half of what admits a caller to the connector.
     std::string instanceToken() {
         if (options_.dataDirectory.empty()) return newConnectorToken();
         const std::filesystem::path file = options_.dataDirectory / kTokenFile;
