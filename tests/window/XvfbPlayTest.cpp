@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -277,7 +278,13 @@ TEST_F(XvfbPlayTest, ADragOnTheStringShootsAndAHiddenWindowRunsNoFrames) {
 // The window presents through GL, as a player's does: SDL then makes the window again for its
 // GL context, hiding and showing it before the first frame.
 TEST_F(XvfbPlayTest, AWindowActivatesOnceAtItsStartAndOnceAfterEachHideAndShow) {
-    auto game = startGame({"--script", dumpScript(dir.path()).string()}, {{"SDL_FRAMEBUFFER_ACCELERATION", ""}});
+    // Mesa's GL driver keeps allocations to the end and is unloaded before a leak checker looks,
+    // which then cannot tell them from the game's; the other window tests, without GL, check
+    // the game's own.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    auto game = startGame({"--script", dumpScript(dir.path()).string()},
+                          {{"SDL_FRAMEBUFFER_ACCELERATION", ""},
+                           {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}});
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
