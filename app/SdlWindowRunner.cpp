@@ -224,9 +224,14 @@ public:
     void run() {
         while (!quit_ && !StopSignals::received() && !display_.lost()) {
             const Steady::time_point start = Steady::now();
-            const bool wasSuspended = events_.suspended();
+            const bool wasSuspended = events_.suspended() && !events_.hiddenBeforeFirstFrame();
             pumpEvents();
             if (quit_ || display_.lost()) break;
+            if (events_.hiddenBeforeFirstFrame()) {
+                // Mapped and not yet on screen: the first frame waits for the window.
+                SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
+                continue;
+            }
             if (events_.suspended()) {
                 // One still frame lets the game hear the pause (its sound stops there) and
                 // whether the player paused it, which the game shows; then none run until the
@@ -303,6 +308,7 @@ private:
         if (show) {
             SDL_RenderPresent(renderer_);
             startup_.framePresented();
+            events_.firstFrameShown();
         }
         startup_.frameDone();
         followKeepAwake();

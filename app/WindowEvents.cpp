@@ -59,10 +59,15 @@ int WindowEvents::fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim
     return static_cast<int>(free - fingers_.begin());
 }
 
+void WindowEvents::tellPause(WindowAction& action, bool pausedBefore) const {
+    if (gamePaused() != pausedBefore) action.app = pausedBefore ? eng::AppEvent::Resume : eng::AppEvent::Pause;
+}
+
 void WindowEvents::togglePlayerPause(WindowAction& action) {
     // The player's own pause; a minimised window is paused already.
+    const bool pausedBefore = gamePaused();
     playerPaused_ = !playerPaused_;
-    if (!suspended_) action.app = playerPaused_ ? eng::AppEvent::Pause : eng::AppEvent::Resume;
+    tellPause(action, pausedBefore);
 }
 
 void WindowEvents::takePad(WindowAction& action, PadAction pad) {
@@ -160,17 +165,23 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
         case SDL_WINDOWEVENT_FOCUS_GAINED: action.app = eng::AppEvent::Focus; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: action.app = eng::AppEvent::Blur; break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            if (!suspended_ && !playerPaused_) action.app = eng::AppEvent::Pause;
+        case SDL_WINDOWEVENT_HIDDEN: {
+            const bool pausedBefore = gamePaused();
+            if (!suspended_) hiddenAtStart_ = !firstFrameShown_;
             suspended_ = true;
+            tellPause(action, pausedBefore);
             break;
+        }
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SHOWN: {
             // Back on screen; still paused when the player paused it.
-            if (suspended_ && !playerPaused_) action.app = eng::AppEvent::Resume;
+            const bool pausedBefore = gamePaused();
             suspended_ = false;
+            hiddenAtStart_ = false;
+            tellPause(action, pausedBefore);
             break;
+        }
         default: break;
         }
         break;

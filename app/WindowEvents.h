@@ -44,17 +44,30 @@ public:
     bool suspended() const { return suspended_ || playerPaused_; }
     // Paused by the player: the window shows that it is.
     bool playerPaused() const { return playerPaused_; }
+    // The window's first frame is on screen. The hidden and shown events of a window's first
+    // mapping come before it and are no pause and resume of the game: only a hide from here on,
+    // and the show that ends it, are.
+    void firstFrameShown() { firstFrameShown_ = true; }
+    // Hidden since before the first frame, and not paused by the player: no frame is due, and
+    // the game has nothing to hear.
+    bool hiddenBeforeFirstFrame() const { return suspended_ && hiddenAtStart_ && !playerPaused_; }
 
 private:
+    // Whether the game has been told it is paused: by the player, or by a hide it heard of.
+    bool gamePaused() const { return (suspended_ && !hiddenAtStart_) || playerPaused_; }
+    // The pause or resume of a change of gamePaused() from pausedBefore, if it changed.
+    void tellPause(WindowAction& action, bool pausedBefore) const;
     void togglePlayerPause(WindowAction& action);
     void takePad(WindowAction& action, PadAction pad);
     // Fingers get the lowest free number, so the first finger down is finger 0 as in a script.
     int fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim);
 
     std::vector<std::optional<std::pair<SDL_TouchID, SDL_FingerID>>> fingers_;
-    bool suspended_ = false;    // minimised or hidden
-    bool playerPaused_ = false; // P or the Pause key, or a pad's Start
-    PadInput pad_;              // every pad's buttons count as one pad's
+    bool suspended_ = false;       // minimised or hidden
+    bool hiddenAtStart_ = false;   // suspended_ since before the first frame, which the game never heard
+    bool firstFrameShown_ = false; // the window's first frame is on screen
+    bool playerPaused_ = false;    // P or the Pause key, or a pad's Start
+    PadInput pad_;                 // every pad's buttons count as one pad's
 };
 
 } // namespace app

@@ -81,9 +81,10 @@ std::unique_ptr<Backend> makeDesktopBackend(DesktopOptions options) {
             eng::moduleEntry(&archery_make_push_backend, kDesktopModuleFile, "archery_make_push_backend", why)) {
         void* backend = nullptr;
         eng::ModuleError error;
+        const std::string dataDirectory = options.dataDirectory.string();
         if (make(options.busAddress.data(), options.busAddress.size(), options.serviceName.data(),
-                 options.serviceName.size(), options.description.data(), options.description.size(), &backend,
-                 error.data(), error.size()) != ARCHERY_MODULE_OK)
+                 options.serviceName.size(), options.description.data(), options.description.size(),
+                 dataDirectory.data(), dataDirectory.size(), &backend, error.data(), error.size()) != ARCHERY_MODULE_OK)
             eng::rethrowModuleFault(error, "archery_make_push_backend");
         if (backend) return eng::takeFromModule<Backend>(backend);
     }

@@ -17,12 +17,13 @@ ARCHERY_MODULE_ENTRY int archery_connect_desktop_bus(const char* address, size_t
 
 ARCHERY_MODULE_ENTRY int archery_make_push_backend(const char* busAddress, size_t busAddressSize,
                                                    const char* serviceName, size_t serviceNameSize,
-                                                   const char* description, size_t descriptionSize, void** backend,
+                                                   const char* description, size_t descriptionSize,
+                                                   const char* dataDirectory, size_t dataDirectorySize, void** backend,
                                                    char* error, size_t errorSize) {
     return eng::guardModuleEntry(error, errorSize, [&] {
-        sdk::push::DesktopOptions options{std::string(busAddress, busAddressSize),
-                                          std::string(serviceName, serviceNameSize),
-                                          std::string(description, descriptionSize)};
+        sdk::push::DesktopOptions options{
+            std::string(busAddress, busAddressSize), std::string(serviceName, serviceNameSize),
+            std::string(description, descriptionSize), std::string(dataDirectory, dataDirectorySize)};
         *backend = eng::handOut<sdk::push::Backend>(sdk::push::makeSdBusBackend(std::move(options)));
         return ARCHERY_MODULE_OK;
     });

@@ -22,5 +22,6 @@ ARCHERY_MODULE_ENTRY int archery_connect_desktop_bus(const char* address, size_t
 // ARCHERY_MODULE_FAULT with the reason.
 ARCHERY_MODULE_ENTRY int archery_make_push_backend(const char* busAddress, size_t busAddressSize,
                                                    const char* serviceName, size_t serviceNameSize,
-                                                   const char* description, size_t descriptionSize, void** backend,
+                                                   const char* description, size_t descriptionSize,
+                                                   const char* dataDirectory, size_t dataDirectorySize, void** backend,
                                                    char* error, size_t errorSize);

@@ -4,8 +4,11 @@
 // shared between threads): it looks for a distributor ("org.unifiedpush.Distributor.*"),
 // takes this app's name on the bus, puts up the connector object the distributor calls
 // (org.unifiedpush.Connector1 at /org/unifiedpush/Connector) and registers with the
-// distributor (org.unifiedpush.Distributor1.Register). What the distributor then calls in is
-// checked and bounded here and handed to the main thread through the backend's queue.
+// distributor (org.unifiedpush.Distributor1.Register) with the installation's instance token,
+// made at the first start that finds one and kept in the data folder, so the distributor hands
+// every start the same endpoint. A distributor that restarts comes back under another unique name: it is then
+// the one admitted, and registered with again. What the distributor calls in is checked and
+// bounded here and handed to the main thread through the backend's queue.
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -14,6 +17,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,6 +26,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include "engine/store/CacheFile.h"
 #include "sdk/BusWait.h"
 #include "sdk/PushBackend.h"
 
@@ -40,22 +46,31 @@ constexpr std::uint64_t kCallTimeoutUsec = 2'000'000;
 constexpr std::size_t kMaxBusNames = 8192;
 constexpr std::size_t kMaxIdBytes = 256;
 constexpr std::size_t kMaxReasonBytes = 200;
+// The instance token's file in the data folder, and the token's length in hex digits.
+constexpr const char* kTokenFile = "push-instance";
+constexpr std::size_t kTokenChars = 32;
 
 std::string errnoText(int negativeErrno) { return std::strerror(-negativeErrno); }
 
-// This installation's registration token with the distributor: unguessable, per run.
+// A new instance token for the registration with the distributor: unguessable.
 std::string newConnectorToken() {
     std::random_device device;
     std::string token;
     constexpr char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < 32; ++i) token += kHex[device() & 0xf];
+    for (std::size_t i = 0; i < kTokenChars; ++i) token += kHex[device() & 0xf];
     return token;
+}
+
+bool isConnectorToken(std::string_view text) {
+    return text.size() == kTokenChars && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 class DesktopBackend : public Backend {
 public:
     explicit DesktopBackend(DesktopOptions options)
-        : options_(std::move(options)), token_(newConnectorToken()), stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+        : options_(std::move(options)), stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
     ~DesktopBackend() override {
         if (worker_.joinable()) {
@@ -151,6 +166,29 @@ private:
         return failure;
     }
 
+    // The instance token kept in the data folder, else a new one, kept there for the starts
+    // after: written whole or not at all, through a temporary file mkostemp makes 0600, which the
+    // rename keeps. Never logged: it is half of what admits a caller to the connector.
+    std::string instanceToken() {
+        if (options_.dataDirectory.empty()) return newConnectorToken();
+        const std::filesystem::path file = options_.dataDirectory / kTokenFile;
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) {
+            std::ifstream in(file, std::ios::binary);
+            std::string kept(kTokenChars + 2, '\0');
+            in.read(kept.data(), static_cast<std::streamsize>(kept.size()));
+            kept.resize(static_cast<std::size_t>(in.gcount()));
+            if (kept.ends_with('\n')) kept.pop_back();
+            if (isConnectorToken(kept)) return kept;
+            note(eng::LogLevel::Warning, std::string(kTokenFile) + " is damaged: registering as a new installation");
+        }
+        std::string token = newConnectorToken();
+        if (std::string error; !eng::replaceFile(file, token + "\n", error))
+            note(eng::LogLevel::Warning,
+                 "cannot keep the instance token (" + error + "): the next start registers as a new installation");
+        return token;
+    }
+
     void run() {
         sd_bus* bus = nullptr;
         if (const int r = open(&bus); r < 0) {
@@ -177,6 +215,9 @@ private:
             note(eng::LogLevel::Info, "no UnifiedPush distributor on the session bus");
             return finishCheck(DependencyStatus::UnavailableMissing);
         }
+        // Made when first needed, so an install that never meets a distributor keeps no token;
+        // read once, so a later check of this run registers with the same one.
+        if (token_.empty()) token_ = instanceToken();
         std::string service = options_.serviceName;
         if (const std::string why = requestName(bus, service); !why.empty()) {
             // Another copy of the game holds the name: the distributor calls this connection directly.
@@ -193,25 +234,63 @@ private:
         }
         connected_ = true;
         finishCheck(DependencyStatus::Available);
+        distributor_ = distributor;
+        service_ = service;
 
-        // Asynchronous: the distributor may call NewEndpoint before it answers.
-        sd_bus_slot* registration = nullptr;
-        sd_bus_message* call = nullptr;
-        int r = sd_bus_message_new_method_call(bus, &call, distributor.c_str(), kDistributorPath, kDistributorInterface,
-                                               "Register");
-        if (r >= 0)
-            r = sd_bus_message_append(call, "sss", service.c_str(), token_.c_str(), options_.description.c_str());
-        if (r >= 0)
-            r = sd_bus_call_async(bus, &registration, call, &DesktopBackend::onRegistered, this, kCallTimeoutUsec);
-        sd_bus_message_unref(call);
-        if (r < 0)
+        // Asked before the registration, so the bus applies it first: a restart of the
+        // distributor from then on is heard.
+        const std::string rule = "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+                                 "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
+                                 distributor + "'";
+        sd_bus_slot* watch = nullptr;
+        if (const int r =
+                sd_bus_add_match_async(bus, &watch, rule.c_str(), &DesktopBackend::onOwnerChanged, nullptr, this);
+            r < 0)
+            note(eng::LogLevel::Warning, "cannot watch " + distributor + " for a restart (" + errnoText(r) + ")");
+        if (const int r = sendRegistration(bus); r < 0)
             note(eng::LogLevel::Warning, "cannot register with " + distributor + " (" + errnoText(r) + ")");
         else
             note(eng::LogLevel::Info, "registering with " + distributor);
 
         loop(bus);
-        sd_bus_slot_unref(registration);
+        registration_ = sd_bus_slot_unref(registration_);
+        sd_bus_slot_unref(watch);
         sd_bus_slot_unref(object);
+    }
+
+    // Register, not waiting for the answer: the distributor may call NewEndpoint before it gives
+    // it. A registration still unanswered is dropped for the new one.
+    int sendRegistration(sd_bus* bus) {
+        registration_ = sd_bus_slot_unref(registration_);
+        sd_bus_message* call = nullptr;
+        int r = sd_bus_message_new_method_call(bus, &call, distributor_.c_str(), kDistributorPath,
+                                               kDistributorInterface, "Register");
+        if (r >= 0)
+            r = sd_bus_message_append(call, "sss", service_.c_str(), token_.c_str(), options_.description.c_str());
+        if (r >= 0)
+            r = sd_bus_call_async(bus, &registration_, call, &DesktopBackend::onRegistered, this, kCallTimeoutUsec);
+        sd_bus_message_unref(call);
+        return r;
+    }
+
+    // The distributor's name changed hands. While no one has it no one is admitted; the new
+    // owner (the distributor restarted) is admitted from now on and registered with again: it
+    // hands the endpoint it keeps for the instance token, or refuses what is sent to a stale one.
+    static int onOwnerChanged(sd_bus_message* m, void* self, sd_bus_error*) {
+        auto& backend = *static_cast<DesktopBackend*>(self);
+        const char* name = nullptr;
+        const char* before = nullptr;
+        const char* after = nullptr;
+        if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0 || backend.distributor_ != name) return 0;
+        if (backend.distributorOwner_ == after) return 0;
+        backend.distributorOwner_ = after;
+        if (!*after) return 0;
+        if (const int r = backend.sendRegistration(sd_bus_message_get_bus(m)); r < 0)
+            backend.note(eng::LogLevel::Warning,
+                         "cannot register again with " + backend.distributor_ + " (" + errnoText(r) + ")");
+        else
+            backend.note(eng::LogLevel::Info, backend.distributor_ + " restarted: registering again");
+        return 0;
     }
 
     // Serves the bus until the backend goes or the connection is lost.
@@ -285,9 +364,11 @@ private:
             backend.note(eng::LogLevel::Warning, "the distributor's answer to the registration is not (ss)");
             return 0;
         }
-        if (std::string_view(result) == "REGISTRATION_SUCCEEDED")
-            backend.note(eng::LogLevel::Info, "registered");
-        else
+        if (std::string_view(result) == "REGISTRATION_SUCCEEDED") {
+            // A registration again after a restart has said so already.
+            if (!backend.registered_) backend.note(eng::LogLevel::Info, "registered");
+            backend.registered_ = true;
+        } else
             backend.note(eng::LogLevel::Warning,
                          "the registration failed: " + std::string(reason).substr(0, kMaxReasonBytes));
         return 0;
@@ -302,8 +383,12 @@ private:
     };
 
     const DesktopOptions options_;
-    const std::string token_;
-    std::string distributorOwner_; // the worker's own
+    // The worker's own:
+    std::string token_;
+    std::string distributor_, service_; // the distributor's name and the one this app registered as
+    std::string distributorOwner_;      // the unique name that owns distributor_, empty while none does
+    sd_bus_slot* registration_ = nullptr;
+    bool registered_ = false;
     const int stopFd_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> connected_{false};

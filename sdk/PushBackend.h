@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,9 @@ struct DesktopOptions {
     std::string busAddress;  // empty: the user's session bus
     std::string serviceName; // the name this app takes on the bus for the distributor to call
     std::string description; // shown by the distributor beside the registration
+    // Keeps the instance token the distributor knows this installation by (push-instance), so
+    // every start gets the same endpoint; empty: a token of the run's own, kept nowhere.
+    std::filesystem::path dataDirectory;
 };
 
 std::unique_ptr<Backend> makeScriptedBackend(DependencyStatus outcome);

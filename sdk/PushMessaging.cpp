@@ -122,6 +122,7 @@ private:
             options.serviceName =
                 eng::settingOr(settings, "push.service_name", std::string("io.github.archery.Archery"));
             options.description = eng::settingOr(settings, "app.title", std::string("Archery"));
+            options.dataDirectory = engine().dataDirectory();
             return push::makeDesktopBackend(std::move(options));
         }
         if (kind != "scripted") eng::Log::warning("push.backend '" + kind + "' is not known; using scripted");

@@ -26,7 +26,7 @@
 // A stand-in module of the tests, built as if for another version.
 #define ARCHERY_MODULE_ABI ARCHERY_MODULE_ABI_OVERRIDE
 #else
-#define ARCHERY_MODULE_ABI 2
+#define ARCHERY_MODULE_ABI 3
 #endif
 
 // Marks a module's entry point, where it is declared and where it is defined: C linkage, seen

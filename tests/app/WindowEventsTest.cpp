@@ -82,12 +82,16 @@ struct Step {
     const char* what;
     SDL_Event event;
     Expected expected;
+    bool firstFrameBefore = false; // the window's first frame goes on screen before the event
 };
 
-void play(const std::vector<Step>& steps, const WindowGeometry& geometry) {
+// started: the window's first frame is on screen before the first step.
+void play(const std::vector<Step>& steps, const WindowGeometry& geometry, bool started = true) {
     WindowEvents events;
+    if (started) events.firstFrameShown();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
+        if (s.firstFrameBefore) events.firstFrameShown();
         const WindowAction a = events.translate(s.event, geometry);
         const Expected& x = s.expected;
         ASSERT_EQ(a.input.has_value(), x.kind.has_value());
@@ -228,6 +232,49 @@ TEST(WindowEventsTest, FocusMinimiseAndRestoreBecomeAppEvents) {
             {"closed", close, quit},
         },
         {1280, 720, 1280, 720});
+}
+
+// The hidden and shown events of a window's first mapping come before its first frame and are
+// no pause and resume; a hide from the first frame on is. The player's pause is the game's
+// whenever it comes.
+TEST(WindowEventsTest, OnlyAHideAfterTheFirstFrameAndTheShowEndingItPauseAndResume) {
+    Expected pause, resume, suspended;
+    pause.app = eng::AppEvent::Pause;
+    pause.suspendedAfter = suspended.suspendedAfter = true;
+    resume.app = eng::AppEvent::Resume;
+    const WindowGeometry g{1280, 720, 1280, 720};
+    play(
+        {
+            {"shown at the mapping", window(SDL_WINDOWEVENT_SHOWN), {}},
+            {"hidden at the mapping", window(SDL_WINDOWEVENT_HIDDEN), suspended},
+            {"shown again at the mapping", window(SDL_WINDOWEVENT_SHOWN), {}},
+            {"hidden in the first frame", window(SDL_WINDOWEVENT_HIDDEN), pause, true},
+            {"shown", window(SDL_WINDOWEVENT_SHOWN), resume},
+            {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), pause},
+            {"restored", window(SDL_WINDOWEVENT_RESTORED), resume},
+        },
+        g, false);
+    // A hide before the first frame that lasts past it: its show is no resume either, and a
+    // later hide is a pause.
+    play(
+        {
+            {"minimised before the first frame", window(SDL_WINDOWEVENT_MINIMIZED), suspended},
+            {"hidden as well, past the first frame", window(SDL_WINDOWEVENT_HIDDEN), suspended, true},
+            {"restored", window(SDL_WINDOWEVENT_RESTORED), {}},
+            {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), pause},
+            {"restored", window(SDL_WINDOWEVENT_RESTORED), resume},
+        },
+        g, false);
+    // The player pauses a window hidden at its start: the game hears that pause, and the show
+    // keeps it.
+    play(
+        {
+            {"hidden at the mapping", window(SDL_WINDOWEVENT_HIDDEN), suspended},
+            {"P", key(SDL_KEYDOWN, SDLK_p), pause},
+            {"shown", window(SDL_WINDOWEVENT_SHOWN), suspended},
+            {"P again", key(SDL_KEYDOWN, SDLK_p), resume},
+        },
+        g, false);
 }
 
 // P or the Pause key pauses and resumes the game; a window minimised meanwhile stays paused when

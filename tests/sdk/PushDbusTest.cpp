@@ -7,15 +7,21 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <systemd/sd-bus.h>
@@ -25,9 +31,12 @@
 #include "sdk/PushBackend.h"
 #include "sdk/PushMessaging.h"
 #include "tests/support/HungBus.h"
+#include "tests/support/TempDir.h"
 
 namespace sdktest {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr std::uint64_t kCallTimeoutUsec = 5'000'000;
@@ -109,11 +118,19 @@ std::string callConnector(sd_bus* bus, const std::string& destination, const cha
     return result;
 }
 
+// What a distributor keeps across its restarts: the endpoint it handed each instance token.
+struct DistributorStore {
+    std::map<std::string, std::string> endpoints;
+};
+
 // The distributor: owns org.unifiedpush.Distributor.test and answers Register, keeping what
-// the connector sent. Served from the test's thread (pump).
+// the connector sent. With a store it then hands the connector the endpoint of its token, as
+// a distributor does (a new one for a token it does not know). Served from the test's thread
+// (pump).
 class FakeDistributor {
 public:
-    explicit FakeDistributor(const std::string& address) : bus_(connect(address)) {
+    explicit FakeDistributor(const std::string& address, DistributorStore* store = nullptr)
+        : bus_(connect(address)), store_(store) {
         if (!bus_) return;
         if (sd_bus_add_object_vtable(bus_, &slot_, "/org/unifiedpush/Distributor", "org.unifiedpush.Distributor1",
                                      kVtable, this) < 0 ||
@@ -131,6 +148,13 @@ public:
     void pump() {
         while (sd_bus_process(bus_, nullptr) > 0) {
         }
+        if (!store_ || pendingEndpoint_.empty()) return;
+        const std::string token = std::exchange(pendingEndpoint_, std::string());
+        auto& endpoint = store_->endpoints[token];
+        if (endpoint.empty()) endpoint = "https://push.example/up/" + std::to_string(store_->endpoints.size());
+        endpointAnswer = call("NewEndpoint", [&](sd_bus_message* m) {
+            return sd_bus_message_append(m, "ss", token.c_str(), endpoint.c_str());
+        });
     }
     std::string call(const char* member, const std::function<int(sd_bus_message*)>& append) {
         return callConnector(bus_, service, member, append);
@@ -138,6 +162,7 @@ public:
 
     std::string service, token, description;
     int registrations = 0;
+    std::string endpointAnswer = "none sent"; // the connector's answer to the last NewEndpoint
 
 private:
     static int onRegister(sd_bus_message* m, void* self, sd_bus_error*) {
@@ -148,6 +173,7 @@ private:
         d.token = token;
         d.description = description;
         ++d.registrations;
+        d.pendingEndpoint_ = token;
         return sd_bus_reply_method_return(m, "ss", "REGISTRATION_SUCCEEDED", "");
     }
     static inline const sd_bus_vtable kVtable[] = {
@@ -158,7 +184,14 @@ private:
 
     sd_bus* bus_ = nullptr;
     sd_bus_slot* slot_ = nullptr;
+    DistributorStore* store_;
+    std::string pendingEndpoint_; // the token of a registration whose endpoint is still to send
 };
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 int appendBytes(sd_bus_message* m, const std::string& token, const std::string& bytes, const char* id = "m1") {
     int r = sd_bus_message_append(m, "s", token.c_str());
@@ -170,7 +203,8 @@ int appendBytes(sd_bus_message* m, const std::string& token, const std::string& 
 class PushDbusTest : public ::testing::Test {
 protected:
     PrivateBus bus;
-    std::optional<eng::Engine> engine; // after the bus: the layer's worker ends first
+    testing_support::TempDir data{"push"}; // the data folder of every start
+    std::optional<eng::Engine> engine;     // after the bus: the layer's worker ends first
     eng::LogCapture log;
     std::optional<sdk::DependencyStatus> status;
     std::vector<std::string> tokens;
@@ -184,8 +218,9 @@ protected:
 
     // Starts the desktop layer on `address` and its check; handlers collect what arrives.
     // `shown`: whether the run's first frame is on screen yet.
-    void startCheck(const std::string& address, bool shown = true) {
+    void startCheck(const std::string& address, bool shown = true, const std::filesystem::path& dataDirectory = {}) {
         engine.emplace();
+        engine->setDataDirectory(dataDirectory.empty() ? data.path() : dataDirectory);
         engine->screen().firstFrameShown = shown;
         engine->settings() = {
             {"push.backend", "desktop"}, {"push.bus_address", address}, {"push.service_name", kService}};
@@ -225,6 +260,7 @@ TEST_F(PushDbusTest, WithoutADistributorOrABusTheCheckFindsPushMissing) {
         ASSERT_TRUE(runUntil([&] { return status.has_value(); }));
         EXPECT_EQ(*status, sdk::DependencyStatus::UnavailableMissing);
     }
+    EXPECT_FALSE(fs::exists(data.path() / "push-instance")) << "no token without a distributor to register with";
 }
 
 TEST_F(PushDbusTest, WithADistributorTheConnectorRegistersAndHearsEndpointAndMessages) {
@@ -272,6 +308,83 @@ TEST_F(PushDbusTest, WithADistributorTheConnectorRegistersAndHearsEndpointAndMes
         EXPECT_EQ(messages[i].From, expected[i].From) << i;
         EXPECT_EQ(messages[i].Data, expected[i].Data) << i;
     }
+}
+
+// The instance token is made at an install's first start and kept in its data folder for
+// its owner only: every start registers with it and gets its endpoint back from the
+// distributor. Another install, or a damaged file, registers as an installation of its own.
+TEST_F(PushDbusTest, EveryStartOfAnInstallRegistersWithItsKeptTokenAndGetsItsEndpointBack) {
+    DistributorStore store;
+    FakeDistributor distributor(bus.address(), &store);
+    const fs::path file = data.path() / "push-instance";
+    const auto start = [&](const fs::path& folder = {}) {
+        tokens.clear();
+        const int before = distributor.registrations;
+        startCheck(bus.address(), true, folder);
+        EXPECT_TRUE(runUntil([&] { return distributor.registrations > before && !tokens.empty(); }, &distributor));
+        EXPECT_EQ(distributor.endpointAnswer, "");
+    };
+
+    start();
+    const std::string token = distributor.token, endpoint = store.endpoints[token];
+    ASSERT_EQ(token.size(), 32u);
+    EXPECT_EQ(tokens, std::vector<std::string>{endpoint});
+    struct stat fileStatus {};
+    ASSERT_EQ(::stat(file.c_str(), &fileStatus), 0);
+    EXPECT_EQ(fileStatus.st_mode & 0777, 0600u);
+    EXPECT_EQ(fileText(file), token + "\n");
+
+    engine.reset();
+    start();
+    EXPECT_EQ(distributor.token, token) << "the second start registers as the same installation";
+    EXPECT_EQ(tokens, std::vector<std::string>{endpoint});
+    EXPECT_EQ(store.endpoints.size(), 1u) << "one registration at the distributor";
+
+    testing_support::TempDir other{"push-other"};
+    engine.reset();
+    start(other.path());
+    EXPECT_NE(distributor.token, token) << "another install is another installation";
+    EXPECT_NE(tokens, std::vector<std::string>{endpoint});
+
+    std::ofstream(file, std::ios::trunc) << "not a token\n";
+    engine.reset();
+    start();
+    EXPECT_NE(distributor.token, token);
+    EXPECT_EQ(fileText(file), distributor.token + "\n") << "the new token is kept";
+    EXPECT_TRUE(log.contains("push: push-instance is damaged: registering as a new installation"));
+
+    for (const std::string& line : log.lines)
+        for (const auto& [instance, sent] : store.endpoints) EXPECT_EQ(line.find(instance), std::string::npos) << line;
+}
+
+// A distributor that restarts owns its name under another unique name. The connector admits the
+// new owner, registers with it again (saying so in one line) and gets its endpoint back; what
+// it then sends arrives as before.
+TEST_F(PushDbusTest, ARestartedDistributorIsRegisteredWithAgainAndItsMessagesArrive) {
+    DistributorStore store;
+    auto distributor = std::make_unique<FakeDistributor>(bus.address(), &store);
+    registerWith(*distributor);
+    ASSERT_TRUE(runUntil([&] { return tokens.size() == 1 && log.contains("push: registered"); }, distributor.get()));
+    const std::string token = distributor->token;
+
+    distributor.reset();
+    distributor = std::make_unique<FakeDistributor>(bus.address(), &store);
+    ASSERT_TRUE(distributor->ready());
+    ASSERT_TRUE(runUntil([&] { return tokens.size() == 2; }, distributor.get()));
+    EXPECT_EQ(distributor->registrations, 1);
+    EXPECT_EQ(distributor->token, token);
+    EXPECT_EQ(distributor->endpointAnswer, "");
+    EXPECT_EQ(tokens[1], tokens[0]) << "the endpoint the distributor keeps for the token";
+    const auto said = [&](const std::string& text) {
+        return std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) { return l == text; });
+    };
+    EXPECT_EQ(said("push: org.unifiedpush.Distributor.test restarted: registering again"), 1);
+    EXPECT_EQ(said("push: registered"), 1) << "the restart's one line says it all";
+
+    EXPECT_EQ(distributor->call("Message", [&](sd_bus_message* m) { return appendBytes(m, token, "after"); }), "");
+    engine->runFrame(kFrame);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(*messages[0].Data.find("message"), "after");
 }
 
 // A bus that takes the connection and never answers: the check gives up after its 2 s bound,

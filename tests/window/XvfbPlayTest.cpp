@@ -1,8 +1,9 @@
 // The game in a real window on a virtual X display, played with a real pointer: a drag on the
-// bow's string launches an arrow, a hidden window runs no frames until it is shown again, a
-// screenshot comes from the window, SIGTERM and the loss of the display end the run with its
-// final state written, a second window on the same data folder is refused, and a window
-// resized to other shapes keeps the whole play field in view.
+// bow's string launches an arrow, a hidden window runs no frames until it is shown again, the
+// game activates once at its start and once after each hide and show, a screenshot comes from
+// the window, SIGTERM and the loss of the display end the run with its final state written, a
+// second window on the same data folder is refused, and a window resized to other shapes keeps
+// the whole play field in view.
 // Needs Xvfb and xdotool (tools/setup.sh installs them); skipped without them.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -156,12 +158,19 @@ protected:
                 {"XDG_CACHE_HOME", (dir.path() / "cache").string()}};
     }
 
-    std::unique_ptr<Child> startGame(std::vector<std::string> args) {
+    // env: set over displayEnv() (an empty value unsets).
+    std::unique_ptr<Child> startGame(std::vector<std::string> args,
+                                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
         args.insert(args.begin(), {archeryBinary().string(), "--size", "1280x720", "--data-dir",
                                    (dir.path() / "data").string(), "--trace", trace().string(),
                                    // The window's push layer would reach the machine's own session bus.
                                    "--set", "push.enabled=0"});
-        return std::make_unique<Child>(ChildSpec{args, displayEnv(), dir.path(), dir.path() / "game.txt"});
+        auto environment = displayEnv();
+        for (const auto& [name, value] : env) {
+            std::erase_if(environment, [&](const auto& e) { return e.first == name; });
+            environment.emplace_back(name, value);
+        }
+        return std::make_unique<Child>(ChildSpec{args, environment, dir.path(), dir.path() / "game.txt"});
     }
 
     // xdotool with these words; what it printed.
@@ -261,6 +270,54 @@ TEST_F(XvfbPlayTest, ADragOnTheStringShootsAndAHiddenWindowRunsNoFrames) {
     ASSERT_TRUE(paused && resumed);
     EXPECT_EQ((*resumed)["f"].get<int>(), (*paused)["f"].get<int>() + 1)
         << "only the frame that tells the game it pauses runs while the window is away";
+}
+
+// The game counts an activation at its start and one at each return from a pause. The hidden
+// and shown events of the window's first mapping are no pause: the start counts one, as a
+// headless start does, and each hide and show after it one more, in the frame after the show.
+// The window presents through GL, as a player's does: SDL then makes the window again for its
+// GL context, hiding and showing it before the first frame.
+TEST_F(XvfbPlayTest, AWindowActivatesOnceAtItsStartAndOnceAfterEachHideAndShow) {
+    // Mesa's GL driver keeps allocations to the end and is unloaded before a leak checker looks,
+    // which then cannot tell them from the game's; the other window tests, without GL, check
+    // the game's own.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    auto game = startGame({"--script", dumpScript(dir.path()).string()},
+                          {{"SDL_FRAMEBUFFER_ACCELERATION", ""},
+                           {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
+    ASSERT_TRUE(appearsIn(trace(), R"("call":"activate")", seconds(90)));
+    // Long enough for a second activation of the start to have come, had there been one.
+    runFrames(30);
+
+    for (int away = 0; away < 2; ++away) {
+        const std::size_t hidden = occurrences(trace(), "the window is minimised or hidden");
+        const std::size_t back = occurrences(trace(), "the window is back");
+        xdotool({"windowunmap", "--sync", window});
+        ASSERT_TRUE(eventually([&] { return occurrences(trace(), "the window is minimised or hidden") > hidden; }));
+        xdotool({"sleep", "0.5", "windowmap", "--sync", window});
+        ASSERT_TRUE(eventually([&] { return occurrences(trace(), "the window is back") > back; }));
+        runFrames(10);
+    }
+
+    ::kill(game->pid(), SIGTERM);
+    ASSERT_EQ(game->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
+    std::vector<int> activations, expected;
+    int firstHide = 0;
+    for (const auto& l : traceLines(trace())) {
+        if (l.contains("analytics") && l["analytics"]["call"] == "activate") activations.push_back(l["f"]);
+        if (!l.contains("log")) continue;
+        const std::string text = l["log"];
+        if (text.starts_with("the window is minimised or hidden") && !firstHide) firstHide = l["f"];
+        if (text.starts_with("the window is back")) expected.push_back(l["f"].get<int>() + 1);
+    }
+    ASSERT_EQ(expected.size(), 2u);
+    ASSERT_FALSE(activations.empty());
+    EXPECT_LT(activations.front(), firstHide) << "the start's own activation";
+    expected.insert(expected.begin(), activations.front());
+    EXPECT_EQ(activations, expected) << "one at the start, then one in the frame after each show";
 }
 
 TEST_F(XvfbPlayTest, AScreenshotComesFromTheWindow) {
