@@ -112,17 +112,19 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     yes.addListener(bindWeak(ads, &game::Ads::continueGamePlay));
     video.noThanks = &no;
     video.watchNow = &yes;
+    yes.firstFocus = true; // the keys start on the offer itself, not on the ad beside it
 }
 
 namespace {
 
 // Retry, Home and Rate at the bottom of the score panel's box.
 void buildScoreButtons(eng::Engine& e, SceneObject& box, game::GameManager& gm, game::Ads& ads) {
-    labelButton(e, box, game::button::kRetry, {0.5f, 0}, {-250, 130}, {220, 110}, "Retry")
-        .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
-            if (ads) ads->exitScoreRetry();
-            manager.retry();
-        }));
+    eng::Button& retry = labelButton(e, box, game::button::kRetry, {0.5f, 0}, {-250, 130}, {220, 110}, "Retry");
+    retry.firstFocus = true; // the keys start on another round
+    retry.addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
+        if (ads) ads->exitScoreRetry();
+        manager.retry();
+    }));
     labelButton(e, box, game::button::kHome, {0.5f, 0}, {0, 130}, {220, 110}, "Home")
         .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
             if (ads) ads->exitScoreMenu();

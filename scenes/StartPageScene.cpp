@@ -44,8 +44,9 @@ SceneObject& buildMainMenu(eng::Engine& e, SceneObject& canvas, game::Events& ev
     stretch(title);
     text(title, "Archery", 120);
 
-    iconButton(e, main, game::button::kPlay, {0.5f, 0.5f}, {0, -40}, 300, a.iconPlay)
-        .addListener(bindWeak(events, &game::Events::loadGame));
+    eng::Button& play = iconButton(e, main, game::button::kPlay, {0.5f, 0.5f}, {0, -40}, 300, a.iconPlay);
+    play.firstFocus = true; // the page's main choice, though the help icon comes first in reading order
+    play.addListener(bindWeak(events, &game::Events::loadGame));
     iconButton(e, main, game::button::kHowToPlay, {0.5f, 0.5f}, {-320, -60}, 170, a.iconHelp)
         .addListener(bindWeak(events, &game::Events::loadHowToPlay));
     iconButton(e, main, game::button::kScores, {0.5f, 0.5f}, {320, -60}, 170, a.iconTrophy)
@@ -87,7 +88,9 @@ SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
     auto& quit = exit.addComponent<game::GameQuit>();
     labelButton(e, box, game::button::kQuit, {0.5f, 0.5f}, {-190, -60}, {300, 120}, "Quit")
         .addListener(bindWeak(quit, &game::GameQuit::quitApplication));
-    opens(labelButton(e, box, game::button::kStay, {0.5f, 0.5f}, {190, -60}, {300, 120}, "Stay"), exit, false);
+    eng::Button& stay = labelButton(e, box, game::button::kStay, {0.5f, 0.5f}, {190, -60}, {300, 120}, "Stay");
+    stay.firstFocus = true; // the keys start on the choice that loses nothing
+    opens(stay, exit, false);
     exit.setActive(false);
     return exit;
 }

@@ -473,6 +473,22 @@ void SdlRenderer::drawLine(const LineDrawing& line, const Camera& camera) {
                        static_cast<int>(indices_.size()));
 }
 
+void SdlRenderer::drawFocusRing(const SDL_FRect& around, float unit) {
+    const Color light{1.0f, 0.93f, 0.55f, 1}, dark{0.08f, 0.09f, 0.16f, 1};
+    // Each band a frame of four strips just outside the rectangle grown by inset.
+    const auto band = [&](float inset, float width, const Color& color) {
+        const SDL_FRect r{around.x - inset - width, around.y - inset - width, around.w + 2 * (inset + width),
+                          around.h + 2 * (inset + width)};
+        const SDL_FRect strips[] = {{r.x, r.y, r.w, width},
+                                    {r.x, r.y + r.h - width, r.w, width},
+                                    {r.x, r.y + width, width, r.h - 2 * width},
+                                    {r.x + r.w - width, r.y + width, width, r.h - 2 * width}};
+        for (const SDL_FRect& strip : strips) copy(white_, strip, color, 0, {0, 0}, SDL_FLIP_NONE);
+    };
+    band(0, unit, light);
+    band(unit, unit, dark);
+}
+
 SDL_FRect SdlRenderer::uiBox(const SceneObject& o, const Canvas& canvas) const {
     const auto* rect = o.getComponent<UiRect>();
     const Rect r = rect ? rect->screenRect() : canvas.screenRect();
@@ -518,7 +534,10 @@ void SdlRenderer::drawUi(const UiItem& item) {
             dst = {dst.x + dst.w * (1 - grow) / 2, dst.y + dst.h * (1 - grow) / 2, dst.w * grow, dst.h * grow};
             if (pressed) tint = {tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a};
         }
+        const SDL_FRect picture = dst;
         copy(texture, dst, tint, degrees, centerIn(dst), SDL_FLIP_NONE, texture != nullptr);
+        if (const auto* button = o.getComponent<Button>(); button && button->showsFocus())
+            drawFocusRing(snapped(picture), std::max(2.0f, std::round(4 * item.canvas->scaleFactor() * pixelScaleY_)));
     } else if (const auto* raw = dynamic_cast<const RawImage*>(&component)) {
         if (raw->texture.empty()) return;
         SDL_FRect dst = box;

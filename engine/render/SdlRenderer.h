@@ -117,6 +117,9 @@ private:
     // of sprites_, whose pixels never change, so its turns may be kept.
     void copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center, int flip,
               bool picture = false);
+    // The keys' focus around a button's picture: a light line on its edge inside a dark one, so
+    // it shows on light and dark backgrounds alike; unit is the line's width in pixels.
+    void drawFocusRing(const SDL_FRect& around, float unit);
 
     // A video picture's texture, uploaded again only when the backend has a new picture.
     struct VideoTexture {

@@ -13,6 +13,9 @@ namespace eng {
 class Button : public ComponentOf<Button> {
 public:
     bool interactable = true; // false: presses go to the buttons beneath
+    // The panel's safe choice: the keys' first step among the buttons shown lands here rather
+    // than on the first in reading order (an exit question's "stay", not its "quit").
+    bool firstFocus = false;
 
     // Adds a listener; a copied button keeps the listeners as they are. Listeners run on the
     // main thread in the canvas's UI step of the frame the press ends, in the order added; one
@@ -30,10 +33,15 @@ public:
     enum class Look { Normal, Hovered, Pressed };
     Look look() const { return look_; }
     void setLook(Look look) { look_ = look; }
+    // Whether the keys' focus is on the button: it is drawn with a ring of its own, apart from
+    // the mouse's look, so a keyboard player sees where a press would go. Its canvas sets it.
+    bool showsFocus() const { return showsFocus_; }
+    void setShowsFocus(bool shows) { showsFocus_ = shows; }
 
 private:
     std::vector<std::function<void()>> listeners_;
     Look look_ = Look::Normal;
+    bool showsFocus_ = false;
 };
 
 } // namespace eng

@@ -101,12 +101,13 @@ void Canvas::onInputStep() {
             if (!fingerSeen) pressing_ = false; // the finger is gone without an end
         }
     }
-    const bool next = in.keyDown(Key::Tab) || (arrowKeysMoveFocus && in.keyDown(Key::Down));
-    const bool previous = arrowKeysMoveFocus && in.keyDown(Key::Up);
+    const bool next = in.keyDown(Key::Tab);
+    const bool down = arrowKeysMoveFocus && in.keyDown(Key::Down);
+    const bool up = arrowKeysMoveFocus && in.keyDown(Key::Up);
     // Space (a pad's A) presses too where it draws no bow.
     const bool pressKey = in.keyDown(Key::Return) || (arrowKeysMoveFocus && in.keyDown(Key::Space));
-    if ((next || previous || pressKey) && takesKeys()) {
-        if (next || previous) moveFocus(next ? 1 : -1);
+    if ((next || down || up || pressKey) && takesKeys()) {
+        if (next || down || up) moveFocus(up ? -1 : 1);
         if (pressKey)
             if (Button* b = focused()) b->click();
     }
@@ -120,7 +121,34 @@ std::vector<Button*> Canvas::focusOrder() const {
         const auto* rect = b->object().getComponent<UiRect>();
         return !rect || buttonAt(rect->screenCenter()) != b;
     });
-    return all;
+    // Reading order: by top edge (y grows upwards), a button joining the row of the one that
+    // starts it while its middle lies within that one's height; each row left to right.
+    struct Placed {
+        Button* button;
+        Rect r;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(all.size());
+    for (Button* b : all) placed.push_back({b, b->object().getComponent<UiRect>()->screenRect()});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.r.y + a.r.height > b.r.y + b.r.height; });
+    std::vector<Button*> order;
+    order.reserve(placed.size());
+    for (std::size_t start = 0; start < placed.size();) {
+        const Rect& first = placed[start].r;
+        std::size_t end = start + 1;
+        while (end < placed.size()) {
+            const float middle = placed[end].r.y + placed[end].r.height / 2;
+            if (middle < first.y || middle > first.y + first.height) break;
+            ++end;
+        }
+        const auto from = placed.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto to = placed.begin() + static_cast<std::ptrdiff_t>(end);
+        std::stable_sort(from, to, [](const Placed& a, const Placed& b) { return a.r.x < b.r.x; });
+        for (auto it = from; it != to; ++it) order.push_back(it->button);
+        start = end;
+    }
+    return order;
 }
 
 Button* Canvas::focused() const {
@@ -137,10 +165,15 @@ void Canvas::moveFocus(int step) {
         return;
     }
     const auto at = std::find(order.begin(), order.end(), focused_.get());
+    if (at == order.end()) {
+        // From no focus, the first step lands on the panel's first focus, else the first button
+        // (or the last, going back).
+        const auto first = std::find_if(order.begin(), order.end(), [](const Button* b) { return b->firstFocus; });
+        focused_ = first != order.end() ? *first : step > 0 ? order.front() : order.back();
+        return;
+    }
     const auto n = static_cast<std::ptrdiff_t>(order.size());
-    // From no focus, the first step lands on the first button (or the last, going back).
-    std::ptrdiff_t i = at == order.end() ? (step > 0 ? 0 : n - 1) : ((at - order.begin()) + step + n) % n;
-    focused_ = order[static_cast<std::size_t>(i)];
+    focused_ = order[static_cast<std::size_t>(((at - order.begin()) + step + n) % n)];
 }
 
 bool Canvas::takesKeys() const {
@@ -160,16 +193,19 @@ void Canvas::updateLooks(const Input& in) {
     // The mouse's hover; a finger has none.
     if (pressed) hoverKnown_ = false;
     Button* hovered = engine().screen().touchPlatform || pressed ? nullptr : hoveredButton(in.pointer());
-    // The keys' focus looks as the mouse's hover does; one gone or hidden is dropped (a key
-    // press checks the rest: whether anything covers it).
+    // The keys' focus shows as a ring of its own, beside the mouse's look; one gone or hidden
+    // is dropped (a key press checks the rest: whether anything covers it).
     Button* focus = focused_.get();
     if (focus && !(focus->isActiveAndEnabled() && focus->interactable)) {
         focused_.reset();
         focus = nullptr;
     }
     for (auto& was : looking_)
-        if (Button* b = was.get(); b && b != pressed && b != hovered && b != focus) b->setLook(Button::Look::Normal);
-    if (focus && focus != pressed) focus->setLook(Button::Look::Hovered);
+        if (Button* b = was.get()) {
+            if (b != pressed && b != hovered) b->setLook(Button::Look::Normal);
+            if (b != focus) b->setShowsFocus(false);
+        }
+    if (focus) focus->setShowsFocus(true);
     if (pressed) pressed->setLook(Button::Look::Pressed);
     if (hovered) hovered->setLook(Button::Look::Hovered);
     looking_[0] = pressed;
@@ -197,7 +233,10 @@ void Canvas::onDisabled() {
     pressing_ = false;
     hoverKnown_ = false;
     for (auto& was : looking_)
-        if (Button* b = was.get()) b->setLook(Button::Look::Normal);
+        if (Button* b = was.get()) {
+            b->setLook(Button::Look::Normal);
+            b->setShowsFocus(false);
+        }
 }
 
 std::vector<Canvas*>& Canvas::made() {

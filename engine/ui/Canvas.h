@@ -31,8 +31,9 @@ public:
     // goes down; nothing beneath the canvas sees the key (its release neither). May be empty:
     // the key then does nothing while the canvas is up.
     std::function<void()> onBack;
-    // Keys walk the buttons without a pointer: Tab (and, unless this is false, Down) moves the
-    // focus to the next button, Up to the one before, Return (and, unless this is false, Space)
+    // Keys walk the buttons without a pointer: Tab moves the focus to the next button in reading
+    // order; unless this is false, Down does too and Up moves it back (a pad's D-pad has no left
+    // and right for a row of buttons); Return (and, unless this is false, Space)
     // presses the focused one. A play screen whose arrows aim and Space draws turns them off
     // here and keeps Tab and Return.
     bool arrowKeysMoveFocus = true;
@@ -49,9 +50,10 @@ public:
     // A press (primary button down, or the first touch beginning on touch screens) picks
     // the button under it; releasing over that same button clicks it.
     void onInputStep() override;
-    // The buttons the keys walk, in tree (drawing) order: those a press at their middle would
-    // reach (active, interactable, not under another button), so the focus never lands on a
-    // hidden or covered control.
+    // The buttons the keys walk, in reading order (rows top to bottom, each left to right, by
+    // their screen rectangles): those a press at their middle would reach (active,
+    // interactable, not under another button), so the focus never lands on a hidden or covered
+    // control.
     std::vector<Button*> focusOrder() const;
     Button* focused() const;
     // Forgets a press in progress.
@@ -68,6 +70,7 @@ private:
     // The canvas the keys go to: the modal one on top while one is up, else the last made
     // active canvas with a button to focus.
     bool takesKeys() const;
+    // From no focus (or one no longer shown) a step lands on the buttons' first focus.
     void moveFocus(int step);
 
     void press(Vec2 p, bool touch, int fingerId);

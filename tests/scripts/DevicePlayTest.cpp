@@ -82,12 +82,13 @@ TEST_P(OneDeviceGameTest, FromTheMenuThroughAHitARevivedLifeAndTheScorePanelToAN
         shoot(f + 35);
     }
     script << "999 dump\n";
-    for (int k = 0; k < 3; ++k) press(1000 + 4 * k, "down", "dpdown"); // Get it, No thanks, Watch now
+    press(1000, "down", "dpdown"); // Watch now, the offer's first focus
     press(1020, "return", "a");
     script << "1400 dump\n";
     shoot(1450); // still aimed low: the revived life goes too
     script << "1700 dump\n";
-    for (int k = 0; k < 2; ++k) press(1710 + 4 * k, "down", "dpdown"); // Get it, No thanks
+    press(1710, "down", "dpdown"); // Watch now, the offer's first focus
+    press(1714, "up", "dpup");     // No thanks, before it in its row
     press(1730, "return", "a");
     script << "1900 dump ScorePanel\n";
     press(1910, "down", "dpdown"); // Retry, the score panel's first

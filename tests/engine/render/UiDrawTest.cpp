@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiImage.h"
@@ -529,6 +530,56 @@ TEST(UiShade, APictureOfOneColourDrawsAsAShadeOfThatColour) {
     const auto twoColours = draw("halves", {1, 1, 1, 0.6f});
     EXPECT_EQ(twoColours->renderer->directShades(), 0u);
     EXPECT_NE(twoColours->at(86, 32), picture->at(86, 32)) << "its blue half shows blue";
+}
+
+// The keys' focus shows as a ring at the edge of the button's picture that neither its plain nor
+// its hovered look has, and one of its two lines stands out on a light and on a dark background.
+TEST(UiFocusRing, TheFocusedButtonsEdgeDiffersFromItsPlainAndHoveredLookOnAnyBackground) {
+    enum class Shown { Plain, Hovered, Focused };
+    const auto luminance = [](Rgb c) { return (c.r * 3 + c.g * 6 + c.b) / 10; };
+    for (const bool lightBackground : {true, false}) {
+        SCOPED_TRACE(lightBackground ? "on white" : "on the dark background");
+        const auto draw = [&](Shown shown) {
+            auto w = std::make_unique<RenderWorld>();
+            w->camera();
+            if (lightBackground) w->sprite("white", {}, 20, 12);
+            eng::SceneObject& canvas = makeCanvas(*w);
+            eng::SceneObject& o = element(*w, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 150});
+            image(o, "red");
+            auto& button = o.addComponent<eng::Button>();
+            if (shown == Shown::Hovered) button.setLook(eng::Button::Look::Hovered);
+            button.setShowsFocus(shown == Shown::Focused);
+            w->frame();
+            return w;
+        };
+        const auto plain = draw(Shown::Plain), hovered = draw(Shown::Hovered), focused = draw(Shown::Focused);
+        const Rgb background = lightBackground ? kWhite : kBackground;
+        // The picture is 200x100 output pixels about the middle (640, 360); the ring's lines
+        // are 3 pixels wide: the light one on the edge, the dark one outside it.
+        const struct {
+            const char* where;
+            float x, y, outX, outY; // a point on the edge and the way out
+        } sides[] = {
+            {"left", 540, 360, -1, 0}, {"right", 740, 360, 1, 0}, {"bottom", 640, 310, 0, -1}, {"top", 640, 410, 0, 1}};
+        for (const auto& side : sides) {
+            SCOPED_TRACE(side.where);
+            const Rgb inner = focused->atScreen(side.x + side.outX * 1.5f, side.y + side.outY * 1.5f);
+            const Rgb outer = focused->atScreen(side.x + side.outX * 4.5f, side.y + side.outY * 4.5f);
+            for (const auto* other : {plain.get(), hovered.get()}) {
+                EXPECT_FALSE(near(inner, other->atScreen(side.x + side.outX * 1.5f, side.y + side.outY * 1.5f)))
+                    << inner;
+                EXPECT_FALSE(near(outer, other->atScreen(side.x + side.outX * 4.5f, side.y + side.outY * 4.5f)))
+                    << outer;
+            }
+            EXPECT_GT(std::max(std::abs(luminance(inner) - luminance(background)),
+                               std::abs(luminance(outer) - luminance(background))),
+                      120)
+                << inner << " " << outer << " against " << background;
+            EXPECT_EQ(focused->atScreen(side.x + side.outX * 9, side.y + side.outY * 9), background)
+                << "the ring stays close to the button";
+        }
+        EXPECT_EQ(focused->atScreen(640, 360), kRed) << "the picture itself is unchanged";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // press and the release.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,7 +208,7 @@ struct KeyedCanvas {
     }
 };
 
-TEST(KeyFocus, WalksOnlyReachableButtonsInTreeOrderAndReturnPressesTheFocusedOne) {
+TEST(KeyFocus, WalksOnlyReachableButtonsAndReturnPressesTheFocusedOne) {
     KeyedCanvas k;
     EXPECT_EQ(k.canvas->focusOrder(), (std::vector<eng::Button*>{k.buttons[0], k.buttons[3]}));
     k.tap(eng::Key::Return);
@@ -220,8 +221,10 @@ TEST(KeyFocus, WalksOnlyReachableButtonsInTreeOrderAndReturnPressesTheFocusedOne
     for (const auto& step : walk) {
         k.tap(step.key);
         EXPECT_EQ(k.canvas->focused(), k.buttons[static_cast<std::size_t>(step.focused)]);
-        EXPECT_EQ(k.buttons[static_cast<std::size_t>(step.focused)]->look(), eng::Button::Look::Hovered)
-            << "the focus is seen";
+        const eng::Button* b = k.buttons[static_cast<std::size_t>(step.focused)];
+        EXPECT_TRUE(b->showsFocus()) << "the focus is seen";
+        EXPECT_EQ(b->look(), eng::Button::Look::Normal) << "and not as the mouse's hover";
+        for (const eng::Button* other : k.buttons) EXPECT_EQ(other->showsFocus(), other == b);
     }
     k.tap(eng::Key::Return);
     EXPECT_EQ(k.clicks, (std::vector<int>{0, 0, 0, 1}));
@@ -264,4 +267,84 @@ TEST(KeyFocus, AHiddenFocusIsDroppedTheArrowsMayBeLeftToThePlayAndAModalCanvasTa
     k.tap(eng::Key::Return);
     EXPECT_EQ(okClicks, 1);
     EXPECT_EQ(k.clicks[0], 0);
+}
+
+// Buttons made out of reading order: a row of three a little out of line, one below the row's
+// middle, and a bottom row of two. Tab and Down read them row by row, left to right, Up
+// back; the first step lands on the one named first focus.
+TEST(KeyFocus, TabReadsRowsTopToBottomLeftToRightAndTheFirstStepLandsOnTheFirstFocus) {
+    eng::Engine engine;
+    engine.screen().width = 1920;
+    engine.screen().height = 1080;
+    auto& root = engine.createObject("UICanvas");
+    auto* canvas = &root.addComponent<eng::Canvas>();
+    std::map<std::string, eng::Button*> by;
+    // name, middle, size: made bottom row first, each row right to left.
+    const struct {
+        const char* name;
+        float x, y, w, h;
+    } made[] = {{"bottomRight", 400, -300, 200, 100}, {"bottomLeft", -400, -300, 200, 100},
+                {"middle", 0, -80, 200, 100},         {"right", 400, 240, 200, 100},
+                {"centre", 0, 200, 300, 300},         {"left", -400, 250, 200, 100}};
+    for (const auto& m : made) {
+        auto& o = engine.createObject(m.name, &root);
+        auto& rect = o.addComponent<eng::UiRect>();
+        rect.anchoredPosition = {m.x, m.y};
+        rect.sizeDelta = {m.w, m.h};
+        by[m.name] = &o.addComponent<eng::Button>();
+    }
+    engine.runFrame(1 / 60.f);
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const eng::Button* b : canvas->focusOrder()) out.push_back(b->object().name());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"left", "centre", "right", "middle", "bottomLeft", "bottomRight"}));
+
+    const auto tap = [&](eng::Key key) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::KeyDown;
+        e.key = key;
+        engine.queueInput(e);
+        engine.runFrame(1 / 60.f);
+        e.kind = InputEvent::Kind::KeyUp;
+        engine.queueInput(e);
+        engine.runFrame(1 / 60.f);
+    };
+    const struct {
+        eng::Key key;
+        const char* focused;
+    } walk[] = {{eng::Key::Tab, "left"},   {eng::Key::Tab, "centre"},      {eng::Key::Down, "right"},
+                {eng::Key::Tab, "middle"}, {eng::Key::Down, "bottomLeft"}, {eng::Key::Tab, "bottomRight"},
+                {eng::Key::Tab, "left"},   {eng::Key::Up, "bottomRight"},  {eng::Key::Up, "bottomLeft"}};
+    for (const auto& step : walk) {
+        tap(step.key);
+        EXPECT_EQ(canvas->focused(), by[step.focused]) << "expected " << step.focused;
+    }
+
+    // A panel's first focus: the first step from no focus lands there, whichever key it is.
+    for (eng::Key key : {eng::Key::Tab, eng::Key::Down, eng::Key::Up}) {
+        eng::Engine e2;
+        e2.screen().width = 1920;
+        e2.screen().height = 1080;
+        auto& r2 = e2.createObject("UICanvas");
+        auto& c2 = r2.addComponent<eng::Canvas>();
+        eng::Button* safe = nullptr;
+        for (float x : {-300.0f, 0.0f, 300.0f}) {
+            auto& o = e2.createObject("b", &r2);
+            auto& rect = o.addComponent<eng::UiRect>();
+            rect.anchoredPosition = {x, 0};
+            rect.sizeDelta = {200, 100};
+            auto& b = o.addComponent<eng::Button>();
+            if (x == 300) safe = &b;
+        }
+        safe->firstFocus = true;
+        e2.runFrame(1 / 60.f);
+        InputEvent e;
+        e.kind = InputEvent::Kind::KeyDown;
+        e.key = key;
+        e2.queueInput(e);
+        e2.runFrame(1 / 60.f);
+        EXPECT_EQ(c2.focused(), safe) << eng::keyName(key);
+    }
 }

@@ -80,15 +80,38 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
     };
     load(game::kStartPageScene);
     frames(120);
-    const Names startPage{"PlayButton",    "HowToPlayButton", "ScoresButton",   "SoundOnButton",  "FacebookButton",
-                          "TwitterButton", "RateUsButton",    "SettingsButton", "MoreGamesButton"};
+    // Where the first Tab lands: the screen's or open panel's first focus.
+    const auto firstTab = [&] {
+        eng::InputEvent tab;
+        tab.kind = eng::InputEvent::Kind::KeyDown;
+        tab.key = eng::Key::Tab;
+        engine.queueInput(tab);
+        frames(1);
+        tab.kind = eng::InputEvent::Kind::KeyUp;
+        engine.queueInput(tab);
+        frames(1);
+        std::string name;
+        engine.forEachComponent([&](eng::Component& c) {
+            if (auto* canvas = dynamic_cast<eng::Canvas*>(&c); canvas && canvas->isActiveAndEnabled())
+                if (eng::Button* b = canvas->focused()) name = b->object().name();
+        });
+        return name;
+    };
+    load(game::kStartPageScene);
+    frames(120);
+    // Reading order: the row of Play between its two icons, then the bottom row left to right.
+    const Names startPage{"HowToPlayButton", "PlayButton",      "ScoresButton",   "SoundOnButton", "RateUsButton",
+                          "SettingsButton",  "MoreGamesButton", "FacebookButton", "TwitterButton"};
     EXPECT_EQ(order(), startPage);
+    EXPECT_EQ(firstTab(), "PlayButton");
     click("SettingsButton");
     EXPECT_EQ(order(), (Names{"RemindersSwitch", "UsageStatisticsSwitch", "CloseSettingsButton"}));
+    EXPECT_EQ(firstTab(), "RemindersSwitch") << "from the page's focus, now under the shade";
     load(game::kStartPageScene);
     frames(120);
     click("RateUsButton");
     EXPECT_EQ(order(), (Names{"FeedbackButton", "StoreButton", "CloseRateUsButton"}));
+    EXPECT_EQ(firstTab(), "FeedbackButton");
     load(game::kStartPageScene);
     frames(120);
     eng::InputEvent back;
@@ -96,6 +119,7 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
     engine.queueInput(back);
     frames(90);
     EXPECT_EQ(order(), (Names{"QuitButton", "StayButton"})) << "the exit panel of the back key";
+    EXPECT_EQ(firstTab(), "StayButton") << "the exit panel's safe choice";
     for (auto [index, only] : {std::pair{game::kHowToPlayScene, "BackButton"},
                                {game::kScoreScene, "BackButton"},
                                {game::kGameScene, "MenuButton"}}) {
