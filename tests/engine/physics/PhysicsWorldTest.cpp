@@ -502,16 +502,16 @@ TEST_F(PhysicsTest, AMovingBodyIsDrawnBetweenItsLastTwoSteps) {
         const float alpha = engine.physicsAlpha();
         ASSERT_GE(alpha, 0.0f);
         ASSERT_LT(alpha, 1.0f);
-        const Vec2 offset = engine.physics().drawnOffset(arrow, alpha);
+        const Vec2 offset = engine.physics().drawnPose(arrow, alpha).shift;
         const float drawn = arrow.position().x + offset.x;
         EXPECT_NEAR(offset.x, -10 * kStep * (1 - alpha), 1e-4f) << "frame " << frame;
-        EXPECT_EQ(engine.physics().drawnOffset(tip, alpha).x, offset.x);
+        EXPECT_EQ(engine.physics().drawnPose(tip, alpha).shift.x, offset.x);
         EXPECT_GT(drawn, lastDrawn) << "frame " << frame << ": drawn steadily forward";
         lastDrawn = drawn;
-        EXPECT_EQ(engine.physics().drawnOffset(still, alpha).x, 0) << "no step moved it";
+        EXPECT_EQ(engine.physics().drawnPose(still, alpha).shift.x, 0) << "no step moved it";
     }
     arrow.setPosition({-3, 0, 0});
-    EXPECT_EQ(engine.physics().drawnOffset(arrow, 0.5f).x, 0) << "moved by the game since the step";
+    EXPECT_EQ(engine.physics().drawnPose(arrow, 0.5f).shift.x, 0) << "moved by the game since the step";
 }
 
 // ---------------------------------------------------------------- bodies and colliders at rest
