@@ -514,6 +514,37 @@ TEST_F(PhysicsTest, AMovingBodyIsDrawnBetweenItsLastTwoSteps) {
     EXPECT_EQ(engine.physics().drawnPose(arrow, 0.5f).shift.x, 0) << "moved by the game since the step";
 }
 
+// A body spinning across the half turn is drawn turned the short way between its last two
+// steps, its child carried round with it at its own distance; once the game sets the turn
+// itself, that turn is drawn, not blended with the step's.
+TEST_F(PhysicsTest, ASpinningBodyIsDrawnTurningTheShortWayRound) {
+    engine.physics().setGravity({0, 0});
+    SceneObject& wheel = ball("Wheel", {0, 0, 0});
+    SceneObject& spoke = child("Spoke", wheel, {1, 0, 0});
+    wheel.setRotation(eng::Quat::aroundZ(175));
+    wheel.setActive(true);
+    engine.runFrame(0);
+    b2Of(*wheel.getComponent<Body>())->SetAngularVelocity(10); // about 11 degrees a step
+    engine.runFrame(kStep * 0.5f);                             // no step: half way to the next
+
+    const float before = wheel.eulerAngles().z;
+    engine.runFrame(kStep);
+    const float after = wheel.eulerAngles().z;
+    const float alpha = engine.physicsAlpha();
+    ASSERT_NEAR(alpha, 0.5f, 1e-3f);
+    const float stepTurn = std::remainder(after - before, 360.0f);
+    ASSERT_GT(stepTurn, 5.0f) << "it turns across 180 degrees: " << before << " to " << after;
+
+    const eng::PhysicsWorld::DrawnPose pose = engine.physics().drawnPose(spoke, alpha);
+    const Vec3 centre = pose.apply(wheel.position()), tip = pose.apply(spoke.position());
+    const float drawn = std::atan2(tip.y - centre.y, tip.x - centre.x) * eng::kRadToDeg;
+    EXPECT_NEAR(std::remainder(drawn - (before + stepTurn * alpha), 360.0f), 0, 1e-2f) << "drawn at " << drawn;
+    EXPECT_NEAR((tip - centre).length(), 1, 1e-4f) << "the spoke keeps its length";
+
+    wheel.setRotation(eng::Quat::aroundZ(30));
+    EXPECT_EQ(engine.physics().drawnPose(spoke, alpha).turn, 0) << "turned by the game since the step";
+}
+
 // ---------------------------------------------------------------- bodies and colliders at rest
 
 // The world position of a collider's fixture centre: its body's transform applied to the shape.
