@@ -113,9 +113,11 @@ struct PhysicsWorld::Impl {
     bool collidersResting = false;
     std::vector<Deferred> deferred;
     std::vector<StepStart> moving;
-    // The positions the last step moved objects from and to.
+    // The poses the last step moved objects from and to (angles in degrees, as the objects
+    // report them).
     struct Moved {
         Vec2 from, to;
+        float fromAngle = 0, toAngle = 0;
     };
     std::unordered_map<const SceneObject*, Moved> moved;
 };
@@ -316,13 +318,16 @@ void PhysicsWorld::step(float dt) {
         b2Body* b = s.body->b2();
         SceneObject& object = s.body->object();
         const b2Vec2 p = b->GetPosition();
-        if (p != s.position) {
-            object.setPosition({p.x, p.y, object.position().z});
-            m.moved[&object] = {{s.position.x, s.position.y}, object.position().xy()};
-        }
-        if (b->GetAngle() != s.angle) {
+        const bool shifted = p != s.position, turned = b->GetAngle() != s.angle;
+        if (shifted) object.setPosition({p.x, p.y, object.position().z});
+        if (turned) {
             const Vec3 e = object.eulerAngles();
             object.setRotation(Quat::fromEuler(e.x, e.y, b->GetAngle() * kRadToDeg));
+        }
+        if (shifted || turned) {
+            const float angle = object.eulerAngles().z;
+            const float stepTurn = (b->GetAngle() - s.angle) * kRadToDeg;
+            m.moved[&object] = {{s.position.x, s.position.y}, object.position().xy(), angle - stepTurn, angle};
         }
         PoseTrack& track = s.body->link_->track;
         if (track.known && sameAtAnyAngle(*b)) {
@@ -335,16 +340,27 @@ void PhysicsWorld::step(float dt) {
     restBodies();
 }
 
-Vec2 PhysicsWorld::drawnOffset(const SceneObject& object, float alpha) const {
+Vec3 PhysicsWorld::DrawnPose::apply(Vec3 p) const {
+    if (turn == 0) return {p.x + shift.x, p.y + shift.y, p.z};
+    const float c = std::cos(turn * kDegToRad), s = std::sin(turn * kDegToRad);
+    const float dx = p.x - pivot.x, dy = p.y - pivot.y;
+    return {pivot.x + shift.x + c * dx - s * dy, pivot.y + shift.y + s * dx + c * dy, p.z};
+}
+
+PhysicsWorld::DrawnPose PhysicsWorld::drawnPose(const SceneObject& object, float alpha) const {
     const auto& moved = impl_->moved;
     if (moved.empty()) return {};
     for (const SceneObject* o = &object; o; o = o->parent()) {
         const auto it = moved.find(o);
         if (it == moved.end()) continue;
         const Impl::Moved& m = it->second;
-        // Moved by the game since the step (a pinned arrow): drawn where it is.
-        if (o->position().xy() != m.to) return {};
-        return (m.from - m.to) * (1.0f - std::clamp(alpha, 0.0f, 1.0f));
+        const float behind = 1.0f - std::clamp(alpha, 0.0f, 1.0f);
+        DrawnPose pose;
+        pose.pivot = o->position().xy();
+        // Set by the game since the step: drawn as it is, not blended with the step's pose.
+        if (pose.pivot == m.to) pose.shift = (m.from - m.to) * behind;
+        if (o->eulerAngles().z == m.toAngle) pose.turn = -std::remainder(m.toAngle - m.fromAngle, 360.0f) * behind;
+        return pose;
     }
     return {};
 }

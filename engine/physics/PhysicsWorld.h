@@ -45,12 +45,20 @@ public:
     void deliverContacts();
     bool locked() const;
 
-    // Where a moving body's object is drawn between physics steps: its pose interpolated
-    // between the last two steps, alpha (0..1) of the way from the one before to the last.
-    // The offset from the object's own world position, for the object and everything under it
-    // (none for objects no step moved, or that the game has moved since). Drawing only: the
-    // game's state never sees it.
-    Vec2 drawnOffset(const SceneObject& object, float alpha) const;
+    // How a moving body's object, and everything under it, is drawn between physics steps: one
+    // rigid move from where the objects are to their pose interpolated between the last two
+    // steps, alpha (0..1) of the way from the one before to the last, turning the short way
+    // round. Its position and its turn are each left as they are when no step changed them
+    // or the game has set them since (a pinned arrow; a flying one the game turns along its
+    // path). Drawing only: the game's state never sees it.
+    struct DrawnPose {
+        Vec2 pivot;     // the moved object's own world position, which the turn is about
+        Vec2 shift;     // from its position to where it is drawn
+        float turn = 0; // degrees, counter-clockwise
+        // Where a world point of the object or its children is drawn.
+        Vec3 apply(Vec3 p) const;
+    };
+    DrawnPose drawnPose(const SceneObject& object, float alpha) const;
 
     Vec2 gravity() const;
     void setGravity(Vec2 g);

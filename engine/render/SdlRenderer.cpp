@@ -351,10 +351,12 @@ SdlRenderer::Placement SdlRenderer::place(const SpriteDisplay& display, const Ca
     // The object's world axes on screen give its turn, size and any mirroring (a negative
     // scale), through every parent. A body the physics moves is drawn between its last two
     // steps, so its flight is smooth whatever the frame rate.
-    const Vec2 between = physics_ ? physics_->drawnOffset(o, physicsAlpha_) : Vec2{};
-    const Vec3 origin = o.transformPoint({}) + Vec3{between.x, between.y, 0};
-    const Vec3 ax = o.transformPoint({1, 0, 0}) - origin;
-    const Vec3 ay = o.transformPoint({0, 1, 0}) - origin;
+    // Every part of it is drawn from the body's one pose: the move keeps the axes' lengths.
+    const PhysicsWorld::DrawnPose between =
+        physics_ ? physics_->drawnPose(o, physicsAlpha_) : PhysicsWorld::DrawnPose{};
+    const Vec3 origin = between.apply(o.transformPoint({}));
+    const Vec3 ax = between.apply(o.transformPoint({1, 0, 0})) - origin;
+    const Vec3 ay = between.apply(o.transformPoint({0, 1, 0})) - origin;
     const float w = sprite.width * std::hypot(ax.x, ax.y) * ppu;
     const float h = sprite.height * std::hypot(ay.x, ay.y) * ppu;
     Placement p;
@@ -380,6 +382,12 @@ SdlRenderer::Placement SdlRenderer::place(const SpriteDisplay& display, const Ca
     if (isStraight(p.degrees, p.flip)) p.dst = snapped(p.dst);
     p.center = {px * w, (1 - py) * h};
     return p;
+}
+
+SdlRenderer::Placement SdlRenderer::drawnPlacement(const SpriteDisplay& display, const Engine& engine) const {
+    const Camera* camera = engine.mainCamera();
+    if (!camera || !display.sprite || outHeight_ <= 0) return {};
+    return place(display, *camera);
 }
 
 bool SdlRenderer::backgroundCoversOutput(const Camera& camera) {

@@ -68,6 +68,19 @@ public:
     // The bytes of pixels the sprites' textures hold now.
     std::size_t pictureBytes() const { return sprites_.pixelBytes(); }
 
+    // Where a world sprite lands on the output: its rectangle, turn, flips and the point it
+    // turns about; not visible when it is too small or wholly off the output.
+    struct Placement {
+        bool visible = false;
+        SDL_FRect dst{};
+        float degrees = 0;
+        int flip = 0;
+        SDL_FPoint center{};
+    };
+    // Where the last frame drew a world sprite in the main camera's view (what a look at the
+    // output would find, without reading pixels).
+    Placement drawnPlacement(const SpriteDisplay& display, const Engine& engine) const;
+
 private:
     const PhysicsWorld* physics_ = nullptr; // of the engine being drawn
     float physicsAlpha_ = 0;                // its frame's time past the last physics step
@@ -96,15 +109,6 @@ private:
     bool coversOutput(const UiItem& item);
     // Whether the picture drawn over dst is opaque and dst holds the whole output.
     bool opaqueOverOutput(const std::string& picture, const SDL_FRect& dst);
-    // Where a world sprite lands on the output: its rectangle, turn, flips and the point it
-    // turns about; not visible when it is too small or wholly off the output.
-    struct Placement {
-        bool visible = false;
-        SDL_FRect dst{};
-        float degrees = 0;
-        int flip = 0;
-        SDL_FPoint center{};
-    };
     Placement place(const SpriteDisplay& display, const Camera& camera) const;
     // Whether the lowest world sprite (the background) is opaque, unturned and over the whole
     // output, so the frame needs no clear under it.

@@ -502,16 +502,47 @@ TEST_F(PhysicsTest, AMovingBodyIsDrawnBetweenItsLastTwoSteps) {
         const float alpha = engine.physicsAlpha();
         ASSERT_GE(alpha, 0.0f);
         ASSERT_LT(alpha, 1.0f);
-        const Vec2 offset = engine.physics().drawnOffset(arrow, alpha);
+        const Vec2 offset = engine.physics().drawnPose(arrow, alpha).shift;
         const float drawn = arrow.position().x + offset.x;
         EXPECT_NEAR(offset.x, -10 * kStep * (1 - alpha), 1e-4f) << "frame " << frame;
-        EXPECT_EQ(engine.physics().drawnOffset(tip, alpha).x, offset.x);
+        EXPECT_EQ(engine.physics().drawnPose(tip, alpha).shift.x, offset.x);
         EXPECT_GT(drawn, lastDrawn) << "frame " << frame << ": drawn steadily forward";
         lastDrawn = drawn;
-        EXPECT_EQ(engine.physics().drawnOffset(still, alpha).x, 0) << "no step moved it";
+        EXPECT_EQ(engine.physics().drawnPose(still, alpha).shift.x, 0) << "no step moved it";
     }
     arrow.setPosition({-3, 0, 0});
-    EXPECT_EQ(engine.physics().drawnOffset(arrow, 0.5f).x, 0) << "moved by the game since the step";
+    EXPECT_EQ(engine.physics().drawnPose(arrow, 0.5f).shift.x, 0) << "moved by the game since the step";
+}
+
+// A body spinning across the half turn is drawn turned the short way between its last two
+// steps, its child carried round with it at its own distance; once the game sets the turn
+// itself, that turn is drawn, not blended with the step's.
+TEST_F(PhysicsTest, ASpinningBodyIsDrawnTurningTheShortWayRound) {
+    engine.physics().setGravity({0, 0});
+    SceneObject& wheel = ball("Wheel", {0, 0, 0});
+    SceneObject& spoke = child("Spoke", wheel, {1, 0, 0});
+    wheel.setRotation(eng::Quat::aroundZ(175));
+    wheel.setActive(true);
+    engine.runFrame(0);
+    b2Of(*wheel.getComponent<Body>())->SetAngularVelocity(10); // about 11 degrees a step
+    engine.runFrame(kStep * 0.5f);                             // no step: half way to the next
+
+    const float before = wheel.eulerAngles().z;
+    engine.runFrame(kStep);
+    const float after = wheel.eulerAngles().z;
+    const float alpha = engine.physicsAlpha();
+    ASSERT_NEAR(alpha, 0.5f, 1e-3f);
+    const float stepTurn = std::remainder(after - before, 360.0f);
+    ASSERT_GT(stepTurn, 5.0f) << "it turns across 180 degrees: " << before << " to " << after;
+
+    const eng::PhysicsWorld::DrawnPose pose = engine.physics().drawnPose(spoke, alpha);
+    const Vec3 centre = pose.apply(wheel.position()), tip = pose.apply(spoke.position());
+    const float drawn = std::atan2(tip.y - centre.y, tip.x - centre.x) * eng::kRadToDeg;
+    EXPECT_NEAR(std::remainder(drawn - (before + stepTurn * alpha), 360.0f), 0, 1e-2f) << "drawn at " << drawn;
+    EXPECT_NEAR((tip - centre).length(), 1, 1e-4f) << "the spoke keeps its length";
+
+    wheel.setRotation(eng::Quat::aroundZ(30));
+    EXPECT_EQ(engine.physics().drawnPose(spoke, alpha).turn, 0) << "turned by the game since the step";
 }
 
 // ---------------------------------------------------------------- bodies and colliders at rest
