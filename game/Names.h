@@ -69,8 +69,10 @@ inline constexpr char kArrowsText[] = "ArrowsText";           // "Arrows : N"
 inline constexpr char kLife1[] = "Life1";                     // the three life images
 inline constexpr char kLife2[] = "Life2";
 inline constexpr char kLife3[] = "Life3";
-inline constexpr char kMoreGamesPanel[] = "MoreGamesPanel"; // the more-games panel of the start page
-inline constexpr char kExitPanel[] = "ExitPanel";           // the start page's exit question
+inline constexpr char kMoreGamesPanel[] = "MoreGamesPanel";               // the more-games panel of the start page
+inline constexpr char kExitPanel[] = "ExitPanel";                         // the start page's exit question
+inline constexpr char kMoreGamesSpinner[] = "Spinner";                    // the more-games loading object's spinner
+inline constexpr char kMoreGamesNoConnection[] = "MoreGamesNoConnection"; // its "No connection" line
 // The target's glide marks, a top and a bottom for each of the five pairs.
 inline constexpr const char* kTopMarks[] = {"TopPos", "TopPos1", "TopPos2", "TopPos3", "TopPos4"};
 inline constexpr const char* kBottomMarks[] = {"BottomPos", "BottomPos1", "BottomPos2", "BottomPos3", "BottomPos4"};
@@ -175,6 +177,21 @@ inline constexpr char kMessageReceived[] = "Received a new message from: "; // +
 namespace toast {
 inline constexpr char kVideoNotAvailable[] = "Video is not avilable,Try again!";
 inline constexpr char kCheckInternet[] = "Check your internet connection & try again!";
+inline constexpr char kCannotOpen[] = "Could not open "; // + what (link::), when the device cannot open it
 } // namespace toast
+
+// What a link opens, as the player reads it in toast::kCannotOpen.
+namespace link {
+inline constexpr char kFacebookPage[] = "the Facebook page"; // the studio's Facebook page
+inline constexpr char kTwitterPage[] = "the Twitter page";   // the studio's Twitter page
+inline constexpr char kMail[] = "the mail app";              // the feedback mail
+inline constexpr char kStorePage[] = "the store page";       // a game's store page (rating, promotion)
+} // namespace link
+
+// Texts the player reads in the panels.
+namespace label {
+inline constexpr char kLookingForGames[] = "Looking for more games..."; // under the more-games spinner
+inline constexpr char kNoConnection[] = "No connection"; // under it once a fetch failed or the device is offline
+} // namespace label
 
 } // namespace game

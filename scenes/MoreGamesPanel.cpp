@@ -68,18 +68,24 @@ SceneObject& buildButtonTemplate(eng::Engine& e, SceneObject& box, const Layout&
     return button;
 }
 
-// Shown while no catalogue is cached (offline, or before the first download ends).
+// Shown while no catalogue is cached (offline, or before the first download ends). Once a
+// download failed or the device is offline, the spinner stops and "No connection" shows
+// under the text, clear of the Back and Exit buttons below.
 SceneObject& buildLoading(eng::Engine& e, SceneObject& box) {
     const auto& a = GameAssets::get();
     SceneObject& loading = child(e, box, "MoreGamesLoading");
     rect(loading, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 300});
-    SceneObject& spinner = child(e, loading, "Spinner");
-    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {120, 120});
+    SceneObject& spinner = child(e, loading, game::name::kMoreGamesSpinner);
+    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 70}, {120, 120});
     eng::ui::image(spinner, a.spinner);
     spinner.addComponent<game::LoadingRotate>();
     SceneObject& words = child(e, loading, "Text");
-    rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {900, 60});
-    text(words, "Looking for more games...", 40);
+    rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -30}, {900, 60});
+    text(words, game::label::kLookingForGames, 40);
+    SceneObject& offline = child(e, loading, game::name::kMoreGamesNoConnection);
+    rect(offline, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -90}, {900, 50});
+    text(offline, game::label::kNoConnection, 36);
+    offline.setActive(false);
     loading.setActive(false);
     return loading;
 }

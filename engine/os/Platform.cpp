@@ -17,6 +17,11 @@ bool Platform::openAddress(const std::string& address) {
         Log::warning("not opening '" + address + "': " + why);
         return false;
     }
+    // A device without an opener, as the run setting says: nothing is handed on.
+    if (settingOr(settings_, "device.opener", 1.0) == 0) {
+        Log::warning("cannot open '" + address + "': the device has no opener (device.opener 0)");
+        return false;
+    }
     if (!handOn(address)) return false;
     if (onOpen) onOpen(address);
     return true;

@@ -34,7 +34,8 @@ public:
     // verb) overrides the device's own answer.
     bool internetReachable();
     // Opens an https, mailto or market address; other schemes, and market addresses whose
-    // package is not a package name, are refused with a log line. True when handed on.
+    // package is not a package name, are refused with a log line, as is every address when the
+    // run setting "device.opener" is 0 (a device with no opener installed). True when handed on.
     bool openAddress(const std::string& address);
     // The device's facts; "device.os" and "device.model" override its own, "app.product_name"
     // and "app.version" name the game (defaults: "Archery" and this build's version).

@@ -14,6 +14,7 @@
 #include "engine/ui/UiText.h"
 #include "game/Context.h"
 #include "game/Names.h"
+#include "game/services/OpenLink.h"
 
 namespace game {
 
@@ -78,8 +79,10 @@ void CrossPromotionAds::show(eng::SceneObject* RefObj, eng::SceneObject* RefButt
     prototypeContent = RefContent;
     prototypeLoading = RefLoading;
     isAllGamesInstalled = false;
+    showNoConnection(false);
 
-    if (!engine().platform().internetReachable()) return showGamesIfFilesExistAtPath();
+    sawOffline_ = !engine().platform().internetReachable();
+    if (sawOffline_) return showGamesIfFilesExistAtPath(true);
     // A cached catalogue that cannot be read is removed here, and fetched as if never cached.
     const auto cached = cache_.catalogue();
     const std::int32_t* version = cached && cached->version ? &*cached->version : nullptr;
@@ -102,7 +105,7 @@ eng::Sequence CrossPromotionAds::getJsonFile() {
                              PromotionCache::catalogueDeadline(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
-        showGamesIfFilesExistAtPath();
+        showGamesIfFilesExistAtPath(true);
         co_return;
     }
     if (!cache_.makeFolder("Json")) co_return;
@@ -134,7 +137,7 @@ eng::Sequence CrossPromotionAds::getAssetBundle(std::int32_t version) {
                                                PromotionCache::bundleDeadline(engine().settings()));
     co_await www.finished();
     if (failed(www)) {
-        showGamesIfFilesExistAtPath();
+        showGamesIfFilesExistAtPath(true);
         co_return;
     }
     // A bundle loaded already serves the rest of the run; this one is dropped unsaved.
@@ -182,13 +185,35 @@ eng::Sequence CrossPromotionAds::loadCachedBundle() {
 
 void CrossPromotionAds::resetVideoCrossPromotion() { engine().store().setInt(key::kNextGameIndex, 0); }
 
-void CrossPromotionAds::showGamesIfFilesExistAtPath() {
+void CrossPromotionAds::showGamesIfFilesExistAtPath(bool noConnection) {
     if (!panelShown()) return;
     if (!cache_.hasCatalogue()) {
         if (prototypeLoading) prototypeLoading->setActive(true);
+        showNoConnection(noConnection);
         return;
     }
     if (bundle || cache_.hasBundle()) showCrossPromoGames();
+}
+
+void CrossPromotionAds::showNoConnection(bool shown) {
+    noConnection_ = shown;
+    if (!prototypeLoading) return;
+    for (const auto& part : prototypeLoading->children()) {
+        if (part->name() == name::kMoreGamesNoConnection) part->setActive(shown);
+        if (part->name() == name::kMoreGamesSpinner) part->setActive(!shown);
+    }
+}
+
+void CrossPromotionAds::retryIfReconnected() {
+    if (!noConnection_ || !panelShown()) return;
+    // A download that failed while the device counted itself online waits for the network to
+    // go and come back (or the panel to open again), instead of being asked again every frame.
+    if (!engine().platform().internetReachable()) {
+        sawOffline_ = true;
+        return;
+    }
+    if (!sawOffline_) return;
+    show(panelObjectRef.get(), prototypeButton.get(), prototypeContent.get(), prototypeLoading.get());
 }
 
 void CrossPromotionAds::destroyAll() {
@@ -216,6 +241,7 @@ void CrossPromotionAds::showCrossPromoGames() {
 
 void CrossPromotionAds::buildGrid() {
     if (!panelShown()) return;
+    showNoConnection(false);
     if (prototypeLoading) prototypeLoading->setActive(false);
     destroyAll();
     if (!cache_.hasCatalogue()) {
@@ -268,7 +294,7 @@ void CrossPromotionAds::buildGrid() {
 }
 
 void CrossPromotionAds::onClick(const std::string& pckgName) {
-    engine().platform().openAddress("market://details?id=" + pckgName);
+    openLink(engine(), "market://details?id=" + pckgName, link::kStorePage);
 }
 
 } // namespace game

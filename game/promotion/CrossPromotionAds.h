@@ -37,6 +37,10 @@ public:
     // loaded is read on a worker first, and the grid built once it is in).
     void showCrossPromoGames();
     bool gameInstalled(const std::string& bundleID) const;
+    // While the panel shows "No connection" (offline, or a download failed with nothing to
+    // show): once the network is back after being away, the panel is shown again, fetching
+    // what is missing.
+    void retryIfReconnected();
 
     // The cached files (the video popup reads the catalogue); set up at the create step.
     const PromotionCache& cache() const { return cache_; }
@@ -54,8 +58,11 @@ private:
     // The grid from the cached catalogue and the bundle loaded (none: no buttons).
     void buildGrid();
     void resetVideoCrossPromotion();
-    // The offline and failure fallback: the grid from the cached files, or the loading object.
-    void showGamesIfFilesExistAtPath();
+    // The offline and failure fallback: the grid from the cached files, or the loading object
+    // (with "No connection" when `noConnection`).
+    void showGamesIfFilesExistAtPath(bool noConnection = false);
+    // The loading object's spinner turns, or stops with "No connection" under it.
+    void showNoConnection(bool shown);
     void destroyAll();
     void onClick(const std::string& pckgName);
 
@@ -66,6 +73,8 @@ private:
     PromotionCache cache_;
     std::shared_ptr<eng::AssetBundle> bundle; // shared by copies of this component (none are made)
     bool cachedLoading_ = false;              // while loadCachedBundle runs
+    bool noConnection_ = false;               // while the panel shows "No connection"
+    bool sawOffline_ = false;                 // the device was offline since the last show
 };
 
 } // namespace game

@@ -10,4 +10,8 @@ void ShowCrossPromoGames::onEnabled() {
         manager->show(&object(), prototypeButton.get(), prototypeContent.get(), prototypeLoading.get());
 }
 
+void ShowCrossPromoGames::onFrame() {
+    if (auto* manager = context(engine()).crossPromotionAds.get()) manager->retryIfReconnected();
+}
+
 } // namespace game

@@ -1,6 +1,7 @@
 // The more-games grid's host, on the panel that shows the grid: each time the panel is
 // enabled it hands its objects to the catalogue manager, which builds the grid from the cache
-// or downloads what is missing.
+// or downloads what is missing; while it shows "No connection", it asks the manager each frame
+// to try again once the network is back.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -15,6 +16,7 @@ public:
     eng::Handle<eng::SceneObject> prototypeLoading; // shown while no catalogue is cached
 
     void onEnabled() override;
+    void onFrame() override;
 };
 
 } // namespace game

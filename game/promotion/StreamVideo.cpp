@@ -11,6 +11,7 @@
 #include "game/Names.h"
 #include "game/promotion/CrossPromotionAds.h"
 #include "game/promotion/PromotionCatalogue.h"
+#include "game/services/OpenLink.h"
 #include "game/widgets/LoadingCircle.h"
 
 namespace game {
@@ -174,7 +175,7 @@ eng::Sequence StreamVideo::prepareVideo(std::optional<std::string> url) {
 }
 
 void StreamVideo::onClick(const std::string& pckgName) {
-    engine().platform().openAddress("market://details?id=" + pckgName);
+    openLink(engine(), "market://details?id=" + pckgName, link::kStorePage);
 }
 
 } // namespace game

@@ -4,6 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/os/Platform.h"
+#include "game/Names.h"
+#include "game/services/OpenLink.h"
 
 namespace game {
 
@@ -12,14 +14,16 @@ constexpr double kOpenDelay = 1.0;
 }
 
 void FacebookTwitter::facebook() {
-    startSequence(openPage("social.facebook_url", "https://www.facebook.com/archerygame"));
+    startSequence(openPage("social.facebook_url", "https://www.facebook.com/archerygame", link::kFacebookPage));
 }
 
-void FacebookTwitter::twitter() { startSequence(openPage("social.twitter_url", "https://twitter.com/archerygame")); }
+void FacebookTwitter::twitter() {
+    startSequence(openPage("social.twitter_url", "https://twitter.com/archerygame", link::kTwitterPage));
+}
 
-eng::Sequence FacebookTwitter::openPage(std::string settingKey, std::string fallback) {
+eng::Sequence FacebookTwitter::openPage(std::string settingKey, std::string fallback, const char* what) {
     co_await eng::WaitSeconds{kOpenDelay};
-    engine().platform().openAddress(eng::settingOr(engine().settings(), settingKey, fallback));
+    openLink(engine(), eng::settingOr(engine().settings(), settingKey, fallback), what);
 }
 
 } // namespace game

@@ -16,7 +16,7 @@ public:
     void twitter();
 
 private:
-    eng::Sequence openPage(std::string settingKey, std::string fallback);
+    eng::Sequence openPage(std::string settingKey, std::string fallback, const char* what);
 };
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "engine/os/Platform.h"
 #include "engine/store/SettingsStore.h"
 #include "game/Names.h"
+#include "game/services/OpenLink.h"
 
 namespace game {
 
@@ -66,13 +67,13 @@ void SendMail::emailUs() {
     body += "\n\nGame Version: ";
     body += facts.version;
     body += "\n\n" + kRule + "\n\n";
-    engine().platform().openAddress("mailto:" + email + "?subject=" + subject + "&body=" + escapeUrl(body));
+    openLink(engine(), "mailto:" + email + "?subject=" + subject + "&body=" + escapeUrl(body), link::kMail);
 }
 
 void SendMail::giveStar() {
     readSettings();
     engine().store().setInt(key::kRateUs, 1);
-    engine().platform().openAddress("market://details?id=" + packageName);
+    openLink(engine(), "market://details?id=" + packageName, link::kStorePage);
 }
 
 void SendMail::hidePanel() { object().setActive(false); }

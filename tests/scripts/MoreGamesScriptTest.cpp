@@ -173,6 +173,54 @@ TEST_F(MoreGamesScriptTest, OfflineNothingIsFetchedAndTheLoadingObjectShows) {
     playedOn(r);
 }
 
+// With nothing cached, the loading object says "No connection" (its spinner stopped) once the
+// device is offline at the opening or the download failed, and fetches again only when the
+// network comes back: the grid fills then, or the line stays after a second failure.
+TEST_F(MoreGamesScriptTest, NoConnectionShowsUntilTheNetworkIsBackAndTheGridFills) {
+    const struct {
+        const char* name;
+        bool online;    // at the opening
+        int status;     // the catalogue's (200: served)
+        bool gridAfter; // the grid at frame 120, after `net online` at 70
+    } cases[] = {
+        {"offline at the opening", false, 200, true},
+        {"the download failed", true, 500, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data("more-games");
+        options.dataDir = data.path().string();
+        options.settings["net.reachable"] = c.online ? "1" : "0";
+        freshServer();
+        if (c.status != 200) server->status(kCatalogue, c.status);
+        const RunResult r =
+            run("5 key down back\n6 key up back\n40 dump MoreGamesLoading MoreGamesNoConnection Spinner\n"
+                "60 net offline\n69 dump MoreGamesNoConnection\n70 net online\n"
+                "120 dump MoreGamesLoading MoreGamesNoConnection Spinner\n");
+        const auto at40 = stateAt(r, 40);
+        EXPECT_TRUE(active(at40, "MoreGamesLoading"));
+        EXPECT_TRUE(active(at40, "MoreGamesNoConnection"));
+        EXPECT_FALSE(active(at40, "Spinner"));
+        EXPECT_EQ(at40["grid"], nlohmann::json::array());
+        EXPECT_TRUE(active(stateAt(r, 69), "MoreGamesNoConnection"));
+
+        // Nothing is asked again until the network is back, then the catalogue at once.
+        const auto fetches = r.with("fetch");
+        ASSERT_FALSE(fetches.empty()) << r.text;
+        std::size_t before = 0;
+        for (const auto& f : fetches) before += f["f"].get<int>() <= 70;
+        EXPECT_EQ(before, c.online ? 1u : 0u) << r.text;
+        ASSERT_GT(fetches.size(), before) << r.text;
+        EXPECT_EQ(fetches[before]["fetch"], server->url(kCatalogue, "localhost"));
+        EXPECT_LE(fetches[before]["f"].get<int>(), 70 + 30) << "fetched again when the network came back";
+
+        const auto at120 = stateAt(r, 120);
+        EXPECT_EQ(active(at120, "MoreGamesLoading"), !c.gridAfter);
+        EXPECT_EQ(active(at120, "MoreGamesNoConnection"), !c.gridAfter);
+        EXPECT_EQ(at120["grid"].size(), c.gridAfter ? 5u : 0u) << at120["grid"];
+    }
+}
+
 // Every way the catalogue's download can fail, with nothing cached: no file is written, the
 // loading object stays, the game plays on.
 TEST_F(MoreGamesScriptTest, ACatalogueThatCannotBeHadLeavesNothingCached) {

@@ -2,6 +2,7 @@
 // addresses the game hands to the device.
 #include "tests/scripts/ScriptFixture.h"
 
+#include <iterator>
 #include <string>
 
 namespace testing_app {
@@ -69,6 +70,35 @@ TEST_F(StartPageTest, AddressesHandedToTheDevice) {
     EXPECT_EQ(opened[3].rfind("https://", 0), 0u);
     EXPECT_FALSE(active(stateAt(r, 70), "RateUsPanel"));
     EXPECT_EQ(stateAt(r, 130)["settings"]["RateUsLorvane"], 1);
+}
+
+// A device with no opener: each link that fails says in a toast what could not be opened, at
+// the frame it would have opened (the social pages a second after their click), and each
+// toast shows in the window.
+TEST_F(StartPageTest, ALinkThatCannotBeOpenedIsNamedInAToast) {
+    const std::string script = "10 click FacebookButton\n20 click TwitterButton\n30 click RateUsButton\n"
+                               "40 click StoreButton\n41 dump Toast\n50 click FeedbackButton\n"
+                               "60 click CloseRateUsButton\n130 dump\n";
+    const RunResult opened = run(script);
+    const auto opens = opened.with("open");
+    ASSERT_EQ(opens.size(), 4u) << opened.text;
+    EXPECT_TRUE(opened.with("toast").empty());
+
+    options.settings["device.opener"] = "0";
+    const RunResult r = run(script);
+    EXPECT_TRUE(r.with("open").empty());
+    const auto toasts = r.with("toast");
+    const char* named[] = {"Could not open the store page", "Could not open the mail app",
+                           "Could not open the Facebook page", "Could not open the Twitter page"};
+    ASSERT_EQ(toasts.size(), std::size(named)) << r.text;
+    for (std::size_t i = 0; i < toasts.size(); ++i) {
+        SCOPED_TRACE(named[i]);
+        EXPECT_EQ(toasts[i]["toast"], named[i]);
+        EXPECT_EQ(toasts[i]["f"], opens[i]["f"]);
+    }
+    EXPECT_TRUE(active(stateAt(r, 41), "Toast"));
+    EXPECT_FALSE(active(stateAt(opened, 41), "Toast"));
+    EXPECT_EQ(stateAt(r, 130)["scene"], 0);
 }
 
 TEST_F(StartPageTest, TheSoundSwitchMutesAndUnmutes) {
