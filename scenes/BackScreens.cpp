@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
@@ -19,7 +20,7 @@ namespace scenes {
 namespace {
 
 // Camera and background, the navigation object, a canvas with a titled panel (returned),
-// the back control and the pause screen.
+// the back control (the back key presses it) and the pause screen.
 SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char* boxName, eng::Vec2 size,
                              const char* title) {
     const auto& a = GameAssets::get();
@@ -32,8 +33,10 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
     SceneObject& heading = child(e, box, "Title");
     rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -45}, {size.x * 0.8f, 110});
     text(heading, title, 80);
-    iconButton(e, canvas, game::button::kBack, {0, 1}, {110, -110}, 150, a.iconBack)
-        .addListener(eng::bindWeak(events, &game::Events::loadMenu));
+    eng::Button& back = iconButton(e, canvas, game::button::kBack, {0, 1}, {110, -110}, 150, a.iconBack);
+    back.addListener(eng::bindWeak(events, &game::Events::loadMenu));
+    // The back key goes back as the control does.
+    canvas.getComponent<eng::Canvas>()->onBack = pressedByBack(back);
     buildPauseScreen(e);
     return box;
 }

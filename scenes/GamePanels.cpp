@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayout.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
@@ -156,6 +157,8 @@ SceneObject& buildScorePanel(eng::Engine& e, SceneObject& canvas, game::GameMana
     const auto& a = GameAssets::get();
     SceneObject& scorePanel = child(e, canvas, "ScorePanel");
     stretch(scorePanel);
+    // Its shade keeps the play screen out of reach; the back key keeps its meaning (Ads).
+    scorePanel.addComponent<eng::ModalPanel>();
     // The dark see-through background lies behind the panel and goes with it.
     SceneObject& dark = child(e, scorePanel, "BlackTransferentBG");
     stretch(dark);

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayout.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
@@ -97,6 +98,9 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     const Layout& layout = kLayout;
     SceneObject& panel = child(e, canvas, game::name::kMoreGamesPanel);
     eng::ui::stretch(panel);
+    // The menu stays up beneath it, out of reach; the exit question the back key shows with it
+    // stays within reach, and the key keeps its swap (More_Games).
+    panel.addComponent<eng::ModalPanel>().keepsPanelsBeneath = true;
     SceneObject& box = child(e, panel, "Box");
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, layout.boxPosition, layout.boxSize);
     eng::ui::image(box, a.panel);

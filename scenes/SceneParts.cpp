@@ -7,6 +7,7 @@
 #include "engine/render/SpriteDisplay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
@@ -61,6 +62,7 @@ SceneObject& titledPanel(eng::Engine& e, SceneObject& parent, const char* name, 
     const auto& a = GameAssets::get();
     SceneObject& p = eng::ui::child(e, parent, name);
     eng::ui::stretch(p);
+    p.addComponent<eng::ModalPanel>();
     SceneObject& dark = eng::ui::child(e, p, "Shade");
     eng::ui::stretch(dark);
     eng::ui::image(dark, a.darkOverlay);
@@ -71,6 +73,10 @@ SceneObject& titledPanel(eng::Engine& e, SceneObject& parent, const char* name, 
     eng::ui::rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -50}, {size.x * 0.8f, 100});
     eng::ui::text(heading, title, 64);
     return p;
+}
+
+std::function<void()> pressedByBack(eng::Button& control) {
+    return bindWeak(control, [](eng::Button& b) { b.click(); });
 }
 
 void addPanelAnimator(SceneObject& panel) {

@@ -3,6 +3,7 @@
 // has, and the menu's navigation object with its music.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Handle.h"
@@ -40,10 +41,13 @@ eng::Button& labelButton(eng::Engine& e, eng::SceneObject& parent, const char* n
 // A round button with an icon on it.
 eng::Button& iconButton(eng::Engine& e, eng::SceneObject& parent, const char* name, eng::Vec2 anchor,
                         eng::Vec2 position, float size, const eng::SpriteRef& icon);
-// A full-screen panel under parent: a dark shade ("Shade"), a box of the given size ("Box")
-// at position from the screen's centre and its title at the top of the box ("Title").
+// A full-screen modal panel under parent: a dark shade ("Shade") that takes the presses beside
+// the box, a box of the given size ("Box") at position from the screen's centre and its title
+// at the top of the box ("Title").
 eng::SceneObject& titledPanel(eng::Engine& e, eng::SceneObject& parent, const char* name, eng::Vec2 size,
                               const char* title, eng::Vec2 position = {});
+// A back-key answer that presses the control (its sound, its wait and all), if it is still there.
+std::function<void()> pressedByBack(eng::Button& control);
 // The panel animator's "ScorePanelIn" and "ScorePanelOut": a quick scale up and back down of
 // the panel's box ("Box" or "PanelBox"; the panel itself when it has none).
 void addPanelAnimator(eng::SceneObject& panel);

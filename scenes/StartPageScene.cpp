@@ -3,6 +3,7 @@
 // lifts.
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
@@ -31,6 +32,13 @@ namespace {
 // Shows panel when the control is pressed, if the panel is still there.
 void opens(eng::Button& control, SceneObject& panel, bool active) {
     control.addListener(bindWeak(panel, [active](SceneObject& p) { p.setActive(active); }));
+}
+
+// The back key presses the panel's control of that name while the panel is up.
+void backCloses(SceneObject& panel, const char* control) {
+    SceneObject* o = panel.findChild("Box") ? panel.findChild("Box")->findChild(control) : nullptr;
+    if (auto* b = o ? o->getComponent<eng::Button>() : nullptr)
+        panel.getComponent<eng::ModalPanel>()->onBack = pressedByBack(*b);
 }
 
 SceneObject& buildMainMenu(eng::Engine& e, SceneObject& canvas, game::Events& events) {
@@ -159,10 +167,13 @@ void buildStartPage(eng::Engine& e) {
     SceneObject& main = buildMainMenu(e, canvas, events);
     buildSoundSwitch(e, main);
     buildSocialLinks(e, main);
+    // The panels the game adds close with the back key, as their own last control does.
     SceneObject& rateUs = buildRateUsPanel(e, canvas);
     opens(iconButton(e, main, game::button::kRateUs, {0, 0}, {300, 120}, 150, a.iconStar), rateUs, true);
+    backCloses(rateUs, game::button::kCloseRateUs);
     SceneObject& settings = runSettingsPanel(e, canvas);
     opens(iconButton(e, main, game::button::kSettings, {0, 0}, {480, 120}, 150, a.iconSettings), settings, true);
+    backCloses(settings, game::button::kCloseSettings);
     SceneObject& exit = buildExitPanel(e, canvas);
     canvas.addComponent<game::StartPage>().exitPanel = &exit;
     game::More_Games& moreGames = buildMoreGamesPanel(e, canvas, main);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 
@@ -31,10 +32,18 @@ void collectButtons(const SceneObject& o, bool isRoot, const Rect& screen, std::
     for (auto& child : o.children()) collectButtons(*child, false, screen, out);
 }
 
-void listButtons(const SceneObject& o, bool isRoot, std::vector<Handle<Button>>& out) {
+void listButtons(const SceneObject& o, bool isRoot, std::vector<Handle<Button>>& out,
+                 std::vector<Handle<ModalPanel>>& panels) {
     if (!isRoot && o.getComponent<Canvas>()) return;
     if (auto* b = o.getComponent<Button>()) out.emplace_back(b);
-    for (auto& child : o.children()) listButtons(*child, false, out);
+    if (auto* m = o.getComponent<ModalPanel>()) panels.emplace_back(m);
+    for (auto& child : o.children()) listButtons(*child, false, out, panels);
+}
+
+bool inside(const SceneObject& o, const SceneObject& ancestor) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p == &ancestor) return true;
+    return false;
 }
 
 } // namespace
@@ -59,18 +68,46 @@ const std::vector<Handle<Button>>& Canvas::ownButtons() const {
     const std::uint64_t version = engine().structureVersion();
     if (ownButtons_.version != version) {
         ownButtons_.buttons.clear();
-        listButtons(object(), true, ownButtons_.buttons);
+        ownButtons_.panels.clear();
+        listButtons(object(), true, ownButtons_.buttons, ownButtons_.panels);
         ownButtons_.version = version;
     }
     return ownButtons_.buttons;
 }
 
+const std::vector<Handle<ModalPanel>>& Canvas::ownPanels() const {
+    ownButtons();
+    return ownButtons_.panels;
+}
+
+ModalPanel* Canvas::topPanel() const {
+    ModalPanel* top = nullptr;
+    for (const auto& h : ownPanels())
+        if (ModalPanel* m = h.get(); m && m->isActiveAndEnabled()) top = m;
+    return top;
+}
+
 Button* Canvas::buttonAt(Vec2 p) const {
     // Tree order is drawing order, so the last hit is the one on top. A shown button's
     // parents are all active, the canvas among them.
+    // Open modal panels let only their own buttons be reached: the topmost, and those beneath
+    // it that it keeps.
+    std::vector<const SceneObject*> reach;
+    const auto& panels = ownPanels();
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+        const ModalPanel* m = it->get();
+        if (!m || !m->isActiveAndEnabled()) continue;
+        reach.push_back(&m->object());
+        if (!m->keepsPanelsBeneath) break;
+    }
+    const auto reachable = [&reach](const Button& b) {
+        return reach.empty() || std::any_of(reach.begin(), reach.end(),
+                                            [&b](const SceneObject* panel) { return inside(b.object(), *panel); });
+    };
     Button* top = nullptr;
     for (const auto& h : ownButtons())
-        if (Button* b = h.get(); b && b->isActiveAndEnabled() && b->interactable && b->contains(p)) top = b;
+        if (Button* b = h.get(); b && b->isActiveAndEnabled() && b->interactable && b->contains(p) && reachable(*b))
+            top = b;
     return top;
 }
 
@@ -81,6 +118,13 @@ void Canvas::onInputStep() {
         engine().takeBackKey();
         // A copy: the answer may take this canvas down.
         if (auto answer = onBack; pressed && answer) answer();
+    } else if (!modal && in.backDown() && !coveredByModal()) {
+        // The open panel in front answers first; a copy, as the answer may take it down.
+        const ModalPanel* panel = topPanel();
+        if (auto answer = panel ? panel->onBack : onBack) {
+            engine().takeBackKey();
+            answer();
+        }
     }
     if (in.buttonDown()) press(in.pointer(), false, 0);
     if (engine().screen().touchPlatform && in.touchCount() > 0 && in.touch(0).phase == TouchPhase::Began)

@@ -18,6 +18,7 @@ namespace eng {
 
 class Button;
 class Input;
+class ModalPanel;
 
 class Canvas : public ComponentOf<Canvas> {
 public:
@@ -27,9 +28,11 @@ public:
     // is the shorter for the layout, so nothing is cut (matchWidthOrHeight then does not count).
     bool expand = true;
     bool modal = false; // while active, presses start on no other canvas (a full-window ad)
-    // A modal canvas's answer to the back key, called in the input step of the frame the key
-    // goes down; nothing beneath the canvas sees the key (its release neither). May be empty:
-    // the key then does nothing while the canvas is up.
+    // The canvas's answer to the back key, called in the input step of the frame the key goes
+    // down; nothing else then sees the key (its release neither). A modal canvas answers while it
+    // is up, and an empty answer then does nothing; any other canvas answers when no modal canvas
+    // covers it and no open panel of its own (ModalPanel) is in front, and an empty answer lets
+    // the key go on to the game.
     std::function<void()> onBack;
     // Keys walk the buttons without a pointer: Tab moves the focus to the next button in reading
     // order; unless this is false, Down does too and Up moves it back (a pad's D-pad has no left
@@ -43,8 +46,9 @@ public:
     float scaleFactor() const;
     // The whole screen, in pixels.
     Rect screenRect() const;
-    // The topmost (drawn last) active, interactable button of this canvas under p, or null.
-    // Buttons of a canvas nested inside this one belong to that canvas.
+    // The topmost (drawn last) active, interactable button of this canvas under p, or null;
+    // while a modal panel is up, only one inside the open panels it leaves within reach. Buttons of a canvas
+    // nested inside this one belong to that canvas.
     Button* buttonAt(Vec2 p) const;
 
     // A press (primary button down, or the first touch beginning on touch screens) picks
@@ -56,6 +60,8 @@ public:
     // control.
     std::vector<Button*> focusOrder() const;
     Button* focused() const;
+    // The open modal panel drawn last in this canvas's own tree, or null.
+    ModalPanel* topPanel() const;
     // Forgets a press in progress.
     void onDisabled() override;
     void onCreate() override;
@@ -82,12 +88,14 @@ private:
     // answer until the objects change, a press ends, or a few frames have passed.
     Button* hoveredButton(Vec2 pointer);
 
-    // Every button of the canvas's own tree (nested canvases keep theirs), in tree order,
-    // shown or not: the tree is walked again only when the scene's structure has changed.
-    // A copied canvas starts without the list.
+    // Every button and modal panel of the canvas's own tree (nested canvases keep theirs), in
+    // tree order, shown or not: the tree is walked again only when the scene's structure has
+    // changed. A copied canvas starts without the lists.
     const std::vector<Handle<Button>>& ownButtons() const;
+    const std::vector<Handle<ModalPanel>>& ownPanels() const;
     struct ButtonList {
         std::vector<Handle<Button>> buttons;
+        std::vector<Handle<ModalPanel>> panels;
         std::uint64_t version = 0; // the structure version it was made at; 0: not made
         ButtonList() = default;
         ButtonList(const ButtonList&) {}
