@@ -19,6 +19,7 @@
 #include "game/shooting/BowRope.h"
 #include "game/shooting/DirectionManager.h"
 #include "game/shooting/GameEffect.h"
+#include "game/shooting/HangFromViewTop.h"
 #include "game/shooting/MovePendulum.h"
 #include "game/shooting/MoveupScore.h"
 #include "game/shooting/Target.h"
@@ -50,6 +51,7 @@ void buildCameraAndFlag(eng::Engine& e) {
     SceneObject& flag = e.createObject("Flag");
     flag.setPosition({2.4f, 5.0f, 0});
     show(flag, GameAssets::get().flag, -50);
+    flag.addComponent<game::HangFromViewTop>(); // its string from the sky's top in a taller view
     auto& swing = flag.addComponent<game::MovePendulum>();
     swing.speed = 1.5f;
     swing.angle = 12;

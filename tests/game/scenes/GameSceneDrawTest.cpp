@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineDrawing.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/SpriteDisplay.h"
 #include "scenes/Scenes.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -76,6 +80,45 @@ TEST(GameSceneDraw, TheStringMeetsThePulledArrowsNock) {
             EXPECT_TRUE(near(w.atWorld(p), kString, 24))
                 << "at t=" << t << " world (" << p.x << "," << p.y << "): " << w.atWorld(p);
         }
+    }
+}
+
+// The flag hangs from the sky: its string's top end (the picture's top, as it hangs still) lies
+// on the window's top edge at every shape, also after the window changes shape.
+TEST(GameSceneDraw, TheFlagsStringReachesTheTopEdgeAtEveryShape) {
+    eng::Log::setStderrEnabled(false);
+    const struct {
+        int width, height;
+    } shapes[] = {{1280, 720}, {1920, 1200}, {1024, 768}, {1000, 1000}, {720, 1280}, {3840, 1080}};
+    const auto stringTop = [](eng::Engine& engine) {
+        const eng::SceneObject* flag = engine.find("Flag");
+        const eng::Camera* camera = engine.mainCamera();
+        if (!flag || !camera) return -1.0f;
+        return camera->worldToScreen(flag->position()).y;
+    };
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        eng::Engine engine;
+        engine.screen().width = s.width;
+        engine.screen().height = s.height;
+        scenes::registerScenes(engine);
+        engine.loadScene(game::kGameScene);
+        engine.runFrame(1.0f / 60);
+        EXPECT_NEAR(stringTop(engine), s.height, 0.5f);
+        const auto* picture = engine.find("Flag")->getComponent<eng::SpriteDisplay>();
+        ASSERT_NE(picture, nullptr);
+        // The picture hangs down from there: the swing about its top lifts its box's upper
+        // corners a few pixels at most (the sides times the sine of the swing).
+        const eng::Bounds b = picture->bounds();
+        const float boxTop = engine.mainCamera()->worldToScreen(b.max()).y;
+        EXPECT_GE(boxTop, s.height - 0.5f);
+        EXPECT_LE(boxTop, s.height + 8.0f);
+
+        // The other way up: the string follows the new top edge.
+        engine.screen().width = s.height;
+        engine.screen().height = s.width;
+        engine.runFrame(1.0f / 60);
+        EXPECT_NEAR(stringTop(engine), s.width, 0.5f) << "after turning the window";
     }
 }
 
