@@ -235,7 +235,8 @@ public:
             if (events_.suspended()) {
                 // One still frame lets the game hear the pause (its sound stops there) and
                 // whether the player paused it, which the game shows; then none run until the
-                // game goes on.
+                // game goes on, but for a still frame of the same scene each time the system
+                // asks for the window's picture again (exposed, resized, fullscreen).
                 const bool shown = events_.playerPaused();
                 if (!wasSuspended || shown != pausedShown_) {
                     eng::Log::info(shown ? "paused by the player"
@@ -243,6 +244,8 @@ public:
                     pausedShown_ = shown;
                     engine_.screen().pausedByPlayer = shown;
                     frame(0, shown);
+                } else if (redrawAsked_ && shown && !events_.hidden()) {
+                    frame(0, true);
                 } else {
                     SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
                 }
@@ -264,6 +267,7 @@ public:
 private:
     // The window's events of this frame, handed to the engine as input and app events.
     void pumpEvents() {
+        redrawAsked_ = false;
         WindowGeometry g = geometryOf(window_, renderer_);
         for (SDL_Event e; SDL_PollEvent(&e);) {
             const WindowAction a = events_.translate(e, g);
@@ -273,6 +277,7 @@ private:
             if (a.padRemoved) closePad(*a.padRemoved);
             if (a.app) engine_.queueAppEvent(*a.app);
             if (a.toggleFullscreen) toggleFullscreen(window_);
+            redrawAsked_ = redrawAsked_ || a.redraw;
             quit_ = quit_ || a.quit;
             if (e.type == SDL_WINDOWEVENT) {
                 g = geometryOf(window_, renderer_);
@@ -338,6 +343,7 @@ private:
     WindowEvents events_;
     eng::RealClock clock_;
     bool pausedShown_ = false; // the still frame shown is of the player's pause
+    bool redrawAsked_ = false; // this frame's events asked for the window's picture again
     bool keepAwake_ = false;
     bool quit_ = false;
     std::vector<SDL_GameController*> pads_;

@@ -116,7 +116,7 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
         if (isBackKey(key))
             action.input = inputAt(Kind::BackDown, {});
         else if (key == SDLK_F11 || (enter && (event.key.keysym.mod & KMOD_ALT)))
-            action.toggleFullscreen = true;
+            action.toggleFullscreen = action.redraw = true;
         else if (key == SDLK_p || key == SDLK_PAUSE)
             togglePlayerPause(action);
         else if (const auto k = gameKey(key)) {
@@ -162,8 +162,17 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
 
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: action.app = eng::AppEvent::Focus; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: action.app = eng::AppEvent::Blur; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            action.app = eng::AppEvent::Focus;
+            action.redraw = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            action.app = eng::AppEvent::Blur;
+            action.redraw = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: action.redraw = true; break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN: {
             const bool pausedBefore = gamePaused();

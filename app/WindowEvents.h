@@ -32,6 +32,9 @@ struct WindowAction {
     std::optional<SDL_JoystickID> padRemoved; // a pad to close
     std::optional<eng::AppEvent> app;
     bool toggleFullscreen = false;
+    // The window's picture is lost or out of shape (exposed, resized, fullscreen switched,
+    // focus changed): it must be drawn again, also while no frames run.
+    bool redraw = false;
     bool quit = false;
 };
 
@@ -44,6 +47,8 @@ public:
     bool suspended() const { return suspended_ || playerPaused_; }
     // Paused by the player: the window shows that it is.
     bool playerPaused() const { return playerPaused_; }
+    // Minimised or hidden: nothing drawn would be seen.
+    bool hidden() const { return suspended_; }
     // The window's first frame is on screen. The hidden and shown events of a window's first
     // mapping come before it and are no pause and resume of the game: only a hide from here on,
     // and the show that ends it, are.

@@ -73,6 +73,7 @@ struct Expected {
     Phase phase = Phase::Began;
     std::optional<eng::AppEvent> app;
     bool toggleFullscreen = false;
+    bool redraw = false; // the window's picture is asked for again
     bool quit = false;
     bool suspendedAfter = false;
     eng::Key key = eng::Key::Up; // for KeyDown and KeyUp
@@ -109,6 +110,7 @@ void play(const std::vector<Step>& steps, const WindowGeometry& geometry, bool s
         }
         EXPECT_EQ(a.app, x.app);
         EXPECT_EQ(a.toggleFullscreen, x.toggleFullscreen);
+        EXPECT_EQ(a.redraw, x.redraw);
         EXPECT_EQ(a.quit, x.quit);
         EXPECT_EQ(events.suspended(), x.suspendedAfter);
     }
@@ -182,7 +184,7 @@ Expected gameKey(Kind kind, eng::Key key) {
 
 TEST(WindowEventsTest, KeysActOncePerPress) {
     Expected toggle;
-    toggle.toggleFullscreen = true;
+    toggle.toggleFullscreen = toggle.redraw = true;
     play(
         {
             {"Escape", key(SDL_KEYDOWN, SDLK_ESCAPE), input(Kind::BackDown, 0, 0)},
@@ -208,9 +210,11 @@ TEST(WindowEventsTest, KeysActOncePerPress) {
 }
 
 TEST(WindowEventsTest, FocusMinimiseAndRestoreBecomeAppEvents) {
-    Expected blur, focus, pause, stillPaused, resume, quit;
+    Expected blur, focus, pause, stillPaused, resume, quit, redraw;
     blur.app = eng::AppEvent::Blur;
     focus.app = eng::AppEvent::Focus;
+    // A paused window draws itself again when its picture is lost or changes shape.
+    blur.redraw = focus.redraw = redraw.redraw = true;
     pause.app = eng::AppEvent::Pause;
     pause.suspendedAfter = stillPaused.suspendedAfter = true;
     resume.app = eng::AppEvent::Resume;
@@ -228,7 +232,10 @@ TEST(WindowEventsTest, FocusMinimiseAndRestoreBecomeAppEvents) {
             {"restored as well", window(SDL_WINDOWEVENT_RESTORED), {}},
             {"hidden", window(SDL_WINDOWEVENT_HIDDEN), pause},
             {"maximised from the taskbar", window(SDL_WINDOWEVENT_MAXIMIZED), resume},
-            {"resized", window(SDL_WINDOWEVENT_SIZE_CHANGED), {}},
+            {"size changed", window(SDL_WINDOWEVENT_SIZE_CHANGED), redraw},
+            {"resized", window(SDL_WINDOWEVENT_RESIZED), redraw},
+            {"exposed", window(SDL_WINDOWEVENT_EXPOSED), redraw},
+            {"moved", window(SDL_WINDOWEVENT_MOVED), {}},
             {"closed", close, quit},
         },
         {1280, 720, 1280, 720});

@@ -2,8 +2,8 @@
 // bow's string launches an arrow, a hidden window runs no frames until it is shown again, the
 // game activates once at its start and once after each hide and show, a screenshot comes from
 // the window, SIGTERM and the loss of the display end the run with its final state written, a
-// second window on the same data folder is refused, and a window resized to other shapes keeps
-// the whole play field in view.
+// second window on the same data folder is refused, a window resized to other shapes keeps
+// the whole play field in view, and a paused window is drawn again at every shape it takes.
 // Needs Xvfb and xdotool (tools/setup.sh installs them); skipped without them.
 #include <gtest/gtest.h>
 
@@ -29,6 +29,10 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <nlohmann/json.hpp>
 
@@ -228,6 +232,7 @@ protected:
         EXPECT_TRUE(eventually([&] { return last() >= from + frames; })) << "the game stopped at frame " << last();
     }
 
+    const std::string& displayName() const { return displayName_; }
     fs::path trace() const { return dir.path() / "trace.jsonl"; }
     fs::path recording() const { return dir.path() / "game.script"; }
     // Ends the X server at once, as a crashed or killed session would.
@@ -536,5 +541,178 @@ TEST_F(XvfbResizeTest, ThePlayFieldStaysWholeAsTheWindowChangesShape) {
             << "no state line at " << shape.first << "x" << shape.second;
 }
 
+// What a window shows on the X server, as grey levels (0-255) a pixel, row by row from the top.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb; // 3 bytes a pixel
+    int brightness(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return std::min({rgb[at], rgb[at + 1], rgb[at + 2]});
+    }
+};
+
+Picture windowPicture(const std::string& displayName, const std::string& windowId) {
+    Picture p;
+    Display* d = XOpenDisplay(displayName.c_str());
+    if (!d) return p;
+    const Window w = std::stoul(windowId);
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
+        if (XImage* image = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
+            p.width = a.width;
+            p.height = a.height;
+            p.rgb.resize(static_cast<std::size_t>(a.width) * a.height * 3);
+            std::size_t at = 0;
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x) {
+                    const unsigned long px = XGetPixel(image, x, y);
+                    p.rgb[at++] = static_cast<std::uint8_t>((px >> 16) & 0xFF);
+                    p.rgb[at++] = static_cast<std::uint8_t>((px >> 8) & 0xFF);
+                    p.rgb[at++] = static_cast<std::uint8_t>(px & 0xFF);
+                }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(d);
+    return p;
+}
+
+// What is wrong with a picture of the paused game at this size, or empty. The pause's shade
+// dims every part of the scene; only its words ("Paused" and the hint beneath), centred on the
+// middle, stay bright. A stale or cropped frame shows them off centre or not at all, and leaves
+// unpainted blocks of pure black or white.
+std::string pausedPictureFault(const Picture& p, int width, int height) {
+    if (p.width != width || p.height != height)
+        return "the window is " + std::to_string(p.width) + "x" + std::to_string(p.height);
+    constexpr int kBlock = 32;
+    for (int by = 0; by + kBlock <= height; by += kBlock)
+        for (int bx = 0; bx + kBlock <= width; bx += kBlock) {
+            const std::size_t first = (static_cast<std::size_t>(by) * width + bx) * 3;
+            bool same = true;
+            for (int y = by; y < by + kBlock && same; ++y)
+                for (int x = bx; x < bx + kBlock && same; ++x) {
+                    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+                    for (int c = 0; c < 3; ++c) same = same && p.rgb[at + c] == p.rgb[first + c];
+                }
+            const int v = p.rgb[first];
+            if (same && (v == 0 || v == 255) && p.rgb[first + 1] == v && p.rgb[first + 2] == v)
+                return "a pure " + std::string(v ? "white" : "black") + " block at " + std::to_string(bx) + "," +
+                       std::to_string(by);
+        }
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (p.brightness(x, y) > 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return "no bright words";
+    const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+    if (std::abs(cx - width / 2) > width / 20 || std::abs(cy - height / 2) > height / 10)
+        return "the bright words are centred at " + std::to_string(cx) + "," + std::to_string(cy);
+    return {};
+}
+
+// The mean difference of two pictures of one size, in grey levels.
+double meanDifference(const Picture& a, const Picture& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    return sum / static_cast<double>(std::max<std::size_t>(a.rgb.size(), 1));
+}
+
+// Whether a window manager that can make windows fullscreen runs on the display: without one
+// X keeps the window's size while SDL takes it as fullscreen, and no game can fill it.
+bool fullscreenManaged(const std::string& displayName) {
+    Display* d = XOpenDisplay(displayName.c_str());
+    if (!d) return false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    bool managed = false;
+    if (check != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
+                               &data) == Success) {
+            managed = count == 1;
+            if (data) XFree(data);
+        }
+    }
+    XCloseDisplay(d);
+    return managed;
+}
+
+// Paused by the player, the window is drawn again whenever the system asks: resized to 32:9
+// and back, and switched to fullscreen and back, it shows the paused scene filling it each
+// time, and back at its first size the picture is the one of the pause's start (no game time
+// has passed).
+class XvfbPausedTest : public XvfbPlayTest {
+protected:
+    std::string displaySize() const override { return "3840x1440x24"; }
+
+    // Starts a game, pauses it with P and checks the pause's first picture.
+    void startPaused() {
+        game_ = startGame({"--scene", "1"});
+        window_ = waitForWindow();
+        ASSERT_FALSE(window_.empty());
+        ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
+        // At the screen's corner, so the window lies wholly on it at 3840 wide.
+        xdotool({"windowmove", "--sync", window_, "0", "0"});
+        xdotool({"key", "--window", window_, "p"});
+        ASSERT_TRUE(appearsIn(trace(), "paused by the player", seconds(90)));
+        ASSERT_TRUE(showsPaused(1280, 720));
+        atStart_ = picture_;
+    }
+    // Whether the window comes to show the paused scene at this size; the picture is kept.
+    bool showsPaused(int w, int h) {
+        std::string fault;
+        const bool ok = eventually(
+            [&] {
+                picture_ = windowPicture(displayName(), window_);
+                fault = pausedPictureFault(picture_, w, h);
+                return fault.empty();
+            },
+            seconds(30));
+        EXPECT_TRUE(ok) << "at " << w << "x" << h << ": " << fault;
+        return ok;
+    }
+    // Back at the first size, the picture is the pause's first: the same scene, no time gone.
+    void showsThePauseStart() {
+        if (showsPaused(1280, 720)) {
+            EXPECT_LT(meanDifference(picture_, atStart_), 2.0);
+        }
+    }
+    // Still the player's pause throughout: the game runs on only after P.
+    void endPaused() {
+        EXPECT_EQ(occurrences(trace(), "the player goes on"), 0u);
+        ::kill(game_->pid(), SIGTERM);
+        EXPECT_EQ(game_->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
+    }
+
+    std::unique_ptr<Child> game_;
+    std::string window_;
+    Picture picture_, atStart_;
+};
+
+TEST_F(XvfbPausedTest, APausedWindowIsDrawnAgainWhenResized) {
+    ASSERT_NO_FATAL_FAILURE(startPaused());
+    xdotool({"windowsize", "--sync", window_, "3840", "1080"});
+    showsPaused(3840, 1080);
+    xdotool({"windowsize", "--sync", window_, "1280", "720"});
+    showsThePauseStart();
+    endPaused();
+}
+
+TEST_F(XvfbPausedTest, APausedWindowIsDrawnAgainInAndOutOfFullscreen) {
+    if (!fullscreenManaged(displayName())) GTEST_SKIP() << "needs a window manager on the display for fullscreen";
+    ASSERT_NO_FATAL_FAILURE(startPaused());
+    xdotool({"key", "--window", window_, "F11"});
+    showsPaused(3840, 1440);
+    xdotool({"key", "--window", window_, "F11"});
+    showsThePauseStart();
+    endPaused();
+}
 } // namespace
 } // namespace testing_window
