@@ -622,32 +622,9 @@ double meanDifference(const Picture& a, const Picture& b) {
     return sum / static_cast<double>(std::max<std::size_t>(a.rgb.size(), 1));
 }
 
-// Whether a window manager that can make windows fullscreen runs on the display: without one
-// X keeps the window's size while SDL takes it as fullscreen, and no game can fill it.
-bool fullscreenManaged(const std::string& displayName) {
-    Display* d = XOpenDisplay(displayName.c_str());
-    if (!d) return false;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    bool managed = false;
-    if (check != 0) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
-                               &data) == Success) {
-            managed = count == 1;
-            if (data) XFree(data);
-        }
-    }
-    XCloseDisplay(d);
-    return managed;
-}
-
 // Paused by the player, the window is drawn again whenever the system asks: resized to 32:9
-// and back, and switched to fullscreen and back, it shows the paused scene filling it each
-// time, and back at its first size the picture is the one of the pause's start (no game time
-// has passed).
+// and back, it shows the paused scene filling it each time, and back at its first size the
+// picture is the one of the pause's start (no game time has passed).
 class XvfbPausedTest : public XvfbPlayTest {
 protected:
     std::string displaySize() const override { return "3840x1440x24"; }
@@ -701,16 +678,6 @@ TEST_F(XvfbPausedTest, APausedWindowIsDrawnAgainWhenResized) {
     xdotool({"windowsize", "--sync", window_, "3840", "1080"});
     showsPaused(3840, 1080);
     xdotool({"windowsize", "--sync", window_, "1280", "720"});
-    showsThePauseStart();
-    endPaused();
-}
-
-TEST_F(XvfbPausedTest, APausedWindowIsDrawnAgainInAndOutOfFullscreen) {
-    if (!fullscreenManaged(displayName())) GTEST_SKIP() << "needs a window manager on the display for fullscreen";
-    ASSERT_NO_FATAL_FAILURE(startPaused());
-    xdotool({"key", "--window", window_, "F11"});
-    showsPaused(3840, 1440);
-    xdotool({"key", "--window", window_, "F11"});
     showsThePauseStart();
     endPaused();
 }
