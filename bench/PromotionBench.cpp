@@ -392,6 +392,20 @@ struct CachedPromotion {
     }
 };
 
+// Loads the start page and runs its first frames; its more-games controller, or null (the
+// benchmark stopped with the reason) when the page has no more-games panel to open.
+game::More_Games* openStartPage(eng::Engine& engine, benchmark::State& state) {
+    scenes::registerScenes(engine);
+    engine.loadScene(game::kStartPageScene);
+    for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
+    auto* controller = engine.findComponent<game::More_Games>();
+    if (!controller || !controller->moreGamesPanel || !game::context(engine).crossPromotionAds) {
+        state.SkipWithError("no more-games panel on the start page");
+        return nullptr;
+    }
+    return controller;
+}
+
 std::size_t gridButtons(const eng::SceneObject& content) {
     std::size_t n = 0;
     for (const auto& c : content.children())
@@ -426,15 +440,9 @@ void BM_MoreGamesGrid(benchmark::State& state) {
         engine.settings()["net.reachable"] = reachable ? "1" : "0";
         engine.store().setInt("JsonVersionOnDevice", CachedPromotion::kVersion);
         if (canvas) engine.setRenderer(canvas->renderer.get());
-        scenes::registerScenes(engine);
-        engine.loadScene(game::kStartPageScene);
-        for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
-        auto* controller = engine.findComponent<game::More_Games>();
+        auto* controller = openStartPage(engine, state);
+        if (!controller) return;
         auto* ads = game::context(engine).crossPromotionAds.get();
-        if (!controller || !controller->moreGamesPanel || !ads) {
-            state.SkipWithError("no more-games panel on the start page");
-            return;
-        }
         eng::SceneObject& panel = *controller->moreGamesPanel.get();
 
         auto start = Clock::now();
@@ -554,15 +562,9 @@ void BM_HostileBundleOpening(benchmark::State& state) {
         engine.settings()["net.reachable"] = "1";
         useCurl(engine, served.path() / "ca.pem");
         engine.setRenderer(canvas.renderer.get());
-        scenes::registerScenes(engine);
-        engine.loadScene(game::kStartPageScene);
-        for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
-        auto* controller = engine.findComponent<game::More_Games>();
+        auto* controller = openStartPage(engine, state);
+        if (!controller) return;
         auto* ads = game::context(engine).crossPromotionAds.get();
-        if (!controller || !controller->moreGamesPanel || !ads) {
-            state.SkipWithError("no more-games panel on the start page");
-            return;
-        }
         const int requestsBefore = server.requests(bundlePath);
         const fs::path saved = data.path() / "Resources" / "crosspromotionbundle.zip";
         auto settled = [&] {

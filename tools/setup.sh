@@ -16,6 +16,8 @@ packages=(
   xvfb xauth xdotool desktop-file-utils appstream
   # sd-bus for the desktop's push messages and notifications, and the private bus their tests start.
   libsystemd-dev dbus
+  # Xlib, which the window tests read the window's pixels back through.
+  libx11-dev
   # systemd-analyze, which checks the reminder timer's units and computes when it fires.
   systemd
   # The format check of tools/test.sh (tools/check-format.sh).
