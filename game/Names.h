@@ -34,6 +34,20 @@ inline constexpr char kNextGameIndex[] = "NextGameIndex";             // the nex
 inline constexpr char kRateUs[] = "RateUsLorvane";            // 1 after feedback was sent or the store page opened
 inline constexpr char kReminders[] = "Reminders";             // the player's reminders switch (missing: on)
 inline constexpr char kUsageStatistics[] = "UsageStatistics"; // the player's statistics switch (missing: on)
+// The desktop player's own settings (each missing: its default).
+inline constexpr char kMusicVolume[] = "MusicVolume";     // 0-100, missing: 100
+inline constexpr char kEffectsVolume[] = "EffectsVolume"; // 0-100, missing: 100
+inline constexpr char kFullscreen[] = "Fullscreen";       // 1 fullscreen, missing or 0: a window
+inline constexpr char kAimGuide[] = "AimGuide";           // 1 on, 0 off, missing: on for the first three games
+inline constexpr char kReducedMotion[] = "ReducedMotion"; // 1: no bursts, flashes or shakes; missing: 0
+inline constexpr char kUiSize[] = "UiSize";               // 100-200 (per cent), missing: 100
+inline constexpr char kLanguage[] = "Language"; // "en", "de", "fr", "es", "it", "pt_BR"; missing: the system's
+inline constexpr char kKeyAimUp[] = "KeyAimUp"; // key bindings: a key's script name, missing: the default
+inline constexpr char kKeyAimDown[] = "KeyAimDown";
+inline constexpr char kKeyDraw[] = "KeyDraw";
+inline constexpr char kKeyPause[] = "KeyPause";
+inline constexpr char kFirstGameHintShown[] = "FirstGameHintShown"; // 1 once the first-game hint was shown
+inline constexpr char kGamesPlayed[] = "GamesPlayed";               // finished games, for the aim guide's default
 } // namespace key
 
 // The values of key::kVolume, and what each plays.
