@@ -38,8 +38,8 @@ PadAction PadInput::button(PadButton button, bool down) {
     case PadButton::Start: a.togglePause = down; break;
     case PadButton::DpUp: edge(dpUp_, key(eng::Key::Up, down)); break;
     case PadButton::DpDown: edge(dpDown_, key(eng::Key::Down, down)); break;
-    case PadButton::DpLeft:
-    case PadButton::DpRight: break; // nothing of the game turns sideways
+    case PadButton::DpLeft: edge(dpLeft_, key(eng::Key::Left, down)); break;
+    case PadButton::DpRight: edge(dpRight_, key(eng::Key::Right, down)); break;
     }
     return a;
 }
@@ -74,7 +74,8 @@ PadAction PadInput::axis(PadAxis axis, float value) {
 
 PadAction PadInput::removed() {
     PadAction a;
-    for (PadButton b : {PadButton::A, PadButton::B, PadButton::DpUp, PadButton::DpDown}) {
+    for (PadButton b :
+         {PadButton::A, PadButton::B, PadButton::DpUp, PadButton::DpDown, PadButton::DpLeft, PadButton::DpRight}) {
         PadAction up = button(b, false);
         a.input.insert(a.input.end(), up.input.begin(), up.input.end());
     }

@@ -29,7 +29,7 @@ public:
 private:
     static eng::InputEvent key(eng::Key key, bool down);
     bool stickUp_ = false, stickDown_ = false;
-    bool aHeld_ = false, bHeld_ = false, dpUp_ = false, dpDown_ = false;
+    bool aHeld_ = false, bHeld_ = false, dpUp_ = false, dpDown_ = false, dpLeft_ = false, dpRight_ = false;
     float trigger_ = 0;
 };
 

@@ -24,6 +24,8 @@ const char* padButtonName(eng::Key key) {
     case eng::Key::Space: return "a";
     case eng::Key::Up: return "dpup";
     case eng::Key::Down: return "dpdown";
+    case eng::Key::Left: return "dpleft";
+    case eng::Key::Right: return "dpright";
     default: return "a";
     }
 }

@@ -36,6 +36,8 @@ std::optional<eng::Key> gameKey(SDL_Keycode key) {
     switch (key) {
     case SDLK_UP: return eng::Key::Up;
     case SDLK_DOWN: return eng::Key::Down;
+    case SDLK_LEFT: return eng::Key::Left;
+    case SDLK_RIGHT: return eng::Key::Right;
     case SDLK_w: return eng::Key::W;
     case SDLK_s: return eng::Key::S;
     case SDLK_SPACE: return eng::Key::Space;
@@ -148,6 +150,8 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
         case SDL_CONTROLLER_BUTTON_START: takePad(action, pad_.button(PadButton::Start, down)); break;
         case SDL_CONTROLLER_BUTTON_DPAD_UP: takePad(action, pad_.button(PadButton::DpUp, down)); break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: takePad(action, pad_.button(PadButton::DpDown, down)); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: takePad(action, pad_.button(PadButton::DpLeft, down)); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: takePad(action, pad_.button(PadButton::DpRight, down)); break;
         default: break;
         }
         break;

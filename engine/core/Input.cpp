@@ -5,7 +5,7 @@
 namespace eng {
 
 const char* keyName(Key key) {
-    static constexpr const char* names[kKeyCount] = {"up", "down", "w", "s", "space", "return", "tab"};
+    static constexpr const char* names[kKeyCount] = {"up", "down", "w", "s", "space", "return", "tab", "left", "right"};
     return names[static_cast<int>(key)];
 }
 

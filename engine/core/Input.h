@@ -21,9 +21,10 @@ struct Touch {
 };
 
 // The keys the game plays with besides the back key: aiming, drawing, and walking the menus.
-enum class Key { Up, Down, W, S, Space, Return, Tab };
-constexpr int kKeyCount = 7;
-// The key's name in scripts and recordings: "up", "down", "w", "s", "space", "return", "tab".
+enum class Key { Up, Down, W, S, Space, Return, Tab, Left, Right };
+constexpr int kKeyCount = 9;
+// The key's name in scripts and recordings: "up", "down", "w", "s", "space", "return", "tab", "left",
+// "right".
 const char* keyName(Key key);
 
 struct InputEvent {

@@ -45,14 +45,14 @@ TEST(PadInput, EachChangeBecomesTheGamesOwnInput) {
         {"A let go", pad.button(PadButton::A, false), V{"KeyUp space"}},
         {"B", pad.button(PadButton::B, true), V{"BackDown"}},
         {"D-pad up", pad.button(PadButton::DpUp, true), V{"KeyDown up"}},
-        {"D-pad left", pad.button(PadButton::DpLeft, true), V{}},
+        {"D-pad left", pad.button(PadButton::DpLeft, true), V{"KeyDown left"}},
         {"stick a little up", pad.axis(PadAxis::LeftY, -0.49f), V{}},
         {"stick up", pad.axis(PadAxis::LeftY, -0.5f), V{"KeyDown up"}},
         {"stick straight down", pad.axis(PadAxis::LeftY, 0.9f), V{"KeyUp up", "KeyDown down"}},
         {"stick sideways", pad.axis(PadAxis::LeftX, 1), V{}},
         {"trigger", pad.axis(PadAxis::TriggerRight, 0.3f), V{"PadTrigger 0.30"}},
         {"trigger as it was", pad.axis(PadAxis::TriggerRight, 0.3f), V{}},
-        {"pulled out", pad.removed(), V{"BackUp", "KeyUp up", "KeyUp down", "PadTrigger 0.00"}},
+        {"pulled out", pad.removed(), V{"BackUp", "KeyUp up", "KeyUp left", "KeyUp down", "PadTrigger 0.00"}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
