@@ -7,9 +7,12 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,9 +50,16 @@ namespace {
 // It is called once: Xlib marks the connection broken and its later calls on it return at
 // once, so the dead connection, left to the process's end, does not reach the watch again.
 // The watch outlives the window, the renderer and SDL's video, the last to use the display.
+//
+// Returning is only safe where SDL's calls on the display do not wait for an answer or an
+// event: the frame loop's polls, waits and presents. Start-up is full of such waits (the
+// window's map, the renderer's context), and Xlib answers them on a dead connection by
+// looping for ever or handing back nothing to a caller that reads it. A loss before the loop
+// has settled therefore ends the run from the handler itself: the run's end (its final state)
+// is written and the process exits at once, without returning into SDL.
 class DisplayWatch {
 public:
-    DisplayWatch() = default;
+    DisplayWatch() : mainThread_(std::this_thread::get_id()) {}
     DisplayWatch(const DisplayWatch&) = delete;
     DisplayWatch& operator=(const DisplayWatch&) = delete;
 
@@ -77,12 +87,37 @@ public:
 
     bool lost() const { return lost_; }
 
+    // What ends the run when the display goes before the loop has settled.
+    void endWith(std::function<void()> end) { end_ = std::move(end); }
+    // The frame loop runs: from here a loss returns and the loop ends the run.
+    void settled() { settled_ = true; }
+
 private:
-    static void onLost(Display*, void* watch) { static_cast<DisplayWatch*>(watch)->lost_ = true; }
+    static void onLost(Display*, void* watch) { static_cast<DisplayWatch*>(watch)->lose(); }
     static int onError(Display*) { return 0; }
 
-    bool lost_ = false;
+    void lose() {
+        lost_ = true;
+        if (settled_ || std::this_thread::get_id() != mainThread_) return;
+        try {
+            if (end_)
+                end_();
+            else
+                std::cerr << "archery: the display was lost as the window opened\n";
+        } catch (const std::exception& e) {
+            std::cerr << "archery: " << e.what() << "\n";
+        }
+        std::cerr.flush();
+        std::_Exit(1);
+    }
+
+    const std::thread::id mainThread_;
+    std::function<void()> end_;
+    bool settled_ = false;
+    std::atomic<bool> lost_ = false; // another thread's connection may be the first to break
 };
+
+constexpr char kDisplayLost[] = "the display was lost: the game ends with its state saved";
 
 using Steady = std::chrono::steady_clock;
 
@@ -101,6 +136,15 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, mouseActsAsFinger ? "1" : "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+        // With no display that answers, SDL falls back to drawing off screen: a window nobody
+        // sees, which would play on at full speed. Only asked for by name is it a window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const bool unseen = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+        if (unseen && !(asked && *asked)) {
+            SDL_Quit();
+            throw WindowError("no window could be opened: no display answers (DISPLAY, WAYLAND_DISPLAY)");
+        }
         // SDL 2.26 unloads libdbus at SDL_Quit without shutting it down, which leak checkers
         // report as leaks of its still-open connection; keeping it mapped to the end avoids that.
         dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
@@ -183,14 +227,18 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
     }
 }
 
-std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options, const DisplayWatch& display) {
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+// The window is made hidden and shown once the display is watched: showing it waits for the X
+// server's answer, which a loss must not leave SDL waiting for.
+std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options, DisplayWatch& display) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow("Archery", SDL_WINDOWPOS_CENTERED,
                                                                       SDL_WINDOWPOS_CENTERED, options.width,
                                                                       options.height, flags),
                                                      WindowCloser{&display});
     if (!window) throw WindowError(std::string("no window could be opened: ") + SDL_GetError());
+    display.watch(window.get());
+    SDL_ShowWindow(window.get());
     return window;
 }
 
@@ -198,8 +246,8 @@ std::unique_ptr<SDL_Window, WindowCloser> openWindow(const Options& options, con
 // while the window is minimised or hidden.
 class WindowLoop {
 public:
-    WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer,
-               const DisplayWatch& display, FirstFrameStartup& startup)
+    WindowLoop(const Options& options, GameRun& game, SDL_Window* window, SDL_Renderer* renderer, DisplayWatch& display,
+               FirstFrameStartup& startup)
         : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
           display_(display), startup_(startup),
           lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
@@ -314,6 +362,7 @@ private:
             SDL_RenderPresent(renderer_);
             startup_.framePresented();
             events_.firstFrameShown();
+            display_.settled();
         }
         startup_.frameDone();
         followKeepAwake();
@@ -335,7 +384,7 @@ private:
     eng::Engine& engine_;
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    const DisplayWatch& display_;
+    DisplayWatch& display_;
     FirstFrameStartup& startup_;
     const bool lengthSet_;
     const std::optional<std::uint64_t> shotFrame_;
@@ -362,12 +411,16 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     eng::FontChoice font(cacheFolder ? *cacheFolder / "font" : std::filesystem::path());
     SdlVideo video(options.touch, display);
     const auto window = openWindow(options, display);
-    display.watch(window.get());
 
     // From here the run's log sink is in place, so what the window finds goes into the trace.
     // Both renderers are declared after the run, so they go before the engine, the game's first.
     GameRun game(options, script, trace, registerScenes);
     eng::Engine& engine = game.engine();
+    display.endWith([&] {
+        engine.setRenderer(nullptr);
+        eng::Log::error(kDisplayLost);
+        game.finish();
+    });
     // The player closes ads in the window; scripts may still ask for self-acting ones.
     engine.settings().try_emplace("ads.self_acting", "0");
     // Push messages come from the desktop's UnifiedPush distributor; headless runs script them.
@@ -401,7 +454,7 @@ int runSdlWindow(const Options& options, const Script& script, std::ostream* tra
     WindowLoop(options, game, window.get(), sdlRenderer.get(), display, startup).run();
 
     engine.setRenderer(nullptr);
-    if (display.lost()) eng::Log::error("the display was lost: the game ends with its state saved");
+    if (display.lost()) eng::Log::error(kDisplayLost);
     game.finish();
     return display.lost() ? 1 : StopSignals::exitCode();
 }

@@ -351,12 +351,19 @@ TEST_F(ProcessTest, AHeadlessRunOnABusThatNeverAnswersEndsWithinTheBound) {
     EXPECT_LT(took, std::chrono::seconds(10));
 }
 
+// Also where SDL would fall back to drawing off screen, a window no one sees playing on at full
+// speed: no display named, or one named that does not answer.
 TEST_F(ProcessTest, WithoutADisplayTheWindowExitsOneAndPointsToHeadless) {
-    const Outcome o = runBinary("--frames 1 --data-dir " + (scratch.path() / "data").string(), scratch,
-                                "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
-    EXPECT_EQ(o.exitCode, 1);
-    EXPECT_NE(o.err.find("archery: no window could be opened"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("--headless plays without a window"), std::string::npos) << o.err;
+    for (const char* environment : {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11",
+                                    "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                                    "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999"}) {
+        SCOPED_TRACE(environment);
+        const Outcome o =
+            runBinary("--frames 1 --data-dir " + (scratch.path() / "data").string(), scratch, environment);
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_NE(o.err.find("archery: no window could be opened"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("--headless plays without a window"), std::string::npos) << o.err;
+    }
 }
 
 struct Picture {

@@ -447,6 +447,54 @@ TEST_F(XvfbPlayTest, LosingTheDisplayEndsTheWindowWithItsFinalState) {
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "settings.sqlite"));
 }
 
+// Whether the game's window is on screen, asked of the X server straight away: the moment it
+// shows, the game is still opening (making its renderer, setting its icon, drawing the first
+// frame), when SDL waits on the display the most.
+bool windowShown(Display* d) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
+    bool shown = false;
+    for (unsigned i = 0; i < count && !shown; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a{};
+        if (XFetchName(d, children[i], &name) && name && std::string(name) == "Archery" &&
+            XGetWindowAttributes(d, children[i], &a))
+            shown = a.map_state == IsViewable;
+        if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
+// The X server going away while the window opens ends the run at once with exit 1, neither
+// spinning in SDL's wait for an answer that cannot come (deaf to SIGTERM) nor crashing on one.
+TEST_F(XvfbPlayTest, LosingTheDisplayAsTheWindowOpensEndsTheRun) {
+    Display* watcher = XOpenDisplay(displayName().c_str());
+    ASSERT_NE(watcher, nullptr);
+    auto game = startGame({});
+    const auto until = std::chrono::steady_clock::now() + seconds(90);
+    bool shown = false;
+    while (!(shown = windowShown(watcher)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Held still while the display goes, so the loss lands in the middle of the opening.
+    ::kill(game->pid(), SIGSTOP);
+    XCloseDisplay(watcher);
+    ASSERT_TRUE(shown);
+    killDisplay();
+    ::kill(game->pid(), SIGCONT);
+    const auto ended = game->wait(seconds(30));
+    if (!ended) ::kill(game->pid(), SIGKILL);
+    ASSERT_EQ(ended, 1) << readFile(dir.path() / "game.txt");
+    // Lost before the run began: said on the terminal; once begun: the run's own end.
+    const auto lines = traceLines(trace());
+    if (readFile(dir.path() / "game.txt").find("the display was lost as the window opened") == std::string::npos) {
+        ASSERT_FALSE(lines.empty()) << readFile(dir.path() / "game.txt");
+        EXPECT_NE(logLine(lines, "the display was lost"), nullptr);
+        EXPECT_TRUE(lines.back().contains("state")) << lines.back();
+    }
+}
+
 // A player's way through the menus with the mouse and the keyboard: the start page's play
 // button into the game, the game's menu button back, Escape for the exit panel, and quit.
 TEST_F(XvfbPlayTest, FromTheStartPageIntoTheGameBackAndQuit) {
