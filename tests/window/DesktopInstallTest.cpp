@@ -1,6 +1,6 @@
-// The game as a desktop installs it: the launcher entry and app metadata pass the desktop's
-// own validators, and `cmake --install` into a staging folder gives a game that finds its
-// installed assets from any working directory.
+// The game as a desktop installs it: the launcher entry and app metadata (as this build makes
+// it, at the game's version) pass the desktop's own validators, and `cmake --install` into a
+// staging folder gives a game that finds its installed assets from any working directory.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = ARCHERY_SOURCE_DIR;
 const fs::path kDesktopFile = kSource / "assets/desktop/archery.desktop";
-const fs::path kMetainfo = kSource / "assets/desktop/io.github.archery.Archery.metainfo.xml";
+const fs::path kMetainfo = fs::path(ARCHERY_BUILD_DIR) / "io.github.archery.Archery.metainfo.xml";
 
 struct Validator {
     const char* tool;
@@ -41,8 +41,19 @@ TEST_P(DesktopFileTest, PassesItsValidator) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DesktopFileTest,
                          ::testing::Values(Validator{"desktop-file-validate", {}, kDesktopFile},
-                                           Validator{"appstreamcli", {"validate", "--no-net"}, kMetainfo}),
+                                           Validator{
+                                               "appstreamcli", {"validate", "--pedantic", "--no-net"}, kMetainfo}),
                          [](const auto& info) { return info.index == 0 ? "LauncherEntry" : "AppMetadata"; });
+
+// The newest release the app metadata lists is this build's version (CMake's project version,
+// which --version prints too), with its date.
+TEST(DesktopFileTest, TheNewestReleaseIsTheGamesVersion) {
+    const std::string metainfo = readFile(kMetainfo);
+    const std::size_t releases = metainfo.find("<releases>");
+    ASSERT_NE(releases, std::string::npos) << metainfo;
+    const std::string first = "<release version=\"" ARCHERY_VERSION "\" date=\"";
+    EXPECT_EQ(metainfo.find("<release ", releases), metainfo.find(first, releases)) << metainfo;
+}
 
 // Every file of a source folder, as the install should have copied it.
 std::vector<fs::path> filesUnder(const fs::path& dir) {
@@ -79,6 +90,9 @@ TEST(InstallTest, TheInstalledGameFindsItsOwnAssetsFromAnyFolder) {
         {kDesktopFile, prefix / "share/applications/archery.desktop"},
         {kMetainfo, prefix / "share/metainfo/io.github.archery.Archery.metainfo.xml"},
         {kSource / "assets/icons/archery.svg", prefix / "share/icons/hicolor/scalable/apps/archery.svg"},
+        {kSource / "docs/archery.6", prefix / "share/man/man6/archery.6"},
+        {kSource / "assets/shell/archery.bash", prefix / "share/bash-completion/completions/archery"},
+        {kSource / "assets/shell/_archery", prefix / "share/zsh/site-functions/_archery"},
     };
     for (const auto& [from, to] : singles) {
         if (fs::exists(from)) {
