@@ -21,3 +21,7 @@ if [ ${#bad[@]} -gt 0 ]; then
   exit 1
 fi
 echo "check-format: ${#files[@]} files formatted"
+
+# Every source file starts with its licence line (tools/add-spdx.sh adds it where missing).
+# TODO: enable once tools/add-spdx.sh has been run on the whole tree: remove the "#" below.
+# "$root/tools/add-spdx.sh" --check

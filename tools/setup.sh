@@ -3,25 +3,27 @@
 # Runs apt-get only when something is missing; uses sudo when not root.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libbox2d-dev nlohmann-json3-dev libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-dejavu-core
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev openssl
-  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
-  # The icon bundle (libzip, zlib), its fuzzing (clang and its libFuzzer runtime, only a
-  # recommendation of clang, which --no-install-recommends leaves out) and tools/make-promotion.sh.
-  libzip-dev zlib1g-dev clang libclang-rt-dev zip ffmpeg librsvg2-bin
-  xvfb xauth xdotool desktop-file-utils appstream
-  # sd-bus for the desktop's push messages and notifications, and the private bus their tests start.
-  libsystemd-dev dbus
-  # Xlib, which the window tests read the window's pixels back through.
-  libx11-dev
-  # systemd-analyze, which checks the reminder timer's units and computes when it fires.
-  systemd
-  # The format check of tools/test.sh (tools/check-format.sh).
-  clang-format
+# The game's build, test and run dependencies are listed once, in debian/control (Build-Depends,
+# test-only ones marked <!nocheck>, and the package's Depends), and read from there.
+control="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/debian/control"
+mapfile -t packages < <(awk '
+  /^#/ { next }
+  /^[^ \t]/ { field = $0; sub(/:.*/, "", field); wanted = (field == "Build-Depends" || field == "Depends");
+               sub(/^[^:]*:/, "") }
+  wanted { print }' "$control" |
+  tr ',' '\n' |
+  sed -e 's/|.*//' -e 's/([^)]*)//g' -e 's/\[[^]]*\]//g' -e 's/<[^>]*>//g' -e 's/:any//' -e 's/[[:space:]]//g' |
+  sed -e '/^$/d' -e '/^\${/d' -e 's/^debhelper-compat$/debhelper/')
+
+# What only the repository's own scripts use, never a package build: the compiler set and the
+# benchmarks (tools/test.sh), the fuzzing (clang and its libFuzzer runtime, only a
+# recommendation of clang, which --no-install-recommends leaves out), the format check, the
+# package check (lintian), and tools/make-promotion.sh, make-clip.sh and make-icons.sh.
+packages+=(
+  build-essential libbenchmark-dev
+  clang libclang-rt-dev clang-format
+  lintian
+  zip ffmpeg librsvg2-bin
 )
 
 missing=()

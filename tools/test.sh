@@ -4,7 +4,10 @@
 # UndefinedBehaviorSanitizer, then the tests of the parts with threads of their own (label
 # "threaded") under ThreadSanitizer, then every fuzz target for FUZZ_SECONDS each (default 30;
 # tools/fuzz.sh fails on a crash, leak or hang). A test that skips itself fails the run unless
-# its reason is in tests/skips-allowed.txt.
+# its reason is in tests/skips-allowed.txt. After the first suite it builds the Debian package
+# (tools/package.sh: lintian must find no error and no warning) and checks it as extracted
+# (tools/check-package.sh: the game plays the demo from another folder, the manual page, the
+# metainfo and the completions).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -15,6 +18,9 @@ cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build-test" -j "$jobs"
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 "$root/tools/check-skips.sh" "$root/build-test"
+
+JOBS="$jobs" "$root/tools/package.sh" "$root/build-deb"
+"$root/tools/check-package.sh" "$(ls "$root"/build-deb/archery_*.deb)"
 
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARCHERY_WERROR=ON \
   -DARCHERY_SANITIZE=ON -DARCHERY_BENCH=OFF

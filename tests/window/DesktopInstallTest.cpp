@@ -1,9 +1,11 @@
-// The game as a desktop installs it: the launcher entry and app metadata pass the desktop's
-// own validators, and `cmake --install` into a staging folder gives a game that finds its
-// installed assets from any working directory.
+// The game as a desktop installs it: the launcher entry and app metadata (as this build makes
+// it, at the game's version) pass the desktop's own validators, and `cmake --install` into a
+// staging folder gives a game that finds its installed assets from any working directory.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = ARCHERY_SOURCE_DIR;
 const fs::path kDesktopFile = kSource / "assets/desktop/archery.desktop";
-const fs::path kMetainfo = kSource / "assets/desktop/io.github.archery.Archery.metainfo.xml";
+const fs::path kMetainfo = fs::path(ARCHERY_BUILD_DIR) / "io.github.archery.Archery.metainfo.xml";
 
 struct Validator {
     const char* tool;
@@ -41,8 +43,50 @@ TEST_P(DesktopFileTest, PassesItsValidator) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DesktopFileTest,
                          ::testing::Values(Validator{"desktop-file-validate", {}, kDesktopFile},
-                                           Validator{"appstreamcli", {"validate", "--no-net"}, kMetainfo}),
+                                           Validator{
+                                               "appstreamcli", {"validate", "--pedantic", "--no-net"}, kMetainfo}),
                          [](const auto& info) { return info.index == 0 ? "LauncherEntry" : "AppMetadata"; });
+
+// The newest release the app metadata lists is this build's version (CMake's project version,
+// which --version prints too), with its date.
+TEST(DesktopFileTest, TheNewestReleaseIsTheGamesVersion) {
+    const std::string metainfo = readFile(kMetainfo);
+    const std::size_t releases = metainfo.find("<releases>");
+    ASSERT_NE(releases, std::string::npos) << metainfo;
+    const std::string first = "<release version=\"" ARCHERY_VERSION "\" date=\"";
+    EXPECT_EQ(metainfo.find("<release ", releases), metainfo.find(first, releases)) << metainfo;
+}
+
+// The width and height a PNG's header gives, or 0x0 when the file is no PNG.
+std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file) {
+    const std::string bytes = readFile(file);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    const auto word = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {word(16), word(20)};
+}
+
+// Each screenshot the app metadata shows is one kept in the repository (tools/make-screenshots.sh
+// makes them), at the size the metadata says, and that is the game's 1280x720.
+TEST(DesktopFileTest, EveryScreenshotIsKeptAtItsSize) {
+    const std::string metainfo = readFile(kMetainfo);
+    const std::regex image(R"re(<image type="source" width="(\d+)" height="(\d+)">[^<]*/([^/<]+)</image>)re");
+    int shown = 0;
+    for (std::sregex_iterator it(metainfo.begin(), metainfo.end(), image), end; it != end; ++it, ++shown) {
+        const fs::path file = kSource / "assets/desktop/screenshots" / (*it)[3].str();
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(fs::exists(file));
+        const auto [width, height] = pngSize(file);
+        EXPECT_EQ(std::to_string(width) + "x" + std::to_string(height), (*it)[1].str() + "x" + (*it)[2].str());
+        EXPECT_EQ(width, 1280u);
+        EXPECT_EQ(height, 720u);
+    }
+    EXPECT_GT(shown, 0) << "no screenshot in " << kMetainfo;
+}
 
 // Every file of a source folder, as the install should have copied it.
 std::vector<fs::path> filesUnder(const fs::path& dir) {
@@ -79,6 +123,9 @@ TEST(InstallTest, TheInstalledGameFindsItsOwnAssetsFromAnyFolder) {
         {kDesktopFile, prefix / "share/applications/archery.desktop"},
         {kMetainfo, prefix / "share/metainfo/io.github.archery.Archery.metainfo.xml"},
         {kSource / "assets/icons/archery.svg", prefix / "share/icons/hicolor/scalable/apps/archery.svg"},
+        {kSource / "docs/archery.6", prefix / "share/man/man6/archery.6"},
+        {kSource / "assets/shell/archery.bash", prefix / "share/bash-completion/completions/archery"},
+        {kSource / "assets/shell/_archery", prefix / "share/zsh/site-functions/_archery"},
     };
     for (const auto& [from, to] : singles) {
         if (fs::exists(from)) {
