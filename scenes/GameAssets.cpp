@@ -41,9 +41,9 @@ GameAssets make() {
     a.plus20 = sprite("plus_20", 1.7f, 0.85f);
     a.plus10 = sprite("plus_10", 1.7f, 0.85f);
     a.plusArrows = sprite("plus_arrows", 1.4f, 0.6f);
-    a.spark = sprite("spark", 0.22f, 0.22f);
+    a.spark = sprite("spark", 0.3f, 0.3f);
     a.ringFlash = sprite("ring_flash", 0.3f, 0.4f);
-    a.aimDot = sprite("aim_dot", 0.14f, 0.14f);
+    a.aimDot = sprite("aim_dot", 0.24f, 0.24f);
     a.button = sprite("button", 1, 1);
     a.panel = sprite("panel", 1, 1);
     a.darkOverlay = sprite("dark_overlay", 1, 1);

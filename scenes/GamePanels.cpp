@@ -53,20 +53,18 @@ Feedback buildFeedbackTexts(eng::Engine& e, SceneObject& canvas) {
     streak.setActive(false);
 
     SceneObject& miss = child(e, canvas, game::name::kMissText);
-    rect(miss, {0, 0}, {0.5f, 0.5f}, {}, {400, 110});
-    text(miss, game::text::kMiss, 72).color = {1.0f, 0.35f, 0.3f, 1};
+    rect(miss, {0, 0}, {0.5f, 0.5f}, {}, {400, 110}); // placed by the feedback
+    SceneObject& words = child(e, miss, "Words");
+    rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {400, 110});
+    text(words, game::text::kMiss, 72).color = {1.0f, 0.35f, 0.3f, 1};
     auto& fade = miss.addComponent<eng::Animator>();
     eng::AnimationClip fadeClip{"Fade", game::ShotFeedback::kMissSeconds};
-    // Rises 40 units from where it was put, fading out over the second half.
-    fadeClip.tracks.push_back({[start = eng::Vec2{}, placed = false](SceneObject& self, float t) mutable {
-        auto* r = self.getComponent<eng::UiRect>();
-        if (!r) return;
-        if (!placed) {
-            start = r->anchoredPosition;
-            placed = true;
+    // The words float up from where the cue was put, fading out over the second half.
+    fadeClip.tracks.push_back({[](SceneObject& self, float t) {
+        for (auto& c : self.children()) {
+            if (auto* r = c->getComponent<eng::UiRect>()) r->anchoredPosition = {0, game::ShotFeedback::kMissRise * t};
+            if (auto* label = c->getComponent<eng::UiText>()) label->color.a = t < 0.5f ? 1.0f : 2 * (1 - t);
         }
-        r->anchoredPosition = {start.x, start.y + 40 * t};
-        if (auto* label = self.getComponent<eng::UiText>()) label->color.a = t < 0.5f ? 1.0f : 2 * (1 - t);
     }});
     fade.addState(fadeClip);
     fade.setDefaultState("Fade");
@@ -78,7 +76,7 @@ Feedback buildFeedbackTexts(eng::Engine& e, SceneObject& canvas) {
 void buildFirstGameHint(eng::Engine& e, SceneObject& canvas) {
     const auto& a = GameAssets::get();
     SceneObject& hint = child(e, canvas, game::name::kFirstGameHint);
-    rect(hint, {0.5f, 0}, {0.5f, 0}, {120, 140}, {1200, 130});
+    rect(hint, {0.5f, 0}, {0.5f, 0}, {120, 80}, {1200, 130});
     hint.addComponent<eng::UiImage>().sprite = a.panel;
     SceneObject& line = child(e, hint, "Line");
     rect(line, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {1020, 96}); // inside the panel's rim
@@ -119,8 +117,8 @@ Hud buildHud(eng::Engine& e) {
     }
     eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
     SceneObject& best = child(e, canvas, game::name::kBestText);
-    rect(best, {0, 1}, {0, 1}, {40, -190}, {600, 80});
-    text(best, game::text::kBest, 48).alignment = eng::Align::Left;
+    rect(best, {1, 1}, {1, 1}, {-60, -120}, {600, 70}); // under the lives
+    text(best, game::text::kBest, 48).alignment = eng::Align::Right;
     const Feedback feedback = buildFeedbackTexts(e, canvas);
     buildFirstGameHint(e, canvas);
     return {&canvas, &menu.object(), &score, &arrows, &best, feedback.streak, feedback.miss};

@@ -116,7 +116,7 @@ void playOnce(SceneObject& o, eng::AnimationClip clip) {
 }
 
 constexpr int kSparks = 10;
-constexpr float kBurstReach = 0.9f; // world units the sparks fly out
+constexpr float kBurstReach = 1.1f; // world units the sparks fly out
 constexpr int kAimDots = 20;
 
 // The hit's burst (sparks flying out from the point of impact and fading), the flash laid
@@ -150,7 +150,7 @@ game::ShotFeedback& buildHitFeedback(eng::Engine& e) {
     show(flash, a.ringFlash, 25);
     eng::AnimationClip flashClip{"Flash", game::ShotFeedback::kFlashSeconds};
     flashClip.tracks.push_back({[](SceneObject& self, float t) {
-        if (auto* d = self.getComponent<eng::SpriteDisplay>()) d->color.a = 0.85f * (1.0f - t);
+        if (auto* d = self.getComponent<eng::SpriteDisplay>()) d->color.a = 0.9f * (1.0f - t * t);
     }});
     playOnce(flash, flashClip);
     flash.setActive(false);
@@ -159,7 +159,7 @@ game::ShotFeedback& buildHitFeedback(eng::Engine& e) {
     show(star, a.iconStar, 39); // behind its popup
     eng::AnimationClip starClip{"Flourish", game::ShotFeedback::kFlourishSeconds};
     starClip.tracks.push_back({[](SceneObject& self, float t) {
-        const float size = 0.6f + 1.6f * std::min(1.0f, t * 2.5f);
+        const float size = 0.8f + 1.8f * std::min(1.0f, t * 2.5f);
         self.setLocalScale({size, size, 1});
         self.setLocalEulerAngles({0, 0, -200.0f * t});
         if (auto* d = self.getComponent<eng::SpriteDisplay>()) d->color.a = t < 0.5f ? 0.9f : 0.9f * (1 - t) * 2;

@@ -18,7 +18,7 @@ class AimGuide : public eng::ComponentOf<AimGuide> {
 public:
     static constexpr float kSeconds = 1.0f; // the stretch of flight shown
     static constexpr float kFirstAlpha = 0.9f;
-    static constexpr float kLastAlpha = 0.1f;
+    static constexpr float kLastAlpha = 0.25f;
 
     // The flight the guide shows, a point after each physics step (empty while hidden).
     const std::vector<eng::Vec2>& path() const { return path_; }

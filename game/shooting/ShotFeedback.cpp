@@ -23,8 +23,12 @@ void tint(eng::SceneObject& root, eng::Color color) {
     for (auto& c : root.children()) tint(*c, color);
 }
 
-// Keeps the "Miss" this far inside the screen's edges, canvas units.
-constexpr float kMissMargin = 90;
+// The flash's glow over the ring's own size.
+constexpr float kFlashWiden = 3.0f;
+constexpr float kFlashHeighten = 1.25f;
+
+// Keeps the whole "Miss" this far inside the screen's edges, canvas units.
+constexpr float kMissMargin = 20;
 
 } // namespace
 
@@ -73,19 +77,23 @@ void ShotFeedback::hit(int points, eng::Vec3 at, eng::SceneObject* ring, eng::Sc
         if (ring) {
             if (auto* flash = spawn(flashTemplate, ring->position(), kFlashSeconds)) {
                 tint(*flash, {color.r, color.g, color.b, 0});
-                // Over the ring it lights, in its shape.
+                // A glow round the ring it lights, as tall as the ring and wider than the board.
                 const auto* ringLook = ring->getComponent<eng::SpriteDisplay>();
                 const auto* flashLook = flash->getComponent<eng::SpriteDisplay>();
                 if (ringLook && ringLook->sprite && flashLook && flashLook->sprite) {
                     const eng::Vec3 scale = ring->lossyScale();
-                    flash->setLocalScale({scale.x * ringLook->sprite->width / flashLook->sprite->width,
-                                          scale.y * ringLook->sprite->height / flashLook->sprite->height, 1});
+                    flash->setLocalScale(
+                        {kFlashWiden * scale.x * ringLook->sprite->width / flashLook->sprite->width,
+                         kFlashHeighten * scale.y * ringLook->sprite->height / flashLook->sprite->height, 1});
                 }
                 flash->setParent(ring, true);
             }
         }
         if (points == 50 && popup) {
-            if (auto* star = spawn(flourishTemplate, popup->position(), kFlourishSeconds)) star->setParent(popup, true);
+            if (auto* star = spawn(flourishTemplate, popup->position(), kFlourishSeconds)) {
+                tint(*star, color);
+                star->setParent(popup, true);
+            }
         }
     }
     showStreak();
@@ -105,12 +113,15 @@ void ShotFeedback::miss(eng::Vec3 at) {
     const eng::Vec3 screen = camera->worldToScreen(at);
     const eng::Screen& size = engine().screen();
     const float w = static_cast<float>(size.width) / scale, h = static_cast<float>(size.height) / scale;
-    const eng::Vec2 place{std::clamp(screen.x / scale, kMissMargin, std::max(kMissMargin, w - kMissMargin)),
-                          std::clamp(screen.y / scale, kMissMargin, std::max(kMissMargin, h - kMissMargin))};
+    const auto* box = original->getComponent<eng::UiRect>();
+    const eng::Vec2 half = box ? box->sizeDelta * 0.5f : eng::Vec2{};
+    const float left = half.x + kMissMargin, bottom = half.y + kMissMargin;
+    const eng::Vec2 place{std::clamp(screen.x / scale, left, std::max(left, w - left)),
+                          std::clamp(screen.y / scale, bottom, std::max(bottom, h - bottom - kMissRise))};
     eng::SceneObject& cue = engine().instantiate(*original);
     cue.setParent(parent, false);
     if (auto* r = cue.getComponent<eng::UiRect>()) r->anchoredPosition = place;
-    if (auto* t = cue.getComponent<eng::UiText>()) t->setText(text::kMiss);
+    if (auto* t = cue.getComponentInChildren<eng::UiText>()) t->setText(text::kMiss);
     cue.setActive(true);
     engine().remove(cue, kMissSeconds);
 }

@@ -22,6 +22,7 @@ public:
     static constexpr float kFlashSeconds = 0.3f;
     static constexpr float kFlourishSeconds = 0.8f;
     static constexpr float kMissSeconds = 0.9f;
+    static constexpr float kMissRise = 40; // canvas units the "Miss" floats up as it fades
 
     // Templates, inactive; each effect is a copy. The burst's sparks are its children.
     eng::Handle<eng::SceneObject> burstTemplate;

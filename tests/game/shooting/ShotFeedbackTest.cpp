@@ -110,23 +110,39 @@ TEST_F(ShotFeedbackTest, ARunIsNamedFromItsThirdHitAndAMissEndsIt) {
     }
 }
 
-// A miss off the field shows "Miss" on the screen by where the arrow left it, for a moment.
+// A miss off the field shows "Miss" by where the arrow left it, wholly on screen, for a
+// moment: a slack shot that drops out of the field's foot, and a full draw that flies out by
+// the right edge (the target moved out of its way).
 TEST_F(ShotFeedbackTest, AMissShowsItsCueWhereTheArrowLeftTheField) {
-    missOffScreen();
-    eng::SceneObject* cue = engine.find(game::name::kMissText);
-    ASSERT_NE(cue, nullptr);
-    EXPECT_EQ(cue->getComponent<eng::UiText>()->text(), "Miss");
-    const eng::Rect r = cue->getComponent<eng::UiRect>()->screenRect();
     const eng::Screen& screen = engine.screen();
-    EXPECT_GE(r.x, 0);
-    EXPECT_GE(r.y, 0);
-    EXPECT_LE(r.x + r.width, static_cast<float>(screen.width));
-    EXPECT_LE(r.y + r.height, static_cast<float>(screen.height));
-    // The slack shot drops out of the field's foot, short of the target: the cue is there.
-    EXPECT_LT(r.y + r.height / 2, static_cast<float>(screen.height) / 3);
-    EXPECT_LT(r.x + r.width / 2, toScreen(named("Target").position()).x);
-    frames(60);
-    EXPECT_EQ(engine.find(game::name::kMissText), nullptr);
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    for (const bool pastTheTarget : {false, true}) {
+        SCOPED_TRACE(pastTheTarget ? "out by the right edge" : "out by the foot");
+        if (pastTheTarget) {
+            named("Target").setActive(false);
+            pullAndRelease(pullPoint(2, kFullPull));
+            untilShotEnds();
+        } else {
+            missOffScreen();
+        }
+        eng::SceneObject* cue = engine.find(game::name::kMissText);
+        ASSERT_NE(cue, nullptr);
+        EXPECT_EQ(cue->getComponentInChildren<eng::UiText>()->text(), "Miss");
+        frames(50); // risen to its highest
+        const eng::Rect r = cue->findChild("Words")->getComponent<eng::UiRect>()->screenRect();
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.width, w);
+        EXPECT_LE(r.y + r.height, h);
+        if (pastTheTarget) {
+            EXPECT_GT(r.x + r.width / 2, w * 3 / 4);
+        } else {
+            EXPECT_LT(r.y + r.height / 2, h / 3);
+            EXPECT_LT(r.x + r.width / 2, w * 3 / 4);
+        }
+        frames(10);
+        EXPECT_EQ(engine.find(game::name::kMissText), nullptr) << "gone within a second";
+    }
 }
 
 TEST_F(ShotFeedbackTest, ReducedMotionStopsTheBurstsFlashesAndStarsButNotThePopup) {
