@@ -130,7 +130,8 @@ Vec2 PhysicsWorld::gravity() const {
     const b2Vec2 g = impl_->world.GetGravity();
     return {g.x, g.y};
 }
-std::vector<Vec2> PhysicsWorld::flightPath(const Body& body, Vec2 start, Vec2 force, float dt, int steps) const {
+void PhysicsWorld::flightPath(const Body& body, Vec2 start, Vec2 force, float dt, int steps,
+                              std::vector<Vec2>& path) const {
     // As b2Island::Solve integrates: velocity from the forces, damping, then the position,
     // with the step's move capped as b2_maxTranslation caps it. The force is cleared after the
     // first step, as the world clears it.
@@ -141,8 +142,7 @@ std::vector<Vec2> PhysicsWorld::flightPath(const Body& body, Vec2 start, Vec2 fo
     b2Vec2 c{start.x, start.y};
     b2Vec2 v{0, 0};
     b2Vec2 f{force.x, force.y};
-    std::vector<Vec2> path;
-    path.reserve(steps > 0 ? static_cast<std::size_t>(steps) : 0);
+    path.clear();
     for (int i = 0; i < steps; ++i) {
         v += dt * invMass * (body.gravityScale * mass * gravity + f);
         v *= damping;
@@ -152,7 +152,6 @@ std::vector<Vec2> PhysicsWorld::flightPath(const Body& body, Vec2 start, Vec2 fo
         c += dt * v;
         path.push_back({c.x, c.y});
     }
-    return path;
 }
 
 void PhysicsWorld::setGravity(Vec2 g) { impl_->world.SetGravity({g.x, g.y}); }

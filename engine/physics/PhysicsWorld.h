@@ -65,7 +65,8 @@ public:
     // integration of a dynamic body, step by step (the world's gravity times the body's scale,
     // its linear damping, the largest move a step allows), in the same float arithmetic, so
     // the points are where the world will put it. The body's mass and drag are its fields.
-    std::vector<Vec2> flightPath(const Body& body, Vec2 start, Vec2 force, float dt, int steps) const;
+    // Written into `path` (its room kept, so a guide redrawn every frame allocates nothing).
+    void flightPath(const Body& body, Vec2 start, Vec2 force, float dt, int steps, std::vector<Vec2>& path) const;
 
     Vec2 gravity() const;
     void setGravity(Vec2 g);

@@ -63,7 +63,7 @@ void AimGuide::onAfterFrame() {
         return;
     }
     const eng::Vec3 start = arrow->position();
-    path_ = engine().physics().flightPath(*body, {start.x, start.y}, push, eng::Time::kPhysicsStep, flightSteps());
+    engine().physics().flightPath(*body, {start.x, start.y}, push, eng::Time::kPhysicsStep, flightSteps(), path_);
     const auto& dots = object().children();
     const int count = static_cast<int>(dots.size());
     for (int i = 0; i < count; ++i) {
