@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/audio/SoundSource.h"
 #include "engine/render/SpriteDisplay.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/UiRect.h"
@@ -31,6 +32,15 @@ constexpr RingShot kRingShots[] = {
 };
 
 bool sameColour(eng::Color a, eng::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// Whether a one-shot sound of the clip `name` is playing now.
+bool playing(eng::Engine& engine, const std::string& name) {
+    for (const auto& o : engine.scene().roots()) {
+        const auto* source = o->name() == "one shot audio" ? o->getComponent<eng::SoundSource>() : nullptr;
+        if (source && source->clip && source->clip->name == name) return true;
+    }
+    return false;
+}
 
 class ShotFeedbackTest : public GameFixture {
 protected:
@@ -114,6 +124,7 @@ TEST_F(ShotFeedbackTest, ARunIsNamedFromItsThirdHitAndAMissEndsIt) {
 // moment: a slack shot that drops out of the field's foot, and a full draw that flies out by
 // the right edge (the target moved out of its way).
 TEST_F(ShotFeedbackTest, AMissShowsItsCueWhereTheArrowLeftTheField) {
+    engine.store().setInt(game::key::kVolume, 1); // sound on
     const eng::Screen& screen = engine.screen();
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
     for (const bool pastTheTarget : {false, true}) {
@@ -127,6 +138,7 @@ TEST_F(ShotFeedbackTest, AMissShowsItsCueWhereTheArrowLeftTheField) {
         }
         eng::SceneObject* cue = engine.find(game::name::kMissText);
         ASSERT_NE(cue, nullptr);
+        EXPECT_TRUE(playing(engine, "miss")) << "with its own sound";
         EXPECT_EQ(cue->getComponentInChildren<eng::UiText>()->text(), "Miss");
         frames(50); // risen to its highest
         const eng::Rect r = cue->findChild("Words")->getComponent<eng::UiRect>()->screenRect();
@@ -167,6 +179,7 @@ protected:
     }
     eng::LogCapture log;
     void startWithBest(int best) {
+        engine.store().setInt(game::key::kVolume, 1); // sound on
         engine.store().setInt(game::key::kBestScore, best);
         engine.loadScene(game::kGameScene);
         frames(1);
@@ -207,6 +220,7 @@ TEST_F(BestScoreTest, ThePanelSaysNewBestExactlyWhenTheBestIsBeatenAndTheNextGam
         frames(2);
         ASSERT_NE(engine.find("ScorePanel"), nullptr) << "the last arrow ended the game";
         EXPECT_EQ(engine.find(game::name::kNewBestText) != nullptr, c.newBest);
+        EXPECT_EQ(playing(engine, "new_best"), c.newBest) << "its own sound";
         if (c.newBest) {
             EXPECT_EQ(named(game::name::kNewBestText).getComponent<eng::UiText>()->text(), "New best!");
         }
