@@ -77,7 +77,7 @@ void ShotFeedback::hit(int points, eng::Vec3 at, eng::SceneObject* ring, eng::Sc
         if (ring) {
             if (auto* flash = spawn(flashTemplate, ring->position(), kFlashSeconds)) {
                 tint(*flash, {color.r, color.g, color.b, 0});
-                // A glow round the ring it lights, as tall as the ring and wider than the board.
+                // A glow round the ring it lights: a little taller than the ring, wider than the board.
                 const auto* ringLook = ring->getComponent<eng::SpriteDisplay>();
                 const auto* flashLook = flash->getComponent<eng::SpriteDisplay>();
                 if (ringLook && ringLook->sprite && flashLook && flashLook->sprite) {
