@@ -23,6 +23,9 @@ void Context::resetCounters() {
     lifeCount = 3;
     currentScore_ = 0;
     numberOfArrows_ = 10;
+    bestBeforeGame_ = playerData ? playerData->bestScore : 0;
+    beatBest_ = false;
+    gameCounted_ = false;
     showCurrentScore();
     showNumberOfArrows();
 }
@@ -49,7 +52,15 @@ void Context::saveNewScore() {
     if (!playerData) throw std::runtime_error("No player data is loaded, so the score cannot be saved");
     playerData->previousScore = currentScore_;
     if (currentScore_ > playerData->bestScore) playerData->bestScore = currentScore_;
+    // Against the best the game began with: a revived game saves again, and must not read its
+    // own first save as the best to beat.
+    beatBest_ = currentScore_ > bestBeforeGame_;
     savePlayerData();
+    if (!gameCounted_) {
+        gameCounted_ = true;
+        auto& store = engine_.store();
+        store.setInt(key::kGamesPlayed, store.getInt(key::kGamesPlayed) + 1);
+    }
 }
 
 void Context::showCurrentScore() {

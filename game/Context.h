@@ -25,6 +25,7 @@ class GameStartup;
 class LocalNotification;
 class PauseScreen;
 class RewardVideoAds;
+class ShotFeedback;
 class StreamVideo;
 class Target;
 
@@ -54,8 +55,11 @@ public:
     // Writes the held records to the settings store (logs "Null Data" when none is held).
     void savePlayerData();
     // Records the current score as the last game's and, if higher, as the best; then saves.
-    // Throws when no record is held.
+    // The first save of a game also counts it as finished ("GamesPlayed"). Throws when no
+    // record is held.
     void saveNewScore();
+    // Whether the game's last save beat the best score it began with (an equal one does not).
+    bool beatBest() const { return beatBest_; }
     std::optional<PlayerData> playerData; // held from the first game scene on
 
     // --- lives. Watched: an arrow's tip rests until the lives change.
@@ -74,6 +78,7 @@ public:
     eng::Handle<GameOverPanel> gameOverPanel;
     eng::Handle<RewardVideoAds> rewardVideoAds;
     eng::Handle<StreamVideo> streamVideo;
+    eng::Handle<ShotFeedback> shotFeedback;
     // The components that outlive their scene: the first one made keeps its object for the run.
     eng::Handle<GameStartup> gameStartup;
     eng::Handle<CrossPromotionAds> crossPromotionAds;
@@ -90,6 +95,9 @@ private:
     eng::Engine& engine_;
     int currentScore_ = 0;
     int numberOfArrows_ = 10;
+    int bestBeforeGame_ = 0; // the best score when this game began
+    bool beatBest_ = false;
+    bool gameCounted_ = false; // this game has been counted in "GamesPlayed"
 };
 
 // The game's context in this engine, made on first ask.

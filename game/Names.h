@@ -87,6 +87,13 @@ inline constexpr char kMoreGamesPanel[] = "MoreGamesPanel";               // the
 inline constexpr char kExitPanel[] = "ExitPanel";                         // the start page's exit question
 inline constexpr char kMoreGamesSpinner[] = "Spinner";                    // the more-games loading object's spinner
 inline constexpr char kMoreGamesNoConnection[] = "MoreGamesNoConnection"; // its "No connection" line
+inline constexpr char kBestText[] = "BestText";                           // the play screen's "Best: N"
+inline constexpr char kStreakText[] = "StreakText";                       // "N in a row", from the third hit in a row
+inline constexpr char kMissText[] = "MissText";                           // the "Miss" cue's template
+inline constexpr char kNewBestText[] = "NewBestText";                     // the score panel's "New best!"
+inline constexpr char kShotFeedback[] = "ShotFeedback";                   // the hits' and misses' effects
+inline constexpr char kAimGuide[] = "AimGuide";                           // the dotted trajectory while drawing
+inline constexpr char kFirstGameHint[] = "FirstGameHint";                 // the first game's controls overlay
 // The target's glide marks, a top and a bottom for each of the five pairs.
 inline constexpr const char* kTopMarks[] = {"TopPos", "TopPos1", "TopPos2", "TopPos3", "TopPos4"};
 inline constexpr const char* kBottomMarks[] = {"BottomPos", "BottomPos1", "BottomPos2", "BottomPos3", "BottomPos4"};
@@ -207,5 +214,16 @@ namespace label {
 inline constexpr char kLookingForGames[] = "Looking for more games..."; // under the more-games spinner
 inline constexpr char kNoConnection[] = "No connection"; // under it once a fetch failed or the device is offline
 } // namespace label
+
+// Texts the player reads on the play screen and the score panel; "{}" stands for a number.
+namespace text {
+inline constexpr char kBest[] = "Best: {}";      // the best score, on the play screen
+inline constexpr char kInARow[] = "{} in a row"; // hits in a row, from three on
+inline constexpr char kMiss[] = "Miss";          // where a missed arrow left the field
+inline constexpr char kNewBest[] = "New best!";  // on the score panel when the best was beaten
+inline constexpr char kHintPointer[] = "Drag back from the bow and let go"; // mouse and touch
+inline constexpr char kHintKeys[] = "Hold Space, aim with Up and Down";
+inline constexpr char kHintPad[] = "Hold the right trigger, aim with the stick";
+} // namespace text
 
 } // namespace game

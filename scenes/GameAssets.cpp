@@ -35,12 +35,15 @@ GameAssets make() {
     a.targetBack = sprite("target_back", 0.2f, 2.6f);
     a.lifeHeld = sprite("life_held", 1, 1);
     a.lifeLost = sprite("life_lost", 1, 1);
-    a.plus50 = sprite("plus_50", 1.2f, 0.6f);
-    a.plus40 = sprite("plus_40", 1.2f, 0.6f);
-    a.plus30 = sprite("plus_30", 1.2f, 0.6f);
-    a.plus20 = sprite("plus_20", 1.2f, 0.6f);
-    a.plus10 = sprite("plus_10", 1.2f, 0.6f);
+    a.plus50 = sprite("plus_50", 1.7f, 0.85f);
+    a.plus40 = sprite("plus_40", 1.7f, 0.85f);
+    a.plus30 = sprite("plus_30", 1.7f, 0.85f);
+    a.plus20 = sprite("plus_20", 1.7f, 0.85f);
+    a.plus10 = sprite("plus_10", 1.7f, 0.85f);
     a.plusArrows = sprite("plus_arrows", 1.4f, 0.6f);
+    a.spark = sprite("spark", 0.3f, 0.3f);
+    a.ringFlash = sprite("ring_flash", 0.3f, 0.4f);
+    a.aimDot = sprite("aim_dot", 0.24f, 0.24f);
     a.button = sprite("button", 1, 1);
     a.panel = sprite("panel", 1, 1);
     a.darkOverlay = sprite("dark_overlay", 1, 1);
@@ -74,6 +77,8 @@ GameAssets make() {
     a.promoClip = std::make_shared<eng::VideoClip>(eng::VideoClip{"promo.mp4"});
     a.swoosh = clip("swoosh", 0.35f);
     a.impact = clip("impact", 0.25f);
+    a.miss = clip("miss", 0.3f);
+    a.newBest = clip("new_best", 0.9f);
     a.click = clip("click", 0.12f);
     return a;
 }

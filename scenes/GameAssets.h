@@ -13,12 +13,13 @@ struct GameAssets {
     eng::SpriteRef ring50, ring40, ring30, ring20, ring10, targetBack;
     eng::SpriteRef lifeHeld, lifeLost;
     eng::SpriteRef plus50, plus40, plus30, plus20, plus10, plusArrows;
+    eng::SpriteRef spark, ringFlash, aimDot;
     eng::SpriteRef button, panel, darkOverlay, flag;
     eng::SpriteRef menuPanel, titleBanner, roundButton, toast, videoFrame, spinner;
     eng::SpriteRef howtoDrag, howtoTarget;
     eng::SpriteRef iconPlay, iconHelp, iconSoundOn, iconSoundOff, iconStar, iconMail, iconShareA, iconShareB;
     eng::SpriteRef iconHome, iconRetry, iconBack, iconMenu, iconTrophy, iconClose, iconExit, iconMore, iconSettings;
-    eng::SoundClipRef swoosh, impact, click, menuMusic;
+    eng::SoundClipRef swoosh, impact, miss, newBest, click, menuMusic;
     eng::VideoClipRef promoClip;
 
     static const GameAssets& get();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -12,18 +13,78 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "engine/video/VideoPlayer.h"
 #include "game/play/GameManager.h"
 #include "game/promotion/StreamVideo.h"
 #include "game/screens/Ads.h"
+#include "game/screens/FirstGameHint.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/ScorePanel.h"
+#include "game/shooting/ShotFeedback.h"
 #include "game/widgets/LoadingCircle.h"
 #include "scenes/GameAssets.h"
 #include "scenes/SceneParts.h"
 
 namespace scenes {
+
+namespace {
+
+struct Feedback {
+    SceneObject* streak;
+    SceneObject* miss;
+};
+
+// "N in a row" under the menu control, popping at each hit of the run, and the "Miss" cue's
+// template, which rises a little and fades where a missed arrow left the field.
+Feedback buildFeedbackTexts(eng::Engine& e, SceneObject& canvas) {
+    SceneObject& streak = child(e, canvas, game::name::kStreakText);
+    rect(streak, {0.5f, 1}, {0.5f, 1}, {0, -180}, {800, 100});
+    text(streak, "", 72).color = {1.0f, 0.85f, 0.3f, 1};
+    auto& pop = streak.addComponent<eng::Animator>();
+    eng::AnimationClip popClip{"Pop", 0.3f};
+    popClip.tracks.push_back({[](SceneObject& self, float t) {
+        const float size = 1.0f + 0.35f * (1.0f - t) * (1.0f - t);
+        self.setLocalScale({size, size, 1});
+    }});
+    pop.addState(popClip);
+    pop.setDefaultState("Pop");
+    streak.setActive(false);
+
+    SceneObject& miss = child(e, canvas, game::name::kMissText);
+    rect(miss, {0, 0}, {0.5f, 0.5f}, {}, {400, 110}); // placed by the feedback
+    SceneObject& words = child(e, miss, "Words");
+    rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {400, 110});
+    text(words, game::text::kMiss, 72).color = {1.0f, 0.35f, 0.3f, 1};
+    auto& fade = miss.addComponent<eng::Animator>();
+    eng::AnimationClip fadeClip{"Fade", game::ShotFeedback::kMissSeconds};
+    // The words float up from where the cue was put, fading out over the second half.
+    fadeClip.tracks.push_back({[](SceneObject& self, float t) {
+        for (auto& c : self.children()) {
+            if (auto* r = c->getComponent<eng::UiRect>()) r->anchoredPosition = {0, game::ShotFeedback::kMissRise * t};
+            if (auto* label = c->getComponent<eng::UiText>()) label->color.a = t < 0.5f ? 1.0f : 2 * (1 - t);
+        }
+    }});
+    fade.addState(fadeClip);
+    fade.setDefaultState("Fade");
+    miss.setActive(false);
+    return {&streak, &miss};
+}
+
+// The first game's hint: one line on a panel in the lower middle, clear of the bow.
+void buildFirstGameHint(eng::Engine& e, SceneObject& canvas) {
+    const auto& a = GameAssets::get();
+    SceneObject& hint = child(e, canvas, game::name::kFirstGameHint);
+    rect(hint, {0.5f, 0}, {0.5f, 0}, {120, 80}, {1200, 130});
+    hint.addComponent<eng::UiImage>().sprite = a.panel;
+    SceneObject& line = child(e, hint, "Line");
+    rect(line, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {1020, 96}); // inside the panel's rim
+    auto& words = text(line, "", 52);
+    hint.addComponent<game::FirstGameHint>().line = &words;
+}
+
+} // namespace
 
 Hud buildHud(eng::Engine& e) {
     const auto& a = GameAssets::get();
@@ -55,7 +116,12 @@ Hud buildHud(eng::Engine& e) {
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
     eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
-    return {&canvas, &menu.object(), &score, &arrows};
+    SceneObject& best = child(e, canvas, game::name::kBestText);
+    rect(best, {1, 1}, {1, 1}, {-60, -120}, {600, 70}); // under the lives
+    text(best, game::text::kBest, 48).alignment = eng::Align::Right;
+    const Feedback feedback = buildFeedbackTexts(e, canvas);
+    buildFirstGameHint(e, canvas);
+    return {&canvas, &menu.object(), &score, &arrows, &best, feedback.streak, feedback.miss};
 }
 
 namespace {
@@ -175,9 +241,16 @@ SceneObject& buildScorePanel(eng::Engine& e, SceneObject& canvas, game::GameMana
     SceneObject& best = child(e, box, "BestScoreText");
     rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 80});
     auto& bestText = text(best, "High Score : 0", 52);
+    SceneObject& newBest = child(e, box, game::name::kNewBestText);
+    rect(newBest, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -86}, {720, 70});
+    auto& newBestText = text(newBest, game::text::kNewBest, 56);
+    newBestText.color = {1.0f, 0.82f, 0.25f, 1};
+    newBest.setActive(false);
     auto& panel = scorePanel.addComponent<game::ScorePanel>();
     panel.previousScoreText = &previousText;
     panel.bestScoreText = &bestText;
+    panel.newBestText = &newBestText;
+    panel.newBestSFX = a.newBest;
     addPanelAnimator(scorePanel);
 
     buildScoreButtons(e, box, gm, ads);

@@ -18,9 +18,13 @@ struct Hud {
     eng::SceneObject* menuButton;
     eng::SceneObject* scoreText;
     eng::SceneObject* arrowsText;
+    eng::SceneObject* bestText;
+    eng::SceneObject* streakText;
+    eng::SceneObject* missText; // the "Miss" cue's template, inactive
 };
 
-// The play screen's canvas with the score and arrow counters, the lives and the menu control.
+// The play screen's canvas with the score and arrow counters, the best score, the lives and
+// the menu control; the streak and miss texts, and the first game's hint.
 Hud buildHud(eng::Engine& e);
 // The revive offer: a popup with a promotion video, its title and store button, and the
 // accept and decline controls.

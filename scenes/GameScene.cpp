@@ -1,11 +1,13 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiText.h"
 #include "game/ads/RewardVideoAds.h"
 #include "game/play/DataManager.h"
 #include "game/play/GameManager.h"
 #include "game/promotion/CrossPromotionAds.h"
 #include "game/screens/Ads.h"
 #include "game/services/FacebookEvent.h"
+#include "game/shooting/ShotFeedback.h"
 #include "scenes/GameAssets.h"
 #include "scenes/GamePanels.h"
 #include "scenes/PlayField.h"
@@ -26,6 +28,8 @@ void wireManagers(const Hud& hud, eng::SceneObject& scorePanel, eng::SceneObject
     gm.menuButton = hud.menuButton;
     gm.arrowText = hud.arrowsText;
     gm.scoreText = hud.scoreText;
+    gm.bestText = hud.bestText;
+    gm.streakText = hud.streakText;
     gm.scorePanel = &scorePanel;
     gm.rateUsPanel = &rateUs;
     hud.menuButton->getComponent<eng::Button>()->addListener(eng::bindWeak(gm, &game::GameManager::menu));
@@ -40,8 +44,13 @@ void buildGameScene(eng::Engine& e) {
     e.createObject("CrossPromotionAds").addComponent<game::CrossPromotionAds>();
     // The reminder and push messages, for a run that starts in the game (the start page's win otherwise).
     buildLastingServices(e);
-    buildPlayField(e);
+    game::ShotFeedback& feedback = buildPlayField(e);
     const Hud hud = buildHud(e);
+    feedback.canvas = hud.canvas;
+    feedback.bestText = hud.bestText->getComponent<eng::UiText>();
+    feedback.streakText = hud.streakText->getComponent<eng::UiText>();
+    feedback.missTemplate = hud.missText;
+    feedback.missSFX = a.miss;
 
     eng::SceneObject& managers = e.createObject("GameManager");
     managers.addComponent<game::DataManager>();

@@ -3,6 +3,7 @@
 #include "scenes/PlayField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -13,6 +14,7 @@
 #include "engine/render/SpriteDisplay.h"
 #include "engine/ui/UiBuild.h"
 #include "game/Names.h"
+#include "game/shooting/AimGuide.h"
 #include "game/shooting/Arrow.h"
 #include "game/shooting/ArrowHead.h"
 #include "game/shooting/BowController.h"
@@ -22,6 +24,7 @@
 #include "game/shooting/HangFromViewTop.h"
 #include "game/shooting/MovePendulum.h"
 #include "game/shooting/MoveupScore.h"
+#include "game/shooting/ShotFeedback.h"
 #include "game/shooting/Target.h"
 #include "scenes/GameAssets.h"
 #include "scenes/SceneParts.h"
@@ -102,6 +105,84 @@ EffectTemplates buildEffects(eng::Engine& e) {
 
     e.createObject(game::name::kPlusArrowEffect).setPosition({-6.6f, 2.6f, 0});
     return {&scoreUp, &arrowUp};
+}
+
+// A one-shot animator playing clip from the object's first step.
+void playOnce(SceneObject& o, eng::AnimationClip clip) {
+    auto& animator = o.addComponent<eng::Animator>();
+    const std::string name = clip.name;
+    animator.addState(std::move(clip));
+    animator.setDefaultState(name);
+}
+
+constexpr int kSparks = 10;
+constexpr float kBurstReach = 1.1f; // world units the sparks fly out
+constexpr int kAimDots = 20;
+
+// The hit's burst (sparks flying out from the point of impact and fading), the flash laid
+// over the ring struck, and the bullseye's star: templates the feedback copies and tints.
+game::ShotFeedback& buildHitFeedback(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    SceneObject& root = e.createObject(game::name::kShotFeedback);
+    auto& feedback = root.addComponent<game::ShotFeedback>();
+
+    SceneObject& burst = e.createObject("HitBurst");
+    for (int i = 0; i < kSparks; ++i) show(child(e, burst, "Spark"), a.spark, 45);
+    eng::AnimationClip burstClip{"Burst", game::ShotFeedback::kBurstSeconds};
+    burstClip.tracks.push_back({[](SceneObject& self, float t) {
+        const float out = 1.0f - (1.0f - t) * (1.0f - t); // fast, then slowing
+        int i = 0;
+        for (auto& spark : self.children()) {
+            const float turn = (static_cast<float>(i) + 0.5f) * 360.0f / kSparks * eng::kDegToRad;
+            // Every other spark flies a little shorter, so the burst is not a ring.
+            const float reach = kBurstReach * (i % 2 == 0 ? 1.0f : 0.65f) * out;
+            spark->setLocalPosition({std::cos(turn) * reach, std::sin(turn) * reach, 0});
+            const float size = 1.0f - 0.6f * t;
+            spark->setLocalScale({size, size, 1});
+            if (auto* d = spark->getComponent<eng::SpriteDisplay>()) d->color.a = 1.0f - t;
+            ++i;
+        }
+    }});
+    playOnce(burst, burstClip);
+    burst.setActive(false);
+
+    SceneObject& flash = e.createObject("RingFlash");
+    show(flash, a.ringFlash, 25);
+    eng::AnimationClip flashClip{"Flash", game::ShotFeedback::kFlashSeconds};
+    flashClip.tracks.push_back({[](SceneObject& self, float t) {
+        if (auto* d = self.getComponent<eng::SpriteDisplay>()) d->color.a = 0.9f * (1.0f - t * t);
+    }});
+    playOnce(flash, flashClip);
+    flash.setActive(false);
+
+    SceneObject& star = e.createObject("BullseyeStar");
+    show(star, a.iconStar, 39); // behind its popup
+    eng::AnimationClip starClip{"Flourish", game::ShotFeedback::kFlourishSeconds};
+    starClip.tracks.push_back({[](SceneObject& self, float t) {
+        const float size = 0.8f + 1.8f * std::min(1.0f, t * 2.5f);
+        self.setLocalScale({size, size, 1});
+        self.setLocalEulerAngles({0, 0, -200.0f * t});
+        if (auto* d = self.getComponent<eng::SpriteDisplay>()) d->color.a = t < 0.5f ? 0.9f : 0.9f * (1 - t) * 2;
+    }});
+    playOnce(star, starClip);
+    star.setActive(false);
+
+    feedback.burstTemplate = &burst;
+    feedback.flashTemplate = &flash;
+    feedback.flourishTemplate = &star;
+    return feedback;
+}
+
+// The aim guide's dots, hidden until the player draws.
+void buildAimGuide(eng::Engine& e) {
+    const auto& a = GameAssets::get();
+    SceneObject& guide = e.createObject(game::name::kAimGuide);
+    for (int i = 0; i < kAimDots; ++i) {
+        SceneObject& dot = child(e, guide, "AimDot");
+        show(dot, a.aimDot, 30);
+        dot.setActive(false);
+    }
+    guide.addComponent<game::AimGuide>();
 }
 
 // The tip: a small collider whose ArrowHead judges the strike.
@@ -257,11 +338,13 @@ void buildTarget(eng::Engine& e) {
 
 } // namespace
 
-void buildPlayField(eng::Engine& e) {
+game::ShotFeedback& buildPlayField(eng::Engine& e) {
     buildCameraAndFlag(e);
     const EffectTemplates effects = buildEffects(e);
     buildBow(e, effects);
     buildTarget(e);
+    buildAimGuide(e);
+    return buildHitFeedback(e);
 }
 
 } // namespace scenes

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the game's sounds into assets/sounds/ with sox: the shot's whoosh, the hit's thud,
-# the button pop and the loopable menu tune. Mono 22050 Hz 16-bit; -R keeps the noise repeatable.
+# the miss's fall, the new best's chime, the button pop and the loopable menu tune. Mono 22050 Hz 16-bit; -R keeps the noise repeatable.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +23,23 @@ make "$tmp/thump.wav" synth 0.25 sine 150/48 fade l 0.002 0.25 0.23
 make "$tmp/knock.wav" synth 0.25 sine 430/300 fade l 0.001 0.07 0.068 vol 0.5
 make "$tmp/crunch.wav" synth 0.25 brownnoise lowpass 2500 highpass 150 fade l 0.001 0.12 0.115 vol 0.8
 sox -R -m -v 0.6 "$tmp/thump.wav" -v 0.6 "$tmp/knock.wav" -v 0.6 "$tmp/crunch.wav" "${fmt[@]}" "$out/impact.wav" norm -2
+
+# miss (0.3 s): a soft falling whiff of air and a low, sagging tone: nothing struck.
+make "$tmp/whiff.wav" synth 0.3 pinknoise highpass 300 lowpass 1800 fade h 0.02 0.3 0.2 vol 0.5
+make "$tmp/sag.wav" synth 0.3 sine 330/150 fade h 0.01 0.3 0.22 vol 0.7
+sox -R -m -v 1 "$tmp/whiff.wav" -v 1 "$tmp/sag.wav" "${fmt[@]}" "$out/miss.wav" norm -4
+
+# new_best (0.9 s): four plucked notes rising C5 E5 G5 C6, the last one ringing, a little shimmer.
+chime=()
+i=0
+for n in C5 E5 G5 C6; do
+    start=$(awk -v i="$i" 'BEGIN { printf "%.3f", i * 0.11 }')
+    len=$(awk -v i="$i" 'BEGIN { printf "%.3f", 0.9 - i * 0.11 }')
+    make "$tmp/chime$i.wav" synth "$len" pluck "$n" fade 0 "$len" 0.2 pad "$start"
+    chime+=(-v 0.5 "$tmp/chime$i.wav")
+    i=$((i + 1))
+done
+sox -R -m "${chime[@]}" "${fmt[@]}" "$out/new_best.wav" reverb 20 50 40 norm -3
 
 # click (0.12 s): a soft, quickly falling pop.
 make "$tmp/pop.wav" synth 0.12 sine 900/420 fade h 0.003 0.12 0.11
@@ -75,6 +92,6 @@ sox "$tmp/mix.wav" "$tmp/head.wav" trim 0 "$length"
 sox "$tmp/mix.wav" "$tmp/tail.wav" trim "$length"
 sox -R -m -v 1 "$tmp/head.wav" -v 1 "$tmp/tail.wav" "${fmt[@]}" "$out/menu_music.wav" trim 0 "$length" norm -2
 
-for f in swoosh impact click menu_music; do
+for f in swoosh impact miss new_best click menu_music; do
     printf '%s.wav %s s\n' "$f" "$(soxi -D "$out/$f.wav")"
 done

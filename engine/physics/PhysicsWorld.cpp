@@ -130,6 +130,30 @@ Vec2 PhysicsWorld::gravity() const {
     const b2Vec2 g = impl_->world.GetGravity();
     return {g.x, g.y};
 }
+void PhysicsWorld::flightPath(const Body& body, Vec2 start, Vec2 force, float dt, int steps,
+                              std::vector<Vec2>& path) const {
+    // As b2Island::Solve integrates: velocity from the forces, damping, then the position,
+    // with the step's move capped as b2_maxTranslation caps it. The force is cleared after the
+    // first step, as the world clears it.
+    const float mass = body.mass > 0 ? body.mass : 1.0f; // b2Body::SetMassData's fallback
+    const float invMass = 1.0f / mass;
+    const b2Vec2 gravity = impl_->world.GetGravity();
+    const float damping = 1.0f / (1.0f + dt * body.linearDrag);
+    b2Vec2 c{start.x, start.y};
+    b2Vec2 v{0, 0};
+    b2Vec2 f{force.x, force.y};
+    path.clear();
+    for (int i = 0; i < steps; ++i) {
+        v += dt * invMass * (body.gravityScale * mass * gravity + f);
+        v *= damping;
+        f.SetZero();
+        const b2Vec2 translation = dt * v;
+        if (b2Dot(translation, translation) > b2_maxTranslationSquared) v *= b2_maxTranslation / translation.Length();
+        c += dt * v;
+        path.push_back({c.x, c.y});
+    }
+}
+
 void PhysicsWorld::setGravity(Vec2 g) { impl_->world.SetGravity({g.x, g.y}); }
 b2World& PhysicsWorld::world() { return impl_->world; }
 

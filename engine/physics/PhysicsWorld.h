@@ -60,6 +60,14 @@ public:
     };
     DrawnPose drawnPose(const SceneObject& object, float alpha) const;
 
+    // Where `body`, at rest at `start` and pushed by `force` over the next world step, is after
+    // each of the next `steps` steps of dt when it flies free (strikes nothing): Box2D's own
+    // integration of a dynamic body, step by step (the world's gravity times the body's scale,
+    // its linear damping, the largest move a step allows), in the same float arithmetic, so
+    // the points are where the world will put it. The body's mass and drag are its fields.
+    // Written into `path` (its room kept, so a guide redrawn every frame allocates nothing).
+    void flightPath(const Body& body, Vec2 start, Vec2 force, float dt, int steps, std::vector<Vec2>& path) const;
+
     Vec2 gravity() const;
     void setGravity(Vec2 g);
     b2World& world();

@@ -86,7 +86,7 @@ void GameManager::checkArrowsNumber() {
     }
     if (auto* target = game.target.get()) target->setTargetPosition();
     if (auto* bow = game.bowController.get()) bow->hideBow();
-    for (auto* o : {&menuButton, &arrowText, &scoreText, &l1, &l2, &l3}) setActive(*o, false);
+    for (auto* o : {&menuButton, &arrowText, &scoreText, &bestText, &streakText, &l1, &l2, &l3}) setActive(*o, false);
 
     if (game.lifeCount == 0 && game.numberOfArrows() >= 1)
         reviveOptions();
@@ -109,7 +109,7 @@ void GameManager::resumeGame() {
         // the revived game could never shoot again.
         if (!bow->currentArrow) bow->createArrow();
     }
-    for (auto* o : {&menuButton, &arrowText, &scoreText, &l1}) setActive(*o, true);
+    for (auto* o : {&menuButton, &arrowText, &scoreText, &bestText, &l1}) setActive(*o, true);
     showSprite(life1, activeSprite);
     engine().store().setInt(key::kReviveGame, 0);
     if (auto* video = game.streamVideo.get()) video->hideCrossPromotionVideoPopupUI(true);

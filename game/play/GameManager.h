@@ -18,6 +18,8 @@ public:
     eng::Handle<eng::SceneObject> menuButton;
     eng::Handle<eng::SceneObject> arrowText;
     eng::Handle<eng::SceneObject> scoreText;
+    eng::Handle<eng::SceneObject> bestText;   // "Best: N", hidden with the counters
+    eng::Handle<eng::SceneObject> streakText; // "N in a row", hidden when the game ends
     eng::Handle<eng::SceneObject> blackTransparentBG;
     eng::SpriteRef inactiveLifeSprite;
     eng::SpriteRef activeSprite;

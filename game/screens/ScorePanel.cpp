@@ -5,10 +5,18 @@
 
 #include "engine/core/Log.h"
 #include "game/Context.h"
+#include "game/Names.h"
+#include "game/screens/CommonUtil.h"
 
 namespace game {
 
 void ScorePanel::onEnabled() {
+    const bool newBest = context(engine()).beatBest();
+    if (auto* t = newBestText.get()) {
+        t->setText(text::kNewBest);
+        t->object().setActive(newBest);
+        if (newBest && newBestSFX) CommonUtil::playOneShotClipAt(engine(), newBestSFX, {0, 0, 0}, 1.0f);
+    }
     if (!previousScoreText || !bestScoreText) return;
     try {
         const PlayerData data = context(engine()).loadPlayerData();

@@ -4,10 +4,12 @@
 #include "engine/core/Engine.h"
 #include "engine/os/Platform.h"
 #include "engine/physics/Body.h"
+#include "engine/physics/Collider.h"
 #include "game/Context.h"
 #include "game/Names.h"
 #include "game/play/GameManager.h"
 #include "game/screens/CommonUtil.h"
+#include "game/shooting/ShotFeedback.h"
 
 namespace game {
 
@@ -59,6 +61,8 @@ void ArrowHead::onContact(const eng::Contact& contact) {
     }
     collisionName = contact.name;
     game.arrowIsHit = 1;
+    const eng::Vec3 impact = arrow ? arrow->position() : object().position();
+    ShotFeedback* feedback = game.shotFeedback.get();
 
     for (const Ring& ring : kRings) {
         if (collisionName != ring.name) continue;
@@ -66,11 +70,17 @@ void ArrowHead::onContact(const eng::Contact& contact) {
         if (ring.arrows) game.setNumberOfArrows(game.numberOfArrows() + ring.arrows);
         game.setCurrentScore(game.currentScore() + ring.points);
         if (auto* display = scoreSR.get()) display->sprite = this->*ring.sprite;
+        eng::SceneObject* popup = nullptr;
         if (auto* tmpl = scoreUpObject.get()) {
             const eng::Vec3 p = object().position();
             eng::SceneObject& effect = engine().instantiate(*tmpl, {p.x - 1, p.y + 1, 0}, eng::Quat::identity());
             effect.setActive(true);
             engine().remove(effect, kEffectLifetime);
+            popup = &effect;
+        }
+        if (feedback) {
+            const eng::Collider* struck = contact.otherCollider.get();
+            feedback->hit(ring.points, impact, struck ? &struck->object() : nullptr, popup);
         }
         if (ring.arrows && arrowUpObject && plusArrowEffectObject) {
             eng::SceneObject& effect =
@@ -81,6 +91,7 @@ void ArrowHead::onContact(const eng::Contact& contact) {
         break;
     }
 
+    if (!game.arrowCollided && feedback) feedback->miss(impact);
     if (arrowImpactSFX) CommonUtil::playOneShotClipAt(engine(), arrowImpactSFX, {0, 0, 0}, 1.0f);
     // A hit is felt in the hands of a player with a pad.
     if (game.arrowCollided && engine().input().lastDevice() == eng::Device::Pad)

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Body.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteDisplay.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Canvas.h"
 #include "game/Context.h"
@@ -80,7 +81,10 @@ void BowController::pullTo(eng::Vec3 world) {
     if (!clickLimitPoint || clickPosition.x >= clickLimitPoint->position().x) return;
     direction = clickPosition - object().position();
     angle = aimAngle(direction.x, direction.y);
-    if (angle > kMaxAngle || angle < kMinAngle) return;
+    if (angle > kMaxAngle || angle < kMinAngle) {
+        limitReachedAt = engine().time().time;
+        return;
+    }
     const eng::Vec3 current = object().eulerAngles();
     tempEulerAngle = {current.x, current.y, angle};
     object().setEulerAngles(tempEulerAngle);
@@ -141,8 +145,9 @@ bool BowController::keyAim(const eng::Input& input) {
     }
     // Just inside the limits: the drag's own check must take every aim the keys can reach.
     constexpr float kInside = 1e-3f;
-    keyAngle = std::clamp(keyAngle + static_cast<float>(turn) * kKeyTurnDegreesPerSecond * engine().time().deltaTime,
-                          kMinAngle + kInside, kMaxAngle - kInside);
+    const float turned = keyAngle + static_cast<float>(turn) * kKeyTurnDegreesPerSecond * engine().time().deltaTime;
+    keyAngle = std::clamp(turned, kMinAngle + kInside, kMaxAngle - kInside);
+    if (keyAngle != turned) limitReachedAt = engine().time().time;
     if (drawing) {
         if (input.keyHeld(Key::Space)) keyDrawTime += engine().time().deltaTime;
         // Space draws with time, the trigger as far as it is pressed: the further of the two.
@@ -172,6 +177,17 @@ void BowController::onPhysicsStep() {
     if (!launchRequested) return;
     launchRequested = false;
     launchTheArrow();
+}
+
+bool BowController::showingLimit() const {
+    return limitReachedAt >= 0 && engine().time().time - limitReachedAt < kLimitCueSeconds;
+}
+
+void BowController::onAfterFrame() {
+    auto* look = object().getComponent<eng::SpriteDisplay>();
+    if (!look) return;
+    const eng::Color wanted = showingLimit() ? kLimitTint : eng::Color{};
+    if (!(look->color == wanted)) look->color = wanted;
 }
 
 void BowController::launchTheArrow() {

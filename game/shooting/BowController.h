@@ -29,6 +29,9 @@ public:
     static constexpr float kKeyDrawSeconds = 0.7f;
     // A pad's trigger draws as far as it is pressed; below this it is let go (a shot).
     static constexpr float kTriggerDeadzone = 0.05f;
+    // An aim pushed past a limit tints the bow this long, so the player sees why it stops.
+    static constexpr float kLimitCueSeconds = 0.25f;
+    static constexpr eng::Color kLimitTint{1.0f, 0.55f, 0.45f, 1};
 
     eng::Handle<eng::SceneObject> bowArrowTemplate;
     eng::Handle<eng::SceneObject> currentArrow;
@@ -58,6 +61,9 @@ public:
     float keyDrawTime = 0; // seconds Space has been held
     float keyPull = 0;     // the last pull the keys or the trigger held
     bool triggerDrawing = false;
+    double limitReachedAt = -1; // engine time an aim last ran against a limit
+    // Whether the bow shows the limit cue now.
+    bool showingLimit() const;
 
     // The aim angle for a touch at dx, dy from the bow: 0 straight left, 45 down-left.
     static float aimAngle(float dx, float dy);
@@ -70,6 +76,7 @@ public:
     void onFirstEnabled() override;
     void onFrame() override;
     void onPhysicsStep() override;
+    void onAfterFrame() override;
 
 private:
     void onClickBegan(eng::Vec3 pos);

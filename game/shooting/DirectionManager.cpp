@@ -9,6 +9,7 @@
 #include "game/play/GameManager.h"
 #include "game/shooting/Arrow.h"
 #include "game/shooting/BowController.h"
+#include "game/shooting/ShotFeedback.h"
 
 namespace game {
 
@@ -46,6 +47,8 @@ void DirectionManager::checkArrowBounds() {
     xIn = p.x >= topLeftScreenPoint.x - offset.x && p.x <= bottomRightScreenPoint.x + offset.x;
     yIn = p.y >= bottomRightScreenPoint.y - offset.y && p.y <= topLeftScreenPoint.y + offset.y;
     if (xIn && yIn) return;
+    // The "Miss" shows where it left the field (kept on screen by the cue).
+    if (auto* feedback = context(engine()).shotFeedback.get()) feedback->miss(p);
     if (auto* arrow = object().getComponent<Arrow>())
         if (auto* bow = arrow->bowControllerComponent.get()) bow->createArrow();
     engine().remove(object());

@@ -86,8 +86,11 @@ TEST_F(GameRunTest, ADataFolderOnADiskThatRefusesWritesIsPlayedWithItsStoredSett
         const auto states = r.with("state");
         ASSERT_EQ(states.size(), 2u) << r.text;
         EXPECT_EQ(states[0]["state"]["revive"], 1) << "the stored revive is the game's";
-        EXPECT_EQ(states[0]["state"]["settings"], nlohmann::json({{"Best", 9}, {"ReviveGame", 1}}));
-        EXPECT_EQ(states[1]["state"]["settings"], nlohmann::json({{"Best", 5}, {"ReviveGame", 1}}));
+        // The first run's game showed the first-game hint and stored so.
+        EXPECT_EQ(states[0]["state"]["settings"],
+                  nlohmann::json({{"Best", 9}, {"FirstGameHintShown", 1}, {"ReviveGame", 1}}));
+        EXPECT_EQ(states[1]["state"]["settings"],
+                  nlohmann::json({{"Best", 5}, {"FirstGameHintShown", 1}, {"ReviveGame", 1}}));
     }
 }
 

@@ -284,8 +284,11 @@ TEST_F(ProcessTest, SettingsTheFileRefusesUntilTheEndAreNamedOnStderrAndLeftOutO
     }
     EXPECT_TRUE(logged) << o.out;
     ASSERT_EQ(states.size(), 2u) << o.out;
-    EXPECT_EQ(states[0]["state"]["settings"], nlohmann::json({{"Best", 120}})) << "played with during the run";
-    EXPECT_EQ(states[1]["state"]["settings"], nlohmann::json({{"Best", 100}})) << "what the file holds at the end";
+    // The first run's game showed the first-game hint and stored so; only "Best" was refused.
+    EXPECT_EQ(states[0]["state"]["settings"], nlohmann::json({{"Best", 120}, {"FirstGameHintShown", 1}}))
+        << "played with during the run";
+    EXPECT_EQ(states[1]["state"]["settings"], nlohmann::json({{"Best", 100}, {"FirstGameHintShown", 1}}))
+        << "what the file holds at the end";
 }
 
 // A headless run written down with --record replays to the same end, and the replay's own

@@ -135,6 +135,49 @@ INSTANTIATE_TEST_SUITE_P(Physics, FallTest,
                                            FallCase{"DragSlowsIt", 0, 1, {10, 0}}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// ---------------------------------------------------------------- predicted flights
+
+// A body at rest pushed for one step, then flying free, is where flightPath said after every
+// step: with and without gravity scale and drag, and fast enough that the world's cap on a
+// step's move cuts in.
+TEST_F(PhysicsTest, AFlightPathIsWhereTheWorldFliesTheBody) {
+    const struct {
+        const char* name;
+        float gravityScale, linearDrag, mass;
+        Vec2 force;
+    } cases[] = {
+        {"plain", 1, 0, 1.25f, {1200, 500}},
+        {"dragged and light-weighted", 0.5f, 0.8f, 2, {-900, 1500}},
+        {"capped", 1, 0, 0.5f, {4000, 0}}, // 160 m/s: over the 100 m/s a 0.02 s step may move
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& o = ball(c.name, {-3, 2, 0}, 0.05f);
+        auto& body = *o.getComponent<Body>();
+        body.gravityScale = c.gravityScale;
+        body.linearDrag = c.linearDrag;
+        body.mass = c.mass;
+        body.type = BodyType::Kinematic;
+        o.setActive(true);
+        steps(1);
+        std::vector<Vec2> path;
+        engine.physics().flightPath(body, o.position().xy(), c.force, kStep, 50, path);
+        ASSERT_EQ(path.size(), 50u);
+        body.setType(BodyType::Dynamic);
+        body.addForce(c.force);
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            steps(1);
+            EXPECT_NEAR(o.position().x, path[k].x, 1e-4f) << "after " << k + 1 << " steps";
+            EXPECT_NEAR(o.position().y, path[k].y, 1e-4f) << "after " << k + 1 << " steps";
+        }
+        if (std::string(c.name) == "capped") {
+            EXPECT_NEAR(path[1].x - path[0].x, 2.0f, 1e-4f) << "a step's move is capped";
+        }
+        engine.remove(o);
+        steps(1);
+    }
+}
+
 // ---------------------------------------------------------------- force and mass
 
 class ForceTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
