@@ -120,6 +120,7 @@ struct PhysicsWorld::Impl {
         Vec2 from, to;
         Quat toRotation;
         float stepTurn = 0;
+        std::size_t order = 0; // the body's place in the step's walk
         float toAngle() const { return toRotation.euler().z; }
     };
     std::vector<Moved> moved;
@@ -342,8 +343,9 @@ void PhysicsWorld::step(float dt) {
         }
     }
     // By object, and one each: the last body's move, should two bodies share an object.
-    std::stable_sort(m.moved.begin(), m.moved.end(),
-                     [](const Impl::Moved& a, const Impl::Moved& b) { return a.object < b.object; });
+    std::sort(m.moved.begin(), m.moved.end(), [](const Impl::Moved& a, const Impl::Moved& b) {
+        return a.object < b.object || (a.object == b.object && a.order < b.order);
+    });
     const auto last = std::unique(m.moved.rbegin(), m.moved.rend(),
                                   [](const Impl::Moved& a, const Impl::Moved& b) { return a.object == b.object; });
     m.moved.erase(m.moved.begin(), last.base());
