@@ -1,6 +1,7 @@
 // A long scripted headless run beside an idle one of the same length: the game scene played
 // from a script with a full shot every 60 frames (its presses, pulls and releases, 4 events a
-// shot), and the same run with no script. A runner that handles each frame's events in
+// shot; after every tenth shot the revive offer refused and the game begun again, 2 clicks),
+// and the same run with no script. A runner that handles each frame's events in
 // constant time keeps the two apart only by what the shots themselves cost the game.
 // Floor: the idle run (no script, the target gliding, nothing stored), run beside it in each
 // iteration with the same length and the same trace, written and thrown away; the ratio is
@@ -51,13 +52,21 @@ struct DataFolder {
     }
 };
 
+// A full shot every 60 frames; after every tenth, the revive offer refused and the game begun
+// again (each click skipped, with a warning, when its control is not up), so the shots go on
+// hitting a game in play instead of a finished one.
 std::string shotEvery60Frames(std::uint64_t frames) {
     std::ostringstream s;
+    int shots = 0;
     for (std::uint64_t f = 10; f + 10 <= frames; f += 60) {
         s << f << " mouse down world -6.7 -1.5\n";
         s << f + 2 << " mouse move world -7.1 -1.5\n";
         s << f + 4 << " mouse move world -7.5 -1.55\n";
         s << f + 10 << " mouse up world -7.5 -1.55\n";
+        if (++shots % 10 == 0 && f + 50 < frames) {
+            s << f + 40 << " click NoThanks\n";
+            s << f + 50 << " click RetryButton\n";
+        }
     }
     return s.str();
 }
