@@ -333,7 +333,8 @@ void PhysicsWorld::step(float dt) {
                                {s.position.x, s.position.y},
                                object.position().xy(),
                                object.rotation(),
-                               (b->GetAngle() - s.angle) * kRadToDeg});
+                               (b->GetAngle() - s.angle) * kRadToDeg,
+                               m.moved.size()});
         PoseTrack& track = s.body->link_->track;
         if (track.known && sameAtAnyAngle(*b)) {
             // Its angle is no part of it: the track keeps the one the body was last given.
