@@ -1,12 +1,14 @@
 // What a frame of the game costs against the physics it stands on (each game frame has its
 // bare Box2D floor beside it), how fast whole games run headless, and how much memory a
 // headless run holds at its peak.
-// Floors: BM_BareBox2DWorld for BM_GameFrame, BM_BareBox2DFlight for BM_GameFrameFlying.
+// Each game frame is timed beside its floor, a bare Box2D world of the same bodies, in
+// interleaved blocks; the counters give both and their ratio.
 //
 //   build/bench/bench_game --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "Stats.h"
 #include "game/Context.h"
 #include <box2d/box2d.h>
 #include <fcntl.h>
@@ -14,8 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -64,9 +70,89 @@ struct GameWorld {
     }
 };
 
+// A bare Box2D world holding the same bodies as `from`, as they are now: each body's type,
+// pose, velocities and flags, each fixture's shape, material and filter. The floor of a game
+// frame is this world stepped with the game's step and iterations.
+std::unique_ptr<b2World> sameBodies(const b2World& from) {
+    auto world = std::make_unique<b2World>(from.GetGravity());
+    // Box2D puts each new body first in its list: made last to first, the lists match.
+    std::vector<const b2Body*> bodies;
+    for (const b2Body* b = from.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+        const b2Body* b = *it;
+        b2BodyDef def;
+        def.type = b->GetType();
+        def.position = b->GetPosition();
+        def.angle = b->GetAngle();
+        def.linearVelocity = b->GetLinearVelocity();
+        def.angularVelocity = b->GetAngularVelocity();
+        def.linearDamping = b->GetLinearDamping();
+        def.angularDamping = b->GetAngularDamping();
+        def.allowSleep = b->IsSleepingAllowed();
+        def.awake = b->IsAwake();
+        def.fixedRotation = b->IsFixedRotation();
+        def.bullet = b->IsBullet();
+        def.enabled = b->IsEnabled();
+        def.gravityScale = b->GetGravityScale();
+        b2Body* copy = world->CreateBody(&def);
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.restitutionThreshold = f->GetRestitutionThreshold();
+            fd.density = f->GetDensity();
+            fd.isSensor = f->IsSensor();
+            fd.filter = f->GetFilterData();
+            copy->CreateFixture(&fd);
+        }
+        b2MassData mass;
+        b->GetMassData(&mass);
+        copy->SetMassData(&mass);
+    }
+    return world;
+}
+
+// A game body's counterpart in a world made by sameBodies from the game's: the body at the same
+// place in the body list as the game body's own Box2D body (whose user data is the game body).
+b2Body* counterpart(b2World& from, b2World& to, const eng::Body& body) {
+    b2Body* other = to.GetBodyList();
+    for (b2Body* b = from.GetBodyList(); b && other; b = b->GetNext(), other = other->GetNext())
+        if (b->GetUserData().pointer == reinterpret_cast<std::uintptr_t>(&body)) return other;
+    return nullptr;
+}
+
+// Times a game's frames beside its floor's steps, interleaved in blocks of `block`: before each
+// block `resetGame` (untimed) sets the game's objects where a block starts, which its first frame
+// then brings its bodies to; the floor's block starts with `resetFloor` doing the same to its
+// bodies (timed alike). Reports the medians of the blocks: µs a frame, the floor's µs a step,
+// and their ratio.
+template <class ResetGame, class ResetFloor>
+void gameBesideFloor(benchmark::State& state, eng::Engine& engine, b2World& floor, int block, ResetGame resetGame,
+                     ResetFloor resetFloor) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> game, bare;
+    for (auto _ : state) {
+        resetGame();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < block; ++i) engine.runFrame(kStep);
+        const auto t1 = Clock::now();
+        resetFloor();
+        for (int i = 0; i < block; ++i) floor.Step(kStep, 8, 3);
+        const auto t2 = Clock::now();
+        const double g = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(g);
+        game.push_back(g * 1e6 / block);
+        bare.push_back(std::chrono::duration<double>(t2 - t1).count() * 1e6 / block);
+    }
+    const double gameUs = benchstats::median(game), floorUs = benchstats::median(bare);
+    state.counters["us_frame"] = gameUs;
+    state.counters["floor_us"] = floorUs;
+    state.counters["ratio"] = floorUs > 0 ? gameUs / floorUs : 0;
+}
+
 // Makes `count` arrows shot from the bow and set down in a column left of the target, each
-// drifting at 0.1 mm/s without gravity: their bodies soon sleep, as resting arrows' do (the
-// 10-arrow case is 10 arrows at rest). Floor: BM_BareBox2DWorld, the same bodies asleep.
+// drifting at 0.1 mm/s without gravity: their bodies soon sleep, as resting arrows' do.
 std::vector<eng::Body*> arrowsInPlay(GameWorld& w, int count) {
     std::vector<eng::Body*> bodies;
     w.engine.physics().setGravity({0, 0});
@@ -85,7 +171,9 @@ std::vector<eng::Body*> arrowsInPlay(GameWorld& w, int count) {
     return bodies;
 }
 
-void BM_GameFrame(benchmark::State& state) {
+// 1 and 10 arrows at rest (asleep), with the target and the HUD. Floor: a bare Box2D world of
+// the same bodies, asleep alike.
+void BM_GameFrameAtRest(benchmark::State& state) {
     GameWorld w;
     const int arrows = static_cast<int>(state.range(0));
     auto bodies = arrowsInPlay(w, arrows);
@@ -94,54 +182,19 @@ void BM_GameFrame(benchmark::State& state) {
         return;
     }
     game::context(w.engine).lifeCount = 3;
-    for (auto _ : state) w.engine.runFrame(kStep);
+    for (int i = 0; i < 200; ++i) w.engine.runFrame(kStep); // till they sleep
+    const auto floor = sameBodies(w.engine.physics().world());
+    gameBesideFloor(
+        state, w.engine, *floor, 20, [] {}, [] {});
     state.SetLabel(std::to_string(arrows) + " arrows at rest, target, HUD");
 }
-BENCHMARK(BM_GameFrame)->Arg(1)->Arg(10);
+BENCHMARK(BM_GameFrameAtRest)->Arg(1)->Arg(10)->UseManualTime();
 
-// The same bodies in a bare Box2D world, stepped alone: one bullet circle per arrow, the
-// ring and rim boxes on static bodies, the world settings of the game.
-void BM_BareBox2DWorld(benchmark::State& state) {
-    b2World world({0, -9.81f});
-    auto staticBox = [&](float x, float y, float hw, float hh) {
-        b2BodyDef def;
-        def.position = {x, y};
-        b2Body* b = world.CreateBody(&def);
-        b2PolygonShape shape;
-        shape.SetAsBox(hw, hh);
-        b->CreateFixture(&shape, 1);
-    };
-    const float ringHalf[] = {0.2f, 0.45f, 0.7f, 0.95f, 1.2f};
-    for (int i = 0; i < 5; ++i) {
-        const float inner = i == 0 ? 0 : ringHalf[i - 1];
-        const float h = i == 0 ? 0.2f : (ringHalf[i] - inner) / 2;
-        staticBox(4.925f, i == 0 ? 0 : inner + h, 0.075f, h);
-        if (i > 0) staticBox(4.925f, -(inner + h), 0.075f, h);
-    }
-    staticBox(5.1f, 0, 0.1f, 1.3f);
-    staticBox(4.925f, 1.25f, 0.075f, 0.05f);
-    staticBox(4.925f, -1.25f, 0.075f, 0.05f);
-    const int arrows = static_cast<int>(state.range(0));
-    for (int i = 0; i < arrows; ++i) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.bullet = true;
-        def.fixedRotation = true;
-        def.gravityScale = 0;
-        def.position = {-3.0f, -4.0f + 0.5f * static_cast<float>(i)};
-        def.linearVelocity = {0, 1e-4f};
-        b2Body* b = world.CreateBody(&def);
-        b2CircleShape c;
-        c.m_radius = 0.06f;
-        b->CreateFixture(&c, 1);
-    }
-    for (auto _ : state) world.Step(kStep, 8, 3);
-}
-BENCHMARK(BM_BareBox2DWorld)->Arg(1)->Arg(10);
-
-// One arrow really flying: shot with a full pull at 45 degrees under the game's gravity, and
-// sent off again from the bow every 20 frames (untimed), long before it could reach the
-// target or leave the view. Floor: BM_BareBox2DFlight.
+// Arrows really flying: each shot with a full pull at 45 degrees under the game's gravity, the
+// first from the bow and the others from places beside it, and all sent off again every 20
+// frames (untimed), long before any could reach the target or leave the view, so none ever
+// sleeps. Floor: a bare Box2D world of the same bodies (made from
+// the game's world), its arrows sent off again alike.
 constexpr int kFlightFrames = 20;
 
 struct Launch {
@@ -153,83 +206,82 @@ struct Launch {
 // The pose and velocity a full pull at 45 degrees gives an arrow, as the game launches it.
 Launch fullPullLaunch(GameWorld& w, eng::Body*& body) {
     auto* bow = game::context(w.engine).bowController.get();
+    if (bow && !bow->currentArrow) bow->createArrow();
     shoot(w.engine, 45, 0.8f);
-    body = bow->arrowComponent ? bow->arrowComponent->object().getComponent<eng::Body>() : nullptr;
+    body = bow && bow->arrowComponent ? bow->arrowComponent->object().getComponent<eng::Body>() : nullptr;
     if (!body) return {};
     return {body->object().position(), body->object().rotation(), body->velocity()};
 }
 
-void BM_GameFrameFlying(benchmark::State& state) {
+void BM_GameFrame(benchmark::State& state) {
     GameWorld w;
+    const int count = static_cast<int>(state.range(0));
+    game::context(w.engine).setNumberOfArrows(1000);
     game::context(w.engine).lifeCount = 3;
-    eng::Body* body = nullptr;
-    const Launch launch = fullPullLaunch(w, body);
-    if (!body || launch.velocity.length() < 1) {
-        state.SkipWithError("could not launch the arrow");
+    std::vector<eng::Handle<eng::Body>> arrows;
+    Launch launch;
+    // Without gravity while they are shot, so the parked ones stay where they are put.
+    const eng::Vec2 gravity = w.engine.physics().gravity();
+    w.engine.physics().setGravity({0, 0});
+    for (int i = 0; i < count; ++i) {
+        eng::Body* body = nullptr;
+        const Launch l = fullPullLaunch(w, body);
+        if (!body || l.velocity.length() < 1) break;
+        if (i == 0) launch = l;
+        // Parked far above the field, still, till all are shot.
+        body->object().setPosition({-12.0f + 0.2f * static_cast<float>(i), 40.0f, 0});
+        body->setVelocity({0, 0});
+        arrows.push_back(body);
+    }
+    if (static_cast<int>(arrows.size()) != count) {
+        state.SkipWithError("could not launch the arrows");
         return;
     }
-    int frame = 0;
-    for (auto _ : state) {
-        if (++frame % kFlightFrames == 0) {
-            state.PauseTiming();
-            body->object().setPosition(launch.position);
-            body->object().setRotation(launch.rotation);
-            body->setVelocity(launch.velocity);
-            state.ResumeTiming();
-        }
-        w.engine.runFrame(kStep);
-    }
-    state.counters["speed_m_s"] = launch.velocity.length();
-    state.SetLabel("1 arrow flying at full pull, target, HUD");
-}
-BENCHMARK(BM_GameFrameFlying);
-
-// Floor of BM_GameFrameFlying: the target's boxes and one bullet circle in a bare Box2D world
-// under the same gravity, made anew every 20 steps (untimed) with the game's launch velocity.
-void BM_BareBox2DFlight(benchmark::State& state) {
-    eng::Vec2 velocity, gravity;
-    {
-        GameWorld w;
-        eng::Body* body = nullptr;
-        velocity = fullPullLaunch(w, body).velocity;
-        gravity = w.engine.physics().gravity();
-    }
-    b2World world({gravity.x, gravity.y});
-    const float ringHalf[] = {0.2f, 0.45f, 0.7f, 0.95f, 1.2f};
-    for (int i = 0; i < 5; ++i) {
-        b2BodyDef def;
-        def.position = {4.925f, 0};
-        b2Body* b = world.CreateBody(&def);
-        b2PolygonShape shape;
-        shape.SetAsBox(0.075f, ringHalf[i]);
-        b->CreateFixture(&shape, 1);
-    }
-    const auto launch = [&] {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.bullet = true;
-        def.position = {-6.5f, -1.5f};
-        def.linearVelocity = {velocity.x, velocity.y};
-        b2Body* b = world.CreateBody(&def);
-        b2CircleShape c;
-        c.m_radius = 0.06f;
-        b->CreateFixture(&c, 1);
-        return b;
+    // Six columns 1.9 apart from the bow leftwards, and rows 2 apart, below and above its own
+    // (up to 6 above, 10 below, all inside the widened view at the top of their flight): far
+    // enough that no two arrows' boxes in Box2D's broad phase (stretched along their flight)
+    // meet, as shots one after another do not.
+    const auto place = [&](int i) {
+        constexpr float kRowShift[] = {0, -2, 2, -4, 4, -6, 6, -8, -10};
+        const int column = i % 6, row = i / 6;
+        return launch.position + eng::Vec3{-1.9f * static_cast<float>(column), kRowShift[row], 0};
     };
-    b2Body* arrow = launch();
-    int step = 0;
-    for (auto _ : state) {
-        if (++step % kFlightFrames == 0) {
-            state.PauseTiming();
-            world.DestroyBody(arrow);
-            arrow = launch();
-            state.ResumeTiming();
-        }
-        world.Step(kStep, 8, 3);
+    const auto relaunch = [&] {
+        for (int i = 0; i < count; ++i)
+            if (eng::Body* arrow = arrows[static_cast<std::size_t>(i)].get()) {
+                arrow->object().setPosition(place(i));
+                arrow->object().setRotation(launch.rotation);
+                arrow->setVelocity(launch.velocity);
+            }
+    };
+    w.engine.physics().setGravity(gravity);
+    relaunch();
+    w.engine.runFrame(kStep); // the bodies take their places
+    b2World& gameWorld = w.engine.physics().world();
+    const auto floor = sameBodies(gameWorld);
+    std::vector<b2Body*> bare;
+    for (const auto& a : arrows) bare.push_back(counterpart(gameWorld, *floor, *a.get()));
+    if (std::find(bare.begin(), bare.end(), nullptr) != bare.end()) {
+        state.SkipWithError("an arrow has no Box2D body");
+        return;
     }
-    state.counters["speed_m_s"] = velocity.length();
+    const auto relaunchFloor = [&] {
+        for (int i = 0; i < count; ++i) {
+            const eng::Vec3 p = place(i);
+            b2Body* b = bare[static_cast<std::size_t>(i)];
+            b->SetTransform({p.x, p.y}, b->GetAngle());
+            b->SetLinearVelocity({launch.velocity.x, launch.velocity.y});
+        }
+    };
+    gameBesideFloor(state, w.engine, *floor, kFlightFrames, relaunch, relaunchFloor);
+    // Each arrow flew all along: none struck anything or left the field.
+    for (const auto& a : arrows)
+        if (!a || a->isKinematic()) state.SkipWithError("an arrow struck something or left the field");
+    state.counters["speed_m_s"] = launch.velocity.length();
+    state.SetLabel(std::to_string(count) + " arrows flying at full pull, target, HUD");
 }
-BENCHMARK(BM_BareBox2DFlight);
+// At most 54 arrows: six columns of nine rows.
+BENCHMARK(BM_GameFrame)->Arg(1)->Arg(10)->Arg(50)->UseManualTime();
 
 // Whole games: every shot at a fixed spread of angles, until the game ends; frames per second.
 void BM_WholeGame(benchmark::State& state) {

@@ -25,6 +25,16 @@ Quat Quat::fromEuler(Vec3 d) {
     return axisAngle(0, 1, 0, d.y) * axisAngle(1, 0, 0, d.x) * axisAngle(0, 0, 1, d.z);
 }
 
+Quat Quat::aroundZ(float degrees) {
+    float half = degrees * kDegToRad * 0.5f;
+    float s = std::sin(half);
+    // Not a number or infinite: every part is not a number, as the products make it.
+    if (std::isnan(s)) return fromEuler(0, 0, degrees);
+    // What fromEuler's products with the identity turns leave: x and y are +0 whatever the signs
+    // of the sine and cosine, z is the sine with a -0 made +0, w the cosine.
+    return {0.0f, 0.0f, s + 0.0f, std::cos(half)};
+}
+
 Quat Quat::operator*(const Quat& o) const {
     return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
             w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
@@ -57,6 +67,12 @@ Vec3 Quat::euler() const {
         ex = std::copysign(90.0f, sinX) * kDegToRad;
         ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
         ez = 0;
+    } else if (x == 0 && y == 0) {
+        // A turn about z alone (x and y +-0): asin of the zero sinX and atan2 of a zero over 1
+        // give back that zero, sign and all.
+        ex = sinX;
+        ey = 2.0f * (x * z + w * y);
+        ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
     } else {
         ex = std::asin(sinX);
         ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));

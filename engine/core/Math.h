@@ -44,7 +44,9 @@ struct Quat {
     static Quat identity() { return {}; }
     static Quat fromEuler(Vec3 degrees);
     static Quat fromEuler(float xDeg, float yDeg, float zDeg) { return fromEuler(Vec3{xDeg, yDeg, zDeg}); }
-    static Quat aroundZ(float degrees) { return fromEuler(0, 0, degrees); }
+    // Exactly fromEuler(0, 0, degrees), bit for bit, with one sine and cosine instead of three
+    // and no products with the two identity turns (a flying arrow is turned so every frame).
+    static Quat aroundZ(float degrees);
     // Angles in [0, 360) degrees that give back this rotation.
     Vec3 euler() const;
     Quat operator*(const Quat& o) const;

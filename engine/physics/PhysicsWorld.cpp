@@ -13,7 +13,6 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -113,13 +112,18 @@ struct PhysicsWorld::Impl {
     bool collidersResting = false;
     std::vector<Deferred> deferred;
     std::vector<StepStart> moving;
-    // The poses the last step moved objects from and to (angles in degrees, as the objects
-    // report them).
+    // The poses the last step moved objects from and to, by object (ordered by its address,
+    // one each). The angles (degrees, as the objects report them) are worked out only when a
+    // drawing asks: the rotation the step left and the turn the step made are kept.
     struct Moved {
+        const SceneObject* object;
         Vec2 from, to;
-        float fromAngle = 0, toAngle = 0;
+        Quat toRotation;
+        float stepTurn = 0;
+        std::size_t order = 0; // the body's place in the step's walk
+        float toAngle() const { return toRotation.euler().z; }
     };
-    std::unordered_map<const SceneObject*, Moved> moved;
+    std::vector<Moved> moved;
 };
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
@@ -348,11 +352,13 @@ void PhysicsWorld::step(float dt) {
             const Vec3 e = object.eulerAngles();
             object.setRotation(Quat::fromEuler(e.x, e.y, b->GetAngle() * kRadToDeg));
         }
-        if (shifted || turned) {
-            const float angle = object.eulerAngles().z;
-            const float stepTurn = (b->GetAngle() - s.angle) * kRadToDeg;
-            m.moved[&object] = {{s.position.x, s.position.y}, object.position().xy(), angle - stepTurn, angle};
-        }
+        if (shifted || turned)
+            m.moved.push_back({&object,
+                               {s.position.x, s.position.y},
+                               object.position().xy(),
+                               object.rotation(),
+                               (b->GetAngle() - s.angle) * kRadToDeg,
+                               m.moved.size()});
         PoseTrack& track = s.body->link_->track;
         if (track.known && sameAtAnyAngle(*b)) {
             // Its angle is no part of it: the track keeps the one the body was last given.
@@ -361,6 +367,13 @@ void PhysicsWorld::step(float dt) {
             track = readPose(object);
         }
     }
+    // By object, and one each: the last body's move, should two bodies share an object.
+    std::sort(m.moved.begin(), m.moved.end(), [](const Impl::Moved& a, const Impl::Moved& b) {
+        return a.object < b.object || (a.object == b.object && a.order < b.order);
+    });
+    const auto last = std::unique(m.moved.rbegin(), m.moved.rend(),
+                                  [](const Impl::Moved& a, const Impl::Moved& b) { return a.object == b.object; });
+    m.moved.erase(m.moved.begin(), last.base());
     restBodies();
 }
 
@@ -375,15 +388,19 @@ PhysicsWorld::DrawnPose PhysicsWorld::drawnPose(const SceneObject& object, float
     const auto& moved = impl_->moved;
     if (moved.empty()) return {};
     for (const SceneObject* o = &object; o; o = o->parent()) {
-        const auto it = moved.find(o);
-        if (it == moved.end()) continue;
-        const Impl::Moved& m = it->second;
+        const auto it = std::lower_bound(moved.begin(), moved.end(), o,
+                                         [](const Impl::Moved& m, const SceneObject* key) { return m.object < key; });
+        if (it == moved.end() || it->object != o) continue;
+        const Impl::Moved& m = *it;
         const float behind = 1.0f - std::clamp(alpha, 0.0f, 1.0f);
         DrawnPose pose;
         pose.pivot = o->position().xy();
         // Set by the game since the step: drawn as it is, not blended with the step's pose.
         if (pose.pivot == m.to) pose.shift = (m.from - m.to) * behind;
-        if (o->eulerAngles().z == m.toAngle) pose.turn = -std::remainder(m.toAngle - m.fromAngle, 360.0f) * behind;
+        if (const float toAngle = m.toAngle(); o->eulerAngles().z == toAngle) {
+            const float fromAngle = toAngle - m.stepTurn;
+            pose.turn = -std::remainder(toAngle - fromAngle, 360.0f) * behind;
+        }
         return pose;
     }
     return {};

@@ -1,6 +1,10 @@
 // Transforms (reparenting, Euler angles, axes) and looking objects and components up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -209,6 +213,52 @@ TEST(Transforms, MixedEulerAnglesRoundTrip) {
         SCOPED_TRACE(::testing::Message() << in.x << "," << in.y << "," << in.z);
         const eng::Quat q = eng::Quat::fromEuler(in);
         expectSameRotation(eng::Quat::fromEuler(q.euler()), q, 5e-4f);
+    }
+}
+
+// The same float, bit for bit (a -0 is not a +0), or both not numbers.
+bool sameBits(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Euler angles by the general formulas (no shortcut for a turn about z alone), away from the
+// straight-up lock.
+eng::Vec3 generalEuler(const eng::Quat& q) {
+    const auto wrap = [](float a) {
+        float r = std::fmod(a, 360.0f);
+        if (r < 0) r += 360.0f;
+        if (r >= 360.0f) r = 0;
+        return r;
+    };
+    const float ex = std::asin(std::clamp(2.0f * (q.w * q.x - q.y * q.z), -1.0f, 1.0f));
+    const float ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const float ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+    return {wrap(ex * eng::kRadToDeg), wrap(ey * eng::kRadToDeg), wrap(ez * eng::kRadToDeg)};
+}
+
+// A flying arrow is turned about z every frame by the short ways (aroundZ, and euler() of a
+// turn about z): they must give the very floats the general ones do, or a replay of the same
+// shots would drift. Over a sweep of every kind of float: zeros of both signs, tiny, huge,
+// infinite, not a number.
+TEST(Transforms, TurnsAboutZAreTheGeneralOnesBitForBit) {
+    std::vector<float> angles = {0.0f, -0.0f, 90.0f, -90.0f, 180.0f, 270.0f, 360.0f, 1e-45f, -1e-45f};
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4093)
+        angles.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+    int mismatches = 0;
+    for (const float d : angles) {
+        const eng::Quat shortWay = eng::Quat::aroundZ(d), general = eng::Quat::fromEuler(0, 0, d);
+        const bool same = sameBits(shortWay.x, general.x) && sameBits(shortWay.y, general.y) &&
+                          sameBits(shortWay.z, general.z) && sameBits(shortWay.w, general.w);
+        // Its euler() against the general formulas, as made and with x or y a -0.
+        const eng::Quat n = general.normalized();
+        bool sameEuler = true;
+        for (const eng::Quat q : {n, eng::Quat{-0.0f, n.y, n.z, n.w}, eng::Quat{n.x, -0.0f, n.z, n.w}}) {
+            const eng::Vec3 a = q.euler(), b = generalEuler(q);
+            sameEuler = sameEuler && sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+        }
+        if ((!same || !sameEuler) && ++mismatches <= 5)
+            ADD_FAILURE() << "angle " << d << " (bits " << std::hex << std::bit_cast<std::uint32_t>(d) << ")"
+                          << (same ? "" : ": aroundZ differs") << (sameEuler ? "" : ": euler() differs");
     }
 }
 
