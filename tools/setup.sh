@@ -22,6 +22,9 @@ packages=(
   systemd
   # The format check of tools/test.sh (tools/check-format.sh).
   clang-format
+  # The message catalogues: msgfmt builds them, xgettext and msgmerge keep them up to date
+  # (tools/update-po.sh), and the translation test checks them.
+  gettext
 )
 
 missing=()

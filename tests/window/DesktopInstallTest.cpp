@@ -1,6 +1,7 @@
-// The game as a desktop installs it: the launcher entry and app metadata pass the desktop's
-// own validators, and `cmake --install` into a staging folder gives a game that finds its
-// installed assets from any working directory.
+// The game as a desktop installs it: the launcher entry and app metadata, as written and as the
+// build gives them the catalogues' translations, pass the desktop's own validators, and
+// `cmake --install` into a staging folder gives a game that finds its installed assets from any
+// working directory, with its catalogues under share/locale.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,9 @@ namespace fs = std::filesystem;
 const fs::path kSource = ARCHERY_SOURCE_DIR;
 const fs::path kDesktopFile = kSource / "assets/desktop/archery.desktop";
 const fs::path kMetainfo = kSource / "assets/desktop/io.github.archery.Archery.metainfo.xml";
+const fs::path kBuild = ARCHERY_BUILD_DIR;
+const fs::path kTranslatedDesktopFile = kBuild / "desktop/archery.desktop";
+const fs::path kTranslatedMetainfo = kBuild / "desktop/io.github.archery.Archery.metainfo.xml";
 
 struct Validator {
     const char* tool;
@@ -26,6 +30,10 @@ struct Validator {
 };
 
 class DesktopFileTest : public ::testing::TestWithParam<Validator> {};
+
+// The files below as the test names them: as written, and as the build translates them.
+const char* const kValidatedNames[] = {"LauncherEntry", "AppMetadata", "TranslatedLauncherEntry",
+                                       "TranslatedAppMetadata"};
 
 TEST_P(DesktopFileTest, PassesItsValidator) {
     const Validator& v = GetParam();
@@ -41,8 +49,10 @@ TEST_P(DesktopFileTest, PassesItsValidator) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DesktopFileTest,
                          ::testing::Values(Validator{"desktop-file-validate", {}, kDesktopFile},
-                                           Validator{"appstreamcli", {"validate", "--no-net"}, kMetainfo}),
-                         [](const auto& info) { return info.index == 0 ? "LauncherEntry" : "AppMetadata"; });
+                                           Validator{"appstreamcli", {"validate", "--no-net"}, kMetainfo},
+                                           Validator{"desktop-file-validate", {}, kTranslatedDesktopFile},
+                                           Validator{"appstreamcli", {"validate", "--no-net"}, kTranslatedMetainfo}),
+                         [](const auto& info) { return std::string(kValidatedNames[info.index]); });
 
 // Every file of a source folder, as the install should have copied it.
 std::vector<fs::path> filesUnder(const fs::path& dir) {
@@ -84,6 +94,14 @@ TEST(InstallTest, TheInstalledGameFindsItsOwnAssetsFromAnyFolder) {
         if (fs::exists(from)) {
             EXPECT_TRUE(fs::exists(to)) << to;
         }
+    }
+    // The catalogues where gettext looks, and the desktop's summaries in every language.
+    const std::string entry = readFile(prefix / "share/applications/archery.desktop");
+    const std::string metainfo = readFile(prefix / "share/metainfo/io.github.archery.Archery.metainfo.xml");
+    for (const std::string language : {"de", "fr", "es", "it", "pt_BR"}) {
+        EXPECT_TRUE(fs::exists(prefix / "share/locale" / language / "LC_MESSAGES/archery.mo")) << language;
+        EXPECT_NE(entry.find("\nComment[" + language + "]="), std::string::npos) << language << "\n" << entry;
+        EXPECT_NE(metainfo.find("<summary xml:lang=\"" + language + "\">"), std::string::npos) << language;
     }
 
     // Run from a folder of its own, far from both the install and the source tree.
