@@ -63,6 +63,18 @@ void activate(eng::Engine& e, const char* name) {
     FAIL() << "no object " << name;
 }
 
+// The player takes up the keys, or a pad: the how-to-play screen names their controls.
+void pressUp(eng::Engine& e, bool fromPad) {
+    eng::InputEvent down;
+    down.kind = eng::InputEvent::Kind::KeyDown;
+    down.key = eng::Key::Up;
+    down.fromPad = fromPad;
+    e.queueInput(down);
+    eng::InputEvent up = down;
+    up.kind = eng::InputEvent::Kind::KeyUp;
+    e.queueInput(up);
+}
+
 const Screen kScreens[] = {
     {"start page", game::kStartPageScene, {}},
     {"settings", game::kStartPageScene, [](eng::Engine& e) { activate(e, "SettingsPanel"); }},
@@ -82,6 +94,13 @@ const Screen kScreens[] = {
     {"score panel", game::kGameScene, [](eng::Engine& e) { activate(e, "ScorePanel"); }},
     {"paused", game::kGameScene, [](eng::Engine& e) { e.screen().pausedByPlayer = true; }},
     {"how to play", game::kHowToPlayScene, {}},
+    {"how to play, keys", game::kHowToPlayScene, [](eng::Engine& e) { pressUp(e, false); }},
+    {"how to play, pad", game::kHowToPlayScene, [](eng::Engine& e) { pressUp(e, true); }},
+    {"how to play, touch", game::kHowToPlayScene,
+     [](eng::Engine& e) {
+         e.screen().touchPlatform = true;
+         e.loadScene(game::kHowToPlayScene);
+     }},
     {"scores", game::kScoreScene, {}},
 };
 
