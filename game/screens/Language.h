@@ -19,6 +19,11 @@ namespace game {
 // written in, first.
 inline constexpr const char* kLanguages[] = {"en", "de", "fr", "es", "it", "pt_BR"};
 inline constexpr int kLanguageCount = static_cast<int>(std::size(kLanguages));
+// Each language's own name for itself, as a list of languages shows it (never translated: a
+// player looks for their own language's name).
+inline constexpr const char* kLanguageNames[] = {"English", "Deutsch",  "Français",
+                                                 "Español", "Italiano", "Português (Brasil)"};
+static_assert(std::size(kLanguageNames) == std::size(kLanguages), "a name for each language");
 // The catalogues' name (<language>/LC_MESSAGES/archery.mo).
 inline constexpr char kTextDomain[] = "archery";
 
