@@ -64,11 +64,11 @@ void Context::saveNewScore() {
 }
 
 void Context::showCurrentScore() {
-    if (auto* t = scoreText.get()) t->setText("Score : " + std::to_string(currentScore_));
+    if (auto* t = scoreText.get()) t->setFormatted(N_("Score : %d"), std::to_string(currentScore_));
 }
 
 void Context::showNumberOfArrows() {
-    if (auto* t = arrowsText.get()) t->setText("Arrows : " + std::to_string(numberOfArrows_));
+    if (auto* t = arrowsText.get()) t->setFormatted(N_("Arrows : %d"), std::to_string(numberOfArrows_));
 }
 
 } // namespace game

@@ -5,6 +5,8 @@
 // they must not be corrected, since stored files, scripts and log readers depend on them.
 #pragma once
 
+#include "engine/os/TextMark.h" // N_: the player-visible texts below are in the catalogues (po/)
+
 namespace game {
 
 // The scenes of the build, by build index (loads by index), and their names.
@@ -194,36 +196,38 @@ inline constexpr char kTokenReceived[] = "Received Registration Token: ";   // +
 inline constexpr char kMessageReceived[] = "Received a new message from: "; // + the sender
 } // namespace logText
 
-// Toasts the player reads.
+// Toasts the player reads (translated where they are drawn; the trace keeps these words).
 namespace toast {
-inline constexpr char kVideoNotAvailable[] = "Video is not avilable,Try again!";
-inline constexpr char kCheckInternet[] = "Check your internet connection & try again!";
-inline constexpr char kCannotOpen[] = "Could not open "; // + what (link::), when the device cannot open it
+inline constexpr char kVideoNotAvailable[] = N_("Video is not avilable,Try again!");
+inline constexpr char kCheckInternet[] = N_("Check your internet connection & try again!");
+// %s: what (link::), when the device cannot open it
+inline constexpr char kCannotOpen[] = N_("Could not open %s");
 } // namespace toast
 
 // What a link opens, as the player reads it in toast::kCannotOpen.
 namespace link {
-inline constexpr char kFacebookPage[] = "the Facebook page"; // the studio's Facebook page
-inline constexpr char kTwitterPage[] = "the Twitter page";   // the studio's Twitter page
-inline constexpr char kMail[] = "the mail app";              // the feedback mail
-inline constexpr char kStorePage[] = "the store page";       // a game's store page (rating, promotion)
+inline constexpr char kFacebookPage[] = N_("the Facebook page"); // the studio's Facebook page
+inline constexpr char kTwitterPage[] = N_("the Twitter page");   // the studio's Twitter page
+inline constexpr char kMail[] = N_("the mail app");              // the feedback mail
+inline constexpr char kStorePage[] = N_("the store page");       // a game's store page (rating, promotion)
 } // namespace link
 
 // Texts the player reads in the panels.
 namespace label {
-inline constexpr char kLookingForGames[] = "Looking for more games..."; // under the more-games spinner
-inline constexpr char kNoConnection[] = "No connection"; // under it once a fetch failed or the device is offline
+inline constexpr char kLookingForGames[] = N_("Looking for more games..."); // under the more-games spinner
+inline constexpr char kNoConnection[] = N_("No connection"); // under it once a fetch failed or the device is offline
 } // namespace label
 
-// Texts the player reads on the play screen and the score panel; "{}" stands for a number.
+// Texts the player reads on the play screen and the score panel; "%d" stands for a number
+// (eng::UiText::setFormatted).
 namespace text {
-inline constexpr char kBest[] = "Best: {}";      // the best score, on the play screen
-inline constexpr char kInARow[] = "{} in a row"; // hits in a row, from three on
-inline constexpr char kMiss[] = "Miss";          // where a missed arrow left the field
-inline constexpr char kNewBest[] = "New best!";  // on the score panel when the best was beaten
-inline constexpr char kHintPointer[] = "Drag back from the bow and let go"; // mouse and touch
-inline constexpr char kHintKeys[] = "Hold Space, aim with Up and Down";
-inline constexpr char kHintPad[] = "Hold the right trigger, aim with the stick";
+inline constexpr char kBest[] = N_("Best: %d");      // the best score, on the play screen
+inline constexpr char kInARow[] = N_("%d in a row"); // hits in a row, from three on
+inline constexpr char kMiss[] = N_("Miss");          // where a missed arrow left the field
+inline constexpr char kNewBest[] = N_("New best!");  // on the score panel when the best was beaten
+inline constexpr char kHintPointer[] = N_("Drag back from the bow and let go"); // mouse and touch
+inline constexpr char kHintKeys[] = N_("Hold Space, aim with Up and Down");
+inline constexpr char kHintPad[] = N_("Hold the right trigger, aim with the stick");
 } // namespace text
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/core/Engine.h"
+#include "engine/os/TextMark.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
@@ -45,7 +46,7 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
 
 void buildHowToPlay(eng::Engine& e) {
     const auto& a = GameAssets::get();
-    SceneObject& box = buildBackScreen(e, "HowToPlayCanvas", "Box", {1700, 900}, "How to play");
+    SceneObject& box = buildBackScreen(e, "HowToPlayCanvas", "Box", {1700, 900}, N_("How to play"));
 
     // Text is not wrapped: each step's words are two short lines.
     const struct {
@@ -54,8 +55,14 @@ void buildHowToPlay(eng::Engine& e) {
         float x;
         const char* lines[2];
     } steps[] = {
-        {"StepAim", &a.howtoDrag, -380, {"Press on the string and drag back", "to aim and pull. Let go to shoot!"}},
-        {"StepScore", &a.howtoTarget, 380, {"The centre scores 50 and gives", "two arrows. A miss costs a life."}},
+        {"StepAim",
+         &a.howtoDrag,
+         -380,
+         {N_("Press on the string and drag back"), N_("to aim and pull. Let go to shoot!")}},
+        {"StepScore",
+         &a.howtoTarget,
+         380,
+         {N_("The centre scores 50 and gives"), N_("two arrows. A miss costs a life.")}},
     };
     for (const auto& s : steps) {
         SceneObject& picture = child(e, box, s.name);
@@ -78,13 +85,15 @@ void buildHowToPlay(eng::Engine& e) {
 }
 
 void buildScoreScene(eng::Engine& e) {
-    SceneObject& box = buildBackScreen(e, "ScoreCanvas", "ScoreBox", {1000, 640}, "Scores");
+    SceneObject& box = buildBackScreen(e, "ScoreCanvas", "ScoreBox", {1000, 640}, N_("Scores"));
     SceneObject& previous = child(e, box, "PreviousScoreText");
     rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {800, 90});
-    auto& previousText = text(previous, "Current Score : 0", 56);
+    auto& previousText = text(previous, "", 56);
+    previousText.setFormatted(N_("Current Score : %d"), "0");
     SceneObject& best = child(e, box, "BestScoreText");
     rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {800, 90});
-    auto& bestText = text(best, "High Score : 0", 56);
+    auto& bestText = text(best, "", 56);
+    bestText.setFormatted(N_("High Score : %d"), "0");
     auto& scores = box.addComponent<game::ScorePanel>();
     scores.previousScoreText = &previousText;
     scores.bestScoreText = &bestText;

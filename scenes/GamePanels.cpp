@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/os/TextMark.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayout.h"
@@ -96,10 +97,14 @@ Hud buildHud(eng::Engine& e) {
 
     SceneObject& score = child(e, canvas, game::name::kScoreText);
     rect(score, {0, 1}, {0, 1}, {40, -30}, {600, 80});
-    text(score, "Score : 0", 56).alignment = eng::Align::Left;
+    auto& scoreText = text(score, "", 56);
+    scoreText.alignment = eng::Align::Left;
+    scoreText.setFormatted(N_("Score : %d"), "0");
     SceneObject& arrows = child(e, canvas, game::name::kArrowsText);
     rect(arrows, {0, 1}, {0, 1}, {40, -110}, {600, 80});
-    text(arrows, "Arrows : 10", 56).alignment = eng::Align::Left;
+    auto& arrowsText = text(arrows, "", 56);
+    arrowsText.alignment = eng::Align::Left;
+    arrowsText.setFormatted(N_("Arrows : %d"), "10");
     // The lives in a row from the right corner, Life1 leftmost: the ones shown close up to the
     // right, so the one heart left after a revive stands in the corner.
     SceneObject& lives = child(e, canvas, "Lives");
@@ -115,10 +120,12 @@ Hud buildHud(eng::Engine& e) {
         rect(life, {1, 1}, {1, 1}, {}, {80, 80});
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
-    eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
+    eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, N_("Menu"));
     SceneObject& best = child(e, canvas, game::name::kBestText);
     rect(best, {1, 1}, {1, 1}, {-60, -120}, {600, 70}); // under the lives
-    text(best, game::text::kBest, 48).alignment = eng::Align::Right;
+    auto& bestShown = text(best, "", 48);
+    bestShown.alignment = eng::Align::Right;
+    bestShown.setFormatted(game::text::kBest, "0");
     const Feedback feedback = buildFeedbackTexts(e, canvas);
     buildFirstGameHint(e, canvas);
     return {&canvas, &menu.object(), &score, &arrows, &best, feedback.streak, feedback.miss};
@@ -139,7 +146,7 @@ void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video)
     // are only disabled, their objects stay active).
     SceneObject& ask = child(e, mask, "Offer");
     rect(ask, {0.5f, 1}, {0.5f, 0}, {0, 20}, {880, 90}); // within the popup's inner frame
-    text(ask, "Out of lives! Watch a video to go on?", 52);
+    text(ask, N_("Out of lives! Watch a video to go on?"), 52);
     SceneObject& spinner = child(e, box, "LoadingIndicator");
     rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {140, 140});
     video.loadingIndicatorImage = &eng::ui::image(spinner, a.spinner);
@@ -171,11 +178,11 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -228}, {640, 80});
     video.gameTitle = &text(title, "", 44);
     video.videoPromoButton =
-        &labelButton(e, box, game::button::kVideoPromo, {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
+        &labelButton(e, box, game::button::kVideoPromo, {0.5f, 0.5f}, {330, -228}, {240, 90}, N_("Get it"));
 
-    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 135}, {340, 100}, "No thanks");
+    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 135}, {340, 100}, N_("No thanks"));
     no.addListener(bindWeak(ads, &game::Ads::endTheGame));
-    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 135}, {340, 100}, "Watch now");
+    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 135}, {340, 100}, N_("Watch now"));
     yes.addListener(bindWeak(ads, &game::Ads::continueGamePlay));
     video.noThanks = &no;
     video.watchNow = &yes;
@@ -186,18 +193,18 @@ namespace {
 
 // Retry, Home and Rate at the bottom of the score panel's box.
 void buildScoreButtons(eng::Engine& e, SceneObject& box, game::GameManager& gm, game::Ads& ads) {
-    eng::Button& retry = labelButton(e, box, game::button::kRetry, {0.5f, 0}, {-250, 130}, {220, 110}, "Retry");
+    eng::Button& retry = labelButton(e, box, game::button::kRetry, {0.5f, 0}, {-250, 130}, {220, 110}, N_("Retry"));
     retry.firstFocus = true; // the keys start on another round
     retry.addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
         if (ads) ads->exitScoreRetry();
         manager.retry();
     }));
-    labelButton(e, box, game::button::kHome, {0.5f, 0}, {0, 130}, {220, 110}, "Home")
+    labelButton(e, box, game::button::kHome, {0.5f, 0}, {0, 130}, {220, 110}, N_("Home"))
         .addListener(bindWeak(gm, [ads = eng::Handle<game::Ads>(&ads)](game::GameManager& manager) {
             if (ads) ads->exitScoreMenu();
             manager.menu();
         }));
-    labelButton(e, box, game::button::kScoreRateUs, {0.5f, 0}, {250, 130}, {220, 110}, "Rate")
+    labelButton(e, box, game::button::kScoreRateUs, {0.5f, 0}, {250, 130}, {220, 110}, N_("Rate"))
         .addListener(bindWeak(gm, &game::GameManager::showRateUs));
 }
 
@@ -234,13 +241,15 @@ SceneObject& buildScorePanel(eng::Engine& e, SceneObject& canvas, game::GameMana
     box.addComponent<eng::UiImage>().sprite = a.panel;
     SceneObject& title = child(e, box, "Title");
     rect(title, {0.5f, 1}, {0.5f, 1}, {0, -40}, {540, 100}); // clear of the promotion button
-    text(title, "Game Over", 72);
+    text(title, N_("Game Over"), 72);
     SceneObject& previous = child(e, box, "PreviousScoreText");
     rect(previous, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {720, 80});
-    auto& previousText = text(previous, "Current Score : 0", 52);
+    auto& previousText = text(previous, "", 52);
+    previousText.setFormatted(N_("Current Score : %d"), "0");
     SceneObject& best = child(e, box, "BestScoreText");
     rect(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 80});
-    auto& bestText = text(best, "High Score : 0", 52);
+    auto& bestText = text(best, "", 52);
+    bestText.setFormatted(N_("High Score : %d"), "0");
     SceneObject& newBest = child(e, box, game::name::kNewBestText);
     rect(newBest, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -86}, {720, 70});
     auto& newBestText = text(newBest, game::text::kNewBest, 56);

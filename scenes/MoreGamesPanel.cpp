@@ -1,6 +1,7 @@
 #include "scenes/MoreGamesPanel.h"
 
 #include "engine/core/Engine.h"
+#include "engine/os/TextMark.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/ModalPanel.h"
@@ -106,7 +107,7 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     eng::ui::image(box, a.panel);
     SceneObject& heading = child(e, box, "Title");
     rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -30}, {layout.boxSize.x * 0.8f, 90});
-    text(heading, "More games from our studio", 56);
+    text(heading, N_("More games from our studio"), 56);
 
     auto& host = panel.addComponent<game::ShowCrossPromoGames>();
     host.prototypeContent = &buildContent(e, box, layout);
@@ -118,9 +119,9 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     controller.menuPanel = &menu;
     controller.moreGamesPanel = &panel;
     controller.bubblePop = a.click;
-    labelButton(e, box, game::button::kMoreOk, {0.5f, 0}, {-170, 105}, {240, 90}, "Back")
+    labelButton(e, box, game::button::kMoreOk, {0.5f, 0}, {-170, 105}, {240, 90}, N_("Back"))
         .addListener(eng::bindWeak(controller, &game::More_Games::moreOk));
-    labelButton(e, box, game::button::kMoreClose, {0.5f, 0}, {170, 105}, {240, 90}, "Exit")
+    labelButton(e, box, game::button::kMoreClose, {0.5f, 0}, {170, 105}, {240, 90}, N_("Exit"))
         .addListener(eng::bindWeak(controller, &game::More_Games::moreClose));
     panel.setActive(false);
     return controller;

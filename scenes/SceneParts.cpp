@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
+#include "engine/os/TextMark.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteDisplay.h"
 #include "engine/ui/Button.h"
@@ -121,10 +122,10 @@ void buildPauseScreen(eng::Engine& e) {
     eng::ui::image(shade, nullptr).color = {0, 0, 0, 0.55f};
     SceneObject& words = child(e, screen, "Paused");
     rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {1200, 160});
-    text(words, "Paused", 120);
+    text(words, N_("Paused"), 120);
     SceneObject& hint = child(e, screen, "Hint");
     rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1200, 80});
-    text(hint, "Press P to play on", 48);
+    text(hint, N_("Press P to play on"), 48);
     screen.setParent(&holder);
     screen.setActive(false);
     holder.addComponent<game::PauseScreen>().screenTemplate = &screen;

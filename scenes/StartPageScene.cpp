@@ -2,6 +2,7 @@
 // exit panel the back key toggles, the more-games panel, and the loading canvas the start-up
 // lifts.
 #include "engine/core/Engine.h"
+#include "engine/os/TextMark.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ModalPanel.h"
 #include "engine/ui/UiBuild.h"
@@ -50,7 +51,7 @@ SceneObject& buildMainMenu(eng::Engine& e, SceneObject& canvas, game::Events& ev
     eng::ui::image(banner, a.titleBanner);
     SceneObject& title = child(e, banner, "Title");
     stretch(title);
-    text(title, "Archery", 120);
+    text(title, N_("Archery"), 120);
 
     eng::Button& play = iconButton(e, main, game::button::kPlay, {0.5f, 0.5f}, {0, -40}, 300, a.iconPlay);
     play.firstFocus = true; // the page's main choice, though the help icon comes first in reading order
@@ -91,12 +92,12 @@ void buildSocialLinks(eng::Engine& e, SceneObject& main) {
 // The exit question the back key toggles: quit through the platform's quit helper, or stay.
 // It stands in the upper half, above the more-games panel the same key brings up.
 SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
-    SceneObject& exit = titledPanel(e, canvas, game::name::kExitPanel, {1000, 400}, "Leaving already?", {0, 280});
+    SceneObject& exit = titledPanel(e, canvas, game::name::kExitPanel, {1000, 400}, N_("Leaving already?"), {0, 280});
     SceneObject& box = *exit.findChild("Box");
     auto& quit = exit.addComponent<game::GameQuit>();
-    labelButton(e, box, game::button::kQuit, {0.5f, 0.5f}, {-190, -60}, {300, 120}, "Quit")
+    labelButton(e, box, game::button::kQuit, {0.5f, 0.5f}, {-190, -60}, {300, 120}, N_("Quit"))
         .addListener(bindWeak(quit, &game::GameQuit::quitApplication));
-    eng::Button& stay = labelButton(e, box, game::button::kStay, {0.5f, 0.5f}, {190, -60}, {300, 120}, "Stay");
+    eng::Button& stay = labelButton(e, box, game::button::kStay, {0.5f, 0.5f}, {190, -60}, {300, 120}, N_("Stay"));
     stay.firstFocus = true; // the keys start on the choice that loses nothing
     opens(stay, exit, false);
     exit.setActive(false);
@@ -106,27 +107,27 @@ SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
 // The player's own settings: reminders and usage statistics, each a switch obeyed at once.
 SceneObject& runSettingsPanel(eng::Engine& e, SceneObject& canvas) {
     const auto& a = GameAssets::get();
-    SceneObject& panel = titledPanel(e, canvas, "SettingsPanel", {1000, 620}, "Settings");
+    SceneObject& panel = titledPanel(e, canvas, "SettingsPanel", {1000, 620}, N_("Settings"));
     SceneObject& box = *panel.findChild("Box");
     const struct {
         const char* control;
         const char* words;
         const char* key;
         float y;
-    } rows[] = {{"RemindersSwitch", "Reminders", game::key::kReminders, 80},
-                {"UsageStatisticsSwitch", "Usage statistics", game::key::kUsageStatistics, -50}};
+    } rows[] = {{"RemindersSwitch", N_("Reminders"), game::key::kReminders, 80},
+                {"UsageStatisticsSwitch", N_("Usage statistics"), game::key::kUsageStatistics, -50}};
     for (const auto& row : rows) {
         SceneObject& words = child(e, box, std::string(row.control) + "Label");
         rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, row.y}, {520, 90});
         text(words, row.words, 52).alignment = eng::Align::Left;
-        eng::Button& button = labelButton(e, box, row.control, {0.5f, 0.5f}, {300, row.y}, {220, 100}, "On");
+        eng::Button& button = labelButton(e, box, row.control, {0.5f, 0.5f}, {300, row.y}, {220, 100}, N_("On"));
         auto& setting = button.object().addComponent<game::SettingSwitch>();
         setting.key = row.key;
         setting.bubblePop = a.click;
         setting.label = button.object().findChild("Label")->getComponent<eng::UiText>();
         button.addListener(bindWeak(setting, &game::SettingSwitch::toggle));
     }
-    opens(labelButton(e, box, game::button::kCloseSettings, {0.5f, 0}, {0, 110}, {260, 100}, "Done"), panel, false);
+    opens(labelButton(e, box, game::button::kCloseSettings, {0.5f, 0}, {0, 110}, {260, 100}, N_("Done")), panel, false);
     panel.setActive(false);
     return panel;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/Engine.h"
+#include "engine/os/TextMark.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -60,13 +61,13 @@ void AdOverlay::putUp(bool rewarded, bool shown, std::function<void()> onClose) 
     eng::ui::image(back, picture("ad_overlay"));
     eng::SceneObject& title = eng::ui::child(e, c, "AdTitle");
     eng::ui::rect(title, {0.5f, 1}, {0.5f, 1}, {0, -80}, {1600, 110});
-    eng::ui::text(title, rewarded ? "Rewarded video" : "Advertisement", 72);
+    eng::ui::text(title, rewarded ? N_("Rewarded video") : N_("Advertisement"), 72);
     addPromotionVideo(e, c);
     eng::SceneObject& promo = eng::ui::child(e, c, "AdPromo");
     eng::ui::rect(promo, {0.5f, 0}, {0.5f, 0}, {0, 150}, {1600, 90});
-    eng::ui::text(promo,
-                  "More games from the makers of " + eng::settingOr(e.settings(), "app.title", std::string("Archery")),
-                  48);
+    eng::ui::text(promo, "", 48)
+        .setFormatted(N_("More games from the makers of %s"),
+                      eng::settingOr(e.settings(), "app.title", std::string(N_("Archery"))));
     eng::SceneObject& count = eng::ui::child(e, c, "AdCountdown");
     eng::ui::rect(count, {0.5f, 0}, {0.5f, 0}, {0, 60}, {1600, 80});
     countdown_ = &eng::ui::text(count, "", 52);
@@ -84,10 +85,14 @@ void AdOverlay::update(bool rewarded, double timer, double playSeconds, double c
     *backCloses_ = rewarded ? done : timer >= closeAfter || done;
     if (auto* text = countdown_.get()) {
         const int left = static_cast<int>(std::ceil(std::max(0.0, playSeconds - timer)));
-        if (rewarded)
-            text->setText(done ? "Reward granted: close to go on" : "Reward in " + std::to_string(left) + " s");
+        if (rewarded && done)
+            text->setText(N_("Reward granted: close to go on"));
+        else if (rewarded)
+            text->setFormatted(N_("Reward in %d s"), std::to_string(left));
+        else if (timer >= closeAfter)
+            text->setText("");
         else
-            text->setText(timer >= closeAfter ? "" : "Close in " + std::to_string(left) + " s");
+            text->setFormatted(N_("Close in %d s"), std::to_string(left));
     }
     if (auto* b = close_.get(); b && !rewarded) {
         b->interactable = timer >= closeAfter || done;

@@ -10,7 +10,9 @@
 
 namespace sdk {
 
-void showToast(eng::Engine& e, const std::string& text, float seconds) {
+namespace {
+
+eng::UiText& showPill(eng::Engine& e, float seconds) {
     if (auto* old = e.find("ToastCanvas")) e.remove(*old);
     eng::SceneObject& canvas = eng::ui::canvas(e, "ToastCanvas");
     e.keepAcrossScenes(canvas);
@@ -22,9 +24,21 @@ void showToast(eng::Engine& e, const std::string& text, float seconds) {
     eng::ui::image(pill, sprite);
     eng::SceneObject& words = eng::ui::child(e, pill, "ToastText");
     eng::ui::stretch(words);
-    eng::ui::text(words, text, 40);
     e.remove(canvas, seconds);
+    return eng::ui::text(words, "", 40);
+}
+
+} // namespace
+
+void showToast(eng::Engine& e, const std::string& text, float seconds) {
+    showPill(e, seconds).setText(text);
     e.platform().noteToast(text);
+}
+
+void showToast(eng::Engine& e, const std::string& format, const std::string& argument, float seconds) {
+    eng::UiText& words = showPill(e, seconds);
+    words.setFormatted(format, argument);
+    e.platform().noteToast(words.text());
 }
 
 } // namespace sdk

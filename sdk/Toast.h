@@ -13,7 +13,10 @@ namespace sdk {
 
 constexpr float kLongToastSeconds = 3.5f;
 
-// Shown over engine's scenes.
+// Shown over engine's scenes, in the player's language (the platform notes the text as written).
 void showToast(eng::Engine& engine, const std::string& text, float seconds = kLongToastSeconds);
+// The same for a format with one placeholder (%s or %d) and what fills it ("Could not open %s").
+void showToast(eng::Engine& engine, const std::string& format, const std::string& argument,
+               float seconds = kLongToastSeconds);
 
 } // namespace sdk

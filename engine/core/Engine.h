@@ -30,6 +30,7 @@
 #include "engine/core/Sequence.h"
 #include "engine/core/Time.h"
 #include "engine/core/Watched.h"
+#include "engine/os/Translations.h"
 
 namespace eng {
 
@@ -116,6 +117,9 @@ public:
     // The device: reachability, addresses, device facts, toasts (default: headless).
     Platform& platform() { return *platform_; }
     void setPlatform(std::unique_ptr<Platform> platform);
+    // The language the player reads and the catalogues it comes from (engine/os/Translations.h).
+    Translations& translations() { return translations_; }
+    const Translations& translations() const { return translations_; }
     PhysicsWorld& physics() { return *physics_; }
     const PhysicsWorld& physics() const { return *physics_; }
     // How far the frame's time is past the last physics step, as a share of a step (0..1):
@@ -257,6 +261,7 @@ private:
     Renderer* renderer_ = nullptr;
     Random random_;
     Screen screen_;
+    Translations translations_;
     Time time_;
     Input input_;
     SequenceScheduler sequences_;

@@ -36,6 +36,33 @@ std::filesystem::path findAssetRoot(const std::filesystem::path& executableDir,
     return {};
 }
 
+std::filesystem::path findCatalogueRoot(const std::filesystem::path& executableDir,
+                                        const std::filesystem::path& buildLocale, const std::string& domain,
+                                        const std::vector<std::string>& languages) {
+    std::vector<std::filesystem::path> candidates;
+    if (!executableDir.empty()) candidates.push_back(executableDir / ".." / "share" / "locale");
+    if (!buildLocale.empty()) candidates.push_back(buildLocale);
+    for (const auto& dir : candidates) {
+        std::error_code ec;
+        for (const auto& language : languages) {
+            if (!dir.is_absolute() ||
+                !std::filesystem::is_regular_file(dir / language / "LC_MESSAGES" / (domain + ".mo"), ec))
+                continue;
+            const auto tidy = std::filesystem::weakly_canonical(dir, ec);
+            return ec ? dir.lexically_normal() : tidy;
+        }
+    }
+    Log::warning("no message catalogues found for " + domain + ": the game shows its texts in English");
+    return {};
+}
+
+std::filesystem::path findCatalogueRoot(const std::string& domain, const std::vector<std::string>& languages) {
+    std::error_code ec;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return findCatalogueRoot(ec ? std::filesystem::path() : executable.parent_path(), ARCHERY_BUILD_LOCALE, domain,
+                             languages);
+}
+
 std::filesystem::path findAssetRoot() {
     std::error_code ec;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace eng {
 
@@ -15,5 +17,15 @@ std::filesystem::path findAssetRoot();
 // The same search from a given executable folder and source assets folder (empty: none).
 std::filesystem::path findAssetRoot(const std::filesystem::path& executableDir,
                                     const std::filesystem::path& sourceAssets);
+
+// Where the message catalogues are (<folder>/<language>/LC_MESSAGES/<domain>.mo): the first of
+// <executable's folder>/../share/locale and the build's locale folder that holds one for any of
+// the languages. Empty, with one log line, when neither does: the texts show as written.
+std::filesystem::path findCatalogueRoot(const std::string& domain, const std::vector<std::string>& languages);
+
+// The same search from a given executable folder and build locale folder (empty: none).
+std::filesystem::path findCatalogueRoot(const std::filesystem::path& executableDir,
+                                        const std::filesystem::path& buildLocale, const std::string& domain,
+                                        const std::vector<std::string>& languages);
 
 } // namespace eng

@@ -173,6 +173,7 @@ void SdlRenderer::draw(Engine& engine) {
 
     const Camera* camera = engine.mainCamera();
     video_ = &engine.video();
+    translations_ = &engine.translations();
     physics_ = &engine.physics();
     physicsAlpha_ = engine.physicsAlpha();
     world_.clear();
@@ -213,6 +214,7 @@ void SdlRenderer::draw(Engine& engine) {
     text_.endFrame();
     dropUndrawnVideoTextures();
     video_ = nullptr;
+    translations_ = nullptr;
 }
 
 void SdlRenderer::drawItems(const Camera* camera) {
@@ -220,6 +222,7 @@ void SdlRenderer::drawItems(const Camera* camera) {
     // starts from it.
     std::size_t firstUi = 0;
     covered_ = false;
+    drawnTexts_.clear();
     for (std::size_t i = ui_.size(); !noting_ && i-- > 0;) {
         if (coversOutput(ui_[i])) {
             firstUi = i;
@@ -571,7 +574,7 @@ void SdlRenderer::drawUi(const UiItem& item) {
         const auto lines = column == 0   ? TextRenderer::LineAlign::Left
                            : column == 2 ? TextRenderer::LineAlign::Right
                                          : TextRenderer::LineAlign::Center;
-        const TextRenderer::Drawn drawn = text_.render(*text, size, toSdl(text->color), lines);
+        const TextRenderer::Drawn drawn = text_.render(*text, *translations_, size, toSdl(text->color), lines);
         if (!drawn.texture) return;
         float w = static_cast<float>(drawn.width), h = static_cast<float>(drawn.height);
         // The text takes its object's whole scale, an animated one too, as its box does (drawn
@@ -582,14 +585,17 @@ void SdlRenderer::drawUi(const UiItem& item) {
             h *= box.h / plain;
         }
         // ... and text wider than its box shrinks to fit it.
+        float fitted = 1;
         if (w > box.w && w > 0) {
-            h *= box.w / w;
+            fitted = box.w / w;
+            h *= fitted;
             w = box.w;
         }
         const float x = column == 0 ? box.x : column == 2 ? box.x + box.w - w : box.x + (box.w - w) * 0.5f;
         const float y = row == 0 ? box.y : row == 2 ? box.y + box.h - h : box.y + (box.h - h) * 0.5f;
         const SDL_FRect dst = place({x, y, w, h});
         copy(drawn.texture, dst, {1, 1, 1, text->color.a}, degrees, centerIn(dst), SDL_FLIP_NONE);
+        drawnTexts_.push_back({text, drawn.shown, dst, fitted});
     }
 }
 

@@ -19,6 +19,7 @@
 namespace eng {
 
 class PhysicsWorld;
+class Translations;
 
 class Camera;
 class Canvas;
@@ -57,6 +58,16 @@ public:
     // Turned sprites kept turned on a software renderer, and how many were ever made.
     std::size_t turnsKept() const { return turned_.kept(); }
     std::size_t turnsMade() const { return turned_.made(); }
+    // A text the last frame drew: the component, the words in the language shown, where they
+    // went in output pixels (SDL's coordinates, from the top left), and how far they were
+    // shrunk to fit their rectangle's width (1: not at all).
+    struct DrawnText {
+        const UiText* text;
+        std::string shown;
+        SDL_FRect rect;
+        float fitted;
+    };
+    const std::vector<DrawnText>& drawnTexts() const { return drawnTexts_; }
 
     // Strings rendered with the font so far, and SVG rasterisations (cache misses).
     std::size_t textRenders() const { return text_.textRenders(); }
@@ -147,7 +158,9 @@ private:
     SDL_Texture* white_ = nullptr; // one white pixel: plain rectangles and the missing-picture placeholder
     std::unordered_map<std::string, SDL_Texture*> rawTextures_;
     std::unordered_map<std::string, VideoTexture> videoTextures_;
-    const VideoBackend* video_ = nullptr; // the engine's, while a frame is drawn
+    const VideoBackend* video_ = nullptr;        // the engine's, while a frame is drawn
+    const Translations* translations_ = nullptr; // the engine's, while a frame is drawn
+    std::vector<DrawnText> drawnTexts_;
     std::vector<WorldItem> world_;
     std::vector<UiItem> ui_;
     std::vector<SDL_Vertex> vertices_;

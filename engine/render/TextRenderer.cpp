@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/os/Translations.h"
 #include "engine/ui/UiText.h"
 
 namespace eng {
@@ -146,24 +147,30 @@ std::shared_ptr<TextRenderer::Texture> TextRenderer::find(const std::string& tex
 
 TextRenderer::Drawn TextRenderer::render(const std::string& text, int pixelSize, SDL_Color color, LineAlign align) {
     const auto t = find(text, pixelSize, color, align);
-    return t ? Drawn{t->texture, t->width, t->height} : Drawn{};
+    return t ? Drawn{t->texture, t->width, t->height, {}} : Drawn{};
 }
 
-TextRenderer::Drawn TextRenderer::render(const UiText& text, int pixelSize, SDL_Color color, LineAlign align) {
+TextRenderer::Drawn TextRenderer::render(const UiText& text, const Translations& translations, int pixelSize,
+                                         SDL_Color color, LineAlign align) {
     color.a = 255;
     const HandleId id = text.handleId();
     const std::uint64_t who = static_cast<std::uint64_t>(id.index) << 32 | id.generation;
     const std::uint64_t key = packKey(std::min(pixelSize, kMaxPixelSize), color, align);
     Shown& s = shown_[who];
-    if (s.lastUsed == 0 || s.version != text.version() || s.key != key) {
+    const bool newWords = s.lastUsed == 0 || s.version != text.version() || s.language != translations.version();
+    if (newWords) {
         s.version = text.version();
+        s.language = translations.version();
+        s.words = text.shown(translations);
+    }
+    if (newWords || s.key != key) {
         s.key = key;
-        s.texture = find(text.text(), pixelSize, color, align);
+        s.texture = find(s.words, pixelSize, color, align);
     }
     s.lastUsed = frame_;
     if (!s.texture) return {};
     s.texture->lastUsed = frame_;
-    return {s.texture->texture, s.texture->width, s.texture->height};
+    return {s.texture->texture, s.texture->width, s.texture->height, s.words};
 }
 
 void TextRenderer::endFrame() {

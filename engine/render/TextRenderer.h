@@ -14,6 +14,7 @@
 
 namespace eng {
 
+class Translations;
 class UiText;
 
 class TextRenderer {
@@ -25,6 +26,7 @@ public:
     struct Drawn {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
+        std::string shown; // a UI text's words in the language shown
     };
 
     // fontFile empty: the font fontconfig finds.
@@ -35,9 +37,9 @@ public:
 
     // The text at pixelSize in colour (alpha ignored), from the cache or rendered now.
     Drawn render(const std::string& text, int pixelSize, SDL_Color color, LineAlign align);
-    // The same for a UI text; while its version, the size and the colour hold, not even the
-    // cache is searched.
-    Drawn render(const UiText& text, int pixelSize, SDL_Color color, LineAlign align);
+    // The same for a UI text in the language shown; while its version, the language, the size
+    // and the colour hold, not even the cache is searched (nor the text translated again).
+    Drawn render(const UiText& text, const Translations& translations, int pixelSize, SDL_Color color, LineAlign align);
     // Ends a frame: frees texts that have not been drawn for a while.
     void endFrame();
 
@@ -64,6 +66,8 @@ private:
     // What a UI text showed last: reused while version, size, colour and alignment match.
     struct Shown {
         std::uint64_t version = 0;
+        std::uint64_t language = 0; // the translations' version
+        std::string words;
         std::uint64_t key = 0; // size, colour and alignment packed
         std::shared_ptr<Texture> texture;
         std::uint64_t lastUsed = 0;

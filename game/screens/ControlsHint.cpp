@@ -1,14 +1,18 @@
 #include "game/screens/ControlsHint.h"
 
 #include "engine/core/Engine.h"
+#include "engine/os/TextMark.h"
 
 namespace game {
 
 const char* const* ControlsHint::linesFor(eng::Device device) {
-    static const char* const mouse[] = {"Press on the string and drag back", "to aim and pull. Let go to shoot!"};
-    static const char* const touch[] = {"Touch the string and drag back", "to aim and pull. Let go to shoot!"};
-    static const char* const keys[] = {"Up and Down aim. Hold Space", "to pull, let go to shoot!"};
-    static const char* const pad[] = {"The stick aims, the trigger", "pulls. Let go to shoot!"};
+    // TRANSLATORS: each hint is two lines, shown one above the other; each line is a text of
+    // its own, so keep each about as long as the English one.
+    static const char* const mouse[] = {N_("Press on the string and drag back"),
+                                        N_("to aim and pull. Let go to shoot!")};
+    static const char* const touch[] = {N_("Touch the string and drag back"), N_("to aim and pull. Let go to shoot!")};
+    static const char* const keys[] = {N_("Up and Down aim. Hold Space"), N_("to pull, let go to shoot!")};
+    static const char* const pad[] = {N_("The stick aims, the trigger"), N_("pulls. Let go to shoot!")};
     switch (device) {
     case eng::Device::Mouse: return mouse;
     case eng::Device::Touch: return touch;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/os/TextMark.h"
 #include "game/Context.h"
 #include "game/Names.h"
 #include "game/screens/CommonUtil.h"
@@ -20,8 +21,8 @@ void ScorePanel::onEnabled() {
     if (!previousScoreText || !bestScoreText) return;
     try {
         const PlayerData data = context(engine()).loadPlayerData();
-        previousScoreText->setText("Current Score : " + std::to_string(data.previousScore));
-        bestScoreText->setText("High Score : " + std::to_string(data.bestScore));
+        previousScoreText->setFormatted(N_("Current Score : %d"), std::to_string(data.previousScore));
+        bestScoreText->setFormatted(N_("High Score : %d"), std::to_string(data.bestScore));
     } catch (const std::exception& e) {
         eng::Log::error(e.what());
     }

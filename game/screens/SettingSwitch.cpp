@@ -1,6 +1,7 @@
 #include "game/screens/SettingSwitch.h"
 
 #include "engine/core/Engine.h"
+#include "engine/os/TextMark.h"
 #include "engine/store/SettingsStore.h"
 #include "game/screens/CommonUtil.h"
 
@@ -18,7 +19,7 @@ void SettingSwitch::toggle() {
 }
 
 void SettingSwitch::refresh() {
-    if (auto* t = label.get()) t->setText(isOn(engine().store(), key) ? "On" : "Off");
+    if (auto* t = label.get()) t->setText(isOn(engine().store(), key) ? N_("On") : N_("Off"));
 }
 
 } // namespace game

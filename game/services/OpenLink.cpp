@@ -9,7 +9,7 @@ namespace game {
 
 bool openLink(eng::Engine& engine, const std::string& address, const char* what) {
     if (engine.platform().openAddress(address)) return true;
-    sdk::showToast(engine, std::string(toast::kCannotOpen) + what);
+    sdk::showToast(engine, toast::kCannotOpen, what);
     return false;
 }
 

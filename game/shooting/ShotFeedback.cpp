@@ -10,7 +10,6 @@
 #include "engine/ui/UiRect.h"
 #include "game/Context.h"
 #include "game/Names.h"
-#include "game/TextFormat.h"
 #include "game/play/PlayerSettings.h"
 #include "game/screens/CommonUtil.h"
 
@@ -56,7 +55,7 @@ void ShotFeedback::onFirstEnabled() {
 }
 
 void ShotFeedback::showBest(int best) {
-    if (auto* t = bestText.get()) t->setText(withNumber(text::kBest, best));
+    if (auto* t = bestText.get()) t->setFormatted(text::kBest, std::to_string(best));
 }
 
 eng::SceneObject* ShotFeedback::spawn(const eng::Handle<eng::SceneObject>& tmpl, eng::Vec3 at, float seconds) {
@@ -132,7 +131,7 @@ void ShotFeedback::showStreak() {
     const bool shown = streak_ >= kStreakShown;
     t->object().setActive(shown);
     if (!shown) return;
-    t->setText(withNumber(text::kInARow, streak_));
+    t->setFormatted(text::kInARow, std::to_string(streak_));
     // Each new hit of the run pops the text again.
     if (auto* animator = t->object().getComponent<eng::Animator>()) animator->play("Pop");
 }

@@ -1,6 +1,7 @@
 // The game as a desktop installs it: the launcher entry and app metadata (as this build makes
-// it, at the game's version) pass the desktop's own validators, and `cmake --install` into a
-// staging folder gives a game that finds its installed assets from any working directory.
+// them: at the game's version, and with the catalogues' translations) pass the desktop's own
+// validators, and `cmake --install` into a staging folder gives a game that finds its installed
+// assets from any working directory, with its catalogues under share/locale.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,7 +20,10 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = ARCHERY_SOURCE_DIR;
 const fs::path kDesktopFile = kSource / "assets/desktop/archery.desktop";
-const fs::path kMetainfo = fs::path(ARCHERY_BUILD_DIR) / "io.github.archery.Archery.metainfo.xml";
+const fs::path kBuild = ARCHERY_BUILD_DIR;
+const fs::path kMetainfo = kBuild / "io.github.archery.Archery.metainfo.xml";
+const fs::path kTranslatedDesktopFile = kBuild / "desktop/archery.desktop";
+const fs::path kTranslatedMetainfo = kBuild / "desktop/io.github.archery.Archery.metainfo.xml";
 
 struct Validator {
     const char* tool;
@@ -28,6 +32,10 @@ struct Validator {
 };
 
 class DesktopFileTest : public ::testing::TestWithParam<Validator> {};
+
+// The files below as the test names them: as written, and as the build translates them.
+const char* const kValidatedNames[] = {"LauncherEntry", "AppMetadata", "TranslatedLauncherEntry",
+                                       "TranslatedAppMetadata"};
 
 TEST_P(DesktopFileTest, PassesItsValidator) {
     const Validator& v = GetParam();
@@ -41,11 +49,13 @@ TEST_P(DesktopFileTest, PassesItsValidator) {
     EXPECT_EQ(runToEnd(spec), 0) << readFile(spec.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DesktopFileTest,
-                         ::testing::Values(Validator{"desktop-file-validate", {}, kDesktopFile},
-                                           Validator{
-                                               "appstreamcli", {"validate", "--pedantic", "--no-net"}, kMetainfo}),
-                         [](const auto& info) { return info.index == 0 ? "LauncherEntry" : "AppMetadata"; });
+INSTANTIATE_TEST_SUITE_P(
+    Files, DesktopFileTest,
+    ::testing::Values(Validator{"desktop-file-validate", {}, kDesktopFile},
+                      Validator{"appstreamcli", {"validate", "--pedantic", "--no-net"}, kMetainfo},
+                      Validator{"desktop-file-validate", {}, kTranslatedDesktopFile},
+                      Validator{"appstreamcli", {"validate", "--pedantic", "--no-net"}, kTranslatedMetainfo}),
+    [](const auto& info) { return std::string(kValidatedNames[info.index]); });
 
 // The newest release the app metadata lists is this build's version (CMake's project version,
 // which --version prints too), with its date.
@@ -131,6 +141,14 @@ TEST(InstallTest, TheInstalledGameFindsItsOwnAssetsFromAnyFolder) {
         if (fs::exists(from)) {
             EXPECT_TRUE(fs::exists(to)) << to;
         }
+    }
+    // The catalogues where gettext looks, and the desktop's summaries in every language.
+    const std::string entry = readFile(prefix / "share/applications/archery.desktop");
+    const std::string metainfo = readFile(prefix / "share/metainfo/io.github.archery.Archery.metainfo.xml");
+    for (const std::string language : {"de", "fr", "es", "it", "pt_BR"}) {
+        EXPECT_TRUE(fs::exists(prefix / "share/locale" / language / "LC_MESSAGES/archery.mo")) << language;
+        EXPECT_NE(entry.find("\nComment[" + language + "]="), std::string::npos) << language << "\n" << entry;
+        EXPECT_NE(metainfo.find("<summary xml:lang=\"" + language + "\">"), std::string::npos) << language;
     }
 
     // Run from a folder of its own, far from both the install and the source tree.
