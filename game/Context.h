@@ -5,7 +5,9 @@
 // `context(engine())`; the scenes and the trace's state line ask it too. Main thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Handle.h"
@@ -80,6 +82,11 @@ public:
     eng::Handle<GameEvents> gameEvents;
     eng::Handle<LocalNotification> localNotification;
     eng::Handle<PauseScreen> pauseScreen;
+
+    // --- the player's language: called with the code ("": the system's) each time the player
+    // chooses one in the settings, after it is stored (DesktopSettings::chooseLanguage). What
+    // puts a language in force sets it; empty, the choice is only stored.
+    std::function<void(const std::string& code)> languageChosen;
 
     eng::Engine& engine() const { return engine_; }
 

@@ -42,7 +42,9 @@ inline constexpr char kAimGuide[] = "AimGuide";           // 1 on, 0 off, missin
 inline constexpr char kReducedMotion[] = "ReducedMotion"; // 1: no bursts, flashes or shakes; missing: 0
 inline constexpr char kUiSize[] = "UiSize";               // 100-200 (per cent), missing: 100
 inline constexpr char kLanguage[] = "Language"; // "en", "de", "fr", "es", "it", "pt_BR"; missing: the system's
+// (stored as the language's place in DesktopSettings::languages(): 0 the system's, 1 "en", ...)
 inline constexpr char kKeyAimUp[] = "KeyAimUp"; // key bindings: a key's script name, missing: the default
+// (stored as the key's place in eng::Key plus one: game/screens/KeyBindings.h)
 inline constexpr char kKeyAimDown[] = "KeyAimDown";
 inline constexpr char kKeyDraw[] = "KeyDraw";
 inline constexpr char kKeyPause[] = "KeyPause";
@@ -116,6 +118,18 @@ inline constexpr char kTwitter[] = "TwitterButton";
 inline constexpr char kQuit[] = "QuitButton";
 inline constexpr char kStay[] = "StayButton";
 inline constexpr char kCloseSettings[] = "CloseSettingsButton";
+// The settings panel's controls beside its two switches (RemindersSwitch, UsageStatisticsSwitch).
+inline constexpr char kMusicVolumeSlider[] = "MusicVolumeSlider";
+inline constexpr char kEffectsVolumeSlider[] = "EffectsVolumeSlider";
+inline constexpr char kUiSizeSlider[] = "UiSizeSlider";
+inline constexpr char kFullscreenSwitch[] = "FullscreenSwitch";
+inline constexpr char kAimGuideSwitch[] = "AimGuideSwitch";
+inline constexpr char kReducedMotionSwitch[] = "ReducedMotionSwitch";
+inline constexpr char kLanguageChoice[] = "LanguageChoice";
+inline constexpr char kAimUpKey[] = "AimUpKey";
+inline constexpr char kAimDownKey[] = "AimDownKey";
+inline constexpr char kDrawKey[] = "DrawKey";
+inline constexpr char kPauseKey[] = "PauseKey";
 inline constexpr char kRateUs[] = "RateUsButton";
 inline constexpr char kSettings[] = "SettingsButton";
 inline constexpr char kMoreGames[] = "MoreGamesButton";
@@ -201,6 +215,44 @@ inline constexpr char kTwitterPage[] = "the Twitter page";   // the studio's Twi
 inline constexpr char kMail[] = "the mail app";              // the feedback mail
 inline constexpr char kStorePage[] = "the store page";       // a game's store page (rating, promotion)
 } // namespace link
+
+// Texts the player reads in the settings panel.
+namespace text {
+inline constexpr char kSettings[] = "Settings";
+inline constexpr char kReminders[] = "Reminders";
+inline constexpr char kUsageStatistics[] = "Usage statistics";
+inline constexpr char kMusicVolume[] = "Music";
+inline constexpr char kEffectsVolume[] = "Effects";
+inline constexpr char kUiSize[] = "UI size";
+inline constexpr char kFullscreen[] = "Fullscreen";
+inline constexpr char kAimGuide[] = "Aim guide";
+inline constexpr char kReducedMotion[] = "Reduced motion";
+inline constexpr char kLanguage[] = "Language";
+inline constexpr char kAimUp[] = "Aim up";
+inline constexpr char kAimDown[] = "Aim down";
+inline constexpr char kDraw[] = "Draw";
+inline constexpr char kPause[] = "Pause";
+inline constexpr char kDone[] = "Done";
+inline constexpr char kOn[] = "On";
+inline constexpr char kOff[] = "Off";
+inline constexpr char kPercent[] = "%d%%";          // a slider's value: the number, then a per cent sign
+inline constexpr char kPressAKey[] = "Press a key"; // a key binding's row waiting for its key
+inline constexpr char kKeyOr[] = "%s / %s";         // two keys bound to one action
+inline constexpr char kSystemLanguage[] = "System"; // the language row: follow the system's language
+// The keys' names on the key binding rows (the letters and digits show as themselves).
+inline constexpr char kKeyUp[] = "Up";
+inline constexpr char kKeyDown[] = "Down";
+inline constexpr char kKeyLeft[] = "Left";
+inline constexpr char kKeyRight[] = "Right";
+inline constexpr char kKeySpace[] = "Space";
+// Each language by its own name, as its speakers look for it (not translated).
+inline constexpr char kEnglish[] = "English";
+inline constexpr char kGerman[] = "Deutsch";
+inline constexpr char kFrench[] = "Français";
+inline constexpr char kSpanish[] = "Español";
+inline constexpr char kItalian[] = "Italiano";
+inline constexpr char kBrazilianPortuguese[] = "Português (Brasil)";
+} // namespace text
 
 // Texts the player reads in the panels.
 namespace label {

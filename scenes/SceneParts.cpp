@@ -12,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/Names.h"
+#include "game/screens/DesktopSettings.h"
 #include "game/screens/Events.h"
 #include "game/screens/PauseScreen.h"
 #include "game/services/GameEvents.h"
@@ -112,6 +113,8 @@ void buildLastingServices(eng::Engine& e) {
 }
 
 void buildPauseScreen(eng::Engine& e) {
+    // The player's desktop settings are in force in every scene, as the pause is.
+    e.createObject("DesktopSettings").addComponent<game::DesktopSettings>();
     SceneObject& holder = e.createObject("PauseScreen");
     SceneObject& screen = eng::ui::canvas(e, "PausedOverlay");
     // Presses and the back key reach nothing beneath it while it is up.
@@ -136,6 +139,7 @@ game::Events& buildEvents(eng::Engine& e) {
     auto& music = o.addComponent<eng::SoundSource>();
     music.clip = a.menuMusic;
     music.loop = true;
+    music.channel = eng::SoundChannel::Music;
     music.playOnEnable = true;
     auto& events = o.addComponent<game::Events>();
     events.bubblePop = a.click;

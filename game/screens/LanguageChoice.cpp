@@ -1,0 +1,46 @@
+#include "game/screens/LanguageChoice.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "game/Names.h"
+#include "game/screens/CommonUtil.h"
+#include "game/screens/DesktopSettings.h"
+
+namespace game {
+
+std::string LanguageChoice::nameOf(const std::string& code) {
+    if (code == "en") return text::kEnglish;
+    if (code == "de") return text::kGerman;
+    if (code == "fr") return text::kFrench;
+    if (code == "es") return text::kSpanish;
+    if (code == "it") return text::kItalian;
+    if (code == "pt_BR") return text::kBrazilianPortuguese;
+    return text::kSystemLanguage;
+}
+
+void LanguageChoice::move(int by) {
+    CommonUtil::playBubblePop(engine(), bubblePop);
+    const auto& codes = DesktopSettings::languages();
+    const auto n = static_cast<int>(codes.size());
+    const auto at = std::find(codes.begin(), codes.end(), DesktopSettings::language(engine().store()));
+    const int place = static_cast<int>(at - codes.begin());
+    DesktopSettings::chooseLanguage(engine(), codes[static_cast<std::size_t>(((place + by) % n + n) % n)]);
+    refresh();
+}
+
+void LanguageChoice::onFrame() {
+    const eng::Input& in = engine().input();
+    if (const auto* b = object().getComponent<eng::Button>(); b && b->showsFocus()) {
+        const int by = (in.keyDown(eng::Key::Right) ? 1 : 0) - (in.keyDown(eng::Key::Left) ? 1 : 0);
+        if (by != 0) move(by);
+    }
+    if (!seen_.unchanged(engine().store())) refresh();
+}
+
+void LanguageChoice::refresh() {
+    if (auto* t = label.get()) t->setText(nameOf(DesktopSettings::language(engine().store())));
+}
+
+} // namespace game
