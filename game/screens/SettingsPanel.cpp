@@ -11,9 +11,29 @@ void SettingsPanel::back() {
     for (auto& h : keyRows)
         if (KeyBindingRow* row = h.get(); row && row->listening()) {
             row->cancel();
+            holdControls(false);
             return;
         }
     if (eng::Button* b = done.get()) b->click();
+}
+
+void SettingsPanel::onFrame() {
+    layout(false);
+    bool waiting = false;
+    for (auto& h : keyRows)
+        if (const KeyBindingRow* row = h.get()) waiting = waiting || row->listening();
+    if (waiting != waiting_) holdControls(waiting);
+}
+
+void SettingsPanel::holdControls(bool waiting) {
+    waiting_ = waiting;
+    const auto walk = [waiting](const eng::SceneObject& o, const auto& self) -> void {
+        for (const auto& c : o.children()) {
+            if (auto* b = c->getComponent<eng::Button>()) b->interactable = !waiting;
+            self(*c, self);
+        }
+    };
+    if (const eng::UiRect* frame = box.get()) walk(frame->object(), walk);
 }
 
 eng::Vec2 SettingsPanel::shownUnits() const {

@@ -1,8 +1,9 @@
 // The settings panel of the start page. It lays its rows out in two columns where what the
 // screen shows is wide enough for them, else in one, and shrinks its box to fit when neither
-// fits whole (a large UI size on a small window), so every row stays in reach. It answers the
-// back key: a key binding row waiting for its key stops waiting, else the panel closes as its
-// Done does.
+// fits whole (a large UI size on a small window), so every row stays in reach. While a key
+// binding row waits for its key, the panel's other controls take no press (the key pressed,
+// Return or Space among them, goes to the row alone). It answers the back key: a row waiting
+// for its key stops waiting, else the panel closes as its Done does.
 #pragma once
 
 #include <vector>
@@ -37,13 +38,17 @@ public:
     void layout() { layout(true); }
 
     void onEnabled() override { layout(true); }
-    void onFrame() override { layout(false); }
+    void onFrame() override;
 
 private:
     void layout(bool always);
     eng::Vec2 shownUnits() const; // what the screen shows, in canvas units
 
+    // Whether a row waits for its key; while one does, the panel's buttons take no press.
+    void holdControls(bool waiting);
+
     bool twoColumns_ = true;
+    bool waiting_ = false;
     int laidWidth_ = -1, laidHeight_ = -1;
     float laidScale_ = -1;
 };
