@@ -235,10 +235,11 @@ inline constexpr char kPause[] = "Pause";
 inline constexpr char kDone[] = "Done";
 inline constexpr char kOn[] = "On";
 inline constexpr char kOff[] = "Off";
-inline constexpr char kPercent[] = "%d%%";          // a slider's value: the number, then a per cent sign
-inline constexpr char kPressAKey[] = "Press a key"; // a key binding's row waiting for its key
-inline constexpr char kKeyOr[] = "%s / %s";         // two keys bound to one action
-inline constexpr char kSystemLanguage[] = "System"; // the language row: follow the system's language
+inline constexpr char kPercent[] = "%d%%";                  // a slider's value: the number, then a per cent sign
+inline constexpr char kPressAKey[] = "Press a key";         // a key binding's row waiting for its key
+inline constexpr char kKeyOr[] = "%s / %s";                 // two keys bound to one action
+inline constexpr char kSystemLanguage[] = "System";         // the language row: follow the system's language
+inline constexpr char kPauseHint[] = "Press %s to play on"; // the player's pause: the key that ends it
 // The keys' names on the key binding rows (the letters and digits show as themselves).
 inline constexpr char kKeyUp[] = "Up";
 inline constexpr char kKeyDown[] = "Down";

@@ -127,7 +127,7 @@ void buildPauseScreen(eng::Engine& e) {
     text(words, "Paused", 120);
     SceneObject& hint = child(e, screen, "Hint");
     rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1200, 80});
-    text(hint, "Press P to play on", 48);
+    text(hint, "", 48); // PauseScreen names the pause key
     screen.setParent(&holder);
     screen.setActive(false);
     holder.addComponent<game::PauseScreen>().screenTemplate = &screen;
