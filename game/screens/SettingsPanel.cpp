@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
+#include "game/screens/KeyBindings.h"
 
 namespace game {
 
@@ -34,6 +35,9 @@ void SettingsPanel::holdControls(bool waiting) {
         }
     };
     if (const eng::UiRect* frame = box.get()) walk(frame->object(), walk);
+    // The window's pause keys wait too, so the key pressed reaches the row even if it pauses.
+    engine().screen().pauseKeys =
+        waiting ? std::vector<eng::Key>{} : KeyBindings::keys(engine().store(), Action::Pause);
 }
 
 eng::Vec2 SettingsPanel::shownUnits() const {

@@ -1,9 +1,9 @@
 // The settings panel of the start page. It lays its rows out in two columns where what the
 // screen shows is wide enough for them, else in one, and shrinks its box to fit when neither
 // fits whole (a large UI size on a small window), so every row stays in reach. While a key
-// binding row waits for its key, the panel's other controls take no press (the key pressed,
-// Return or Space among them, goes to the row alone). It answers the back key: a row waiting
-// for its key stops waiting, else the panel closes as its Done does.
+// binding row waits for its key, the panel's other controls take no press and the window's
+// pause keys do not pause (the key pressed, Return, Space or P among them, goes to the row alone). It answers the back
+// key: a row waiting for its key stops waiting, else the panel closes as its Done does.
 #pragma once
 
 #include <vector>

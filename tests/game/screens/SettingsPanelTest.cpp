@@ -273,9 +273,11 @@ TEST_F(SettingsPanelTest, AKeyRowBindsTheNextKeySwappingAndRefusingTheMenusKeys)
     press(eng::Key::Q);
     EXPECT_EQ(keys(Action::Pause), std::vector<eng::Key>{eng::Key::P}) << "no longer waiting";
 
-    // A key bound to the pause reaches the window's pause keys in the same frame.
+    // A key bound to the pause reaches the window's pause keys in the same frame; while a row
+    // waits, the window has none, so the key the player presses is not taken for a pause.
     button(game::button::kPauseKey).click();
     frames(1);
+    EXPECT_TRUE(engine.screen().pauseKeys.empty());
     press(eng::Key::Q);
     EXPECT_EQ(engine.screen().pauseKeys, std::vector<eng::Key>{eng::Key::Q});
     pressBack();
