@@ -163,6 +163,7 @@ SceneObject& buildSettingsPanel(eng::Engine& e, SceneObject& canvas) {
     eng::Button& done = labelButton(e, box, b::kCloseSettings, {0.5f, 0}, {0, 150}, {260, 100}, t::kDone);
     done.addListener(bindWeak(p, [](SceneObject& self) { self.setActive(false); }));
     panel.done = &done;
+    panel.title = box.findChild("Title")->getComponent<eng::UiRect>();
     p.getComponent<eng::ModalPanel>()->onBack = bindWeak(panel, &game::SettingsPanel::back);
     panel.layout();
     p.setActive(false);

@@ -61,16 +61,31 @@ void SettingsPanel::layout(bool always) {
     const eng::Vec2 shown = shownUnits();
     const int total = static_cast<int>(rows.size());
     const int longest = std::max(firstColumnRows, total - firstColumnRows);
-    const eng::Vec2 two{2 * rowWidth + columnGap + 2 * margin,
-                        titleSpace + static_cast<float>(longest) * rowHeight + doneSpace};
-    const eng::Vec2 one{rowWidth + 2 * margin, titleSpace + static_cast<float>(total) * rowHeight + doneSpace};
-    const auto fit = [&](eng::Vec2 size) { return std::min({1.0f, shown.x / size.x, shown.y / size.y}); };
+    // The height that leaves the title and the Done button their room inside the picture's frame.
+    const auto height = [&](int rowCount) {
+        return (titleRoom + static_cast<float>(rowCount) * rowHeight + doneRoom) / (1 - topFrame - bottomFrame);
+    };
+    const eng::Vec2 two{2 * rowWidth + columnGap + 2 * margin, height(longest)};
+    const eng::Vec2 one{rowWidth + 2 * margin, height(total)};
+    // How far each layout could grow (or must shrink) to fill what the screen shows.
+    const auto fit = [&](eng::Vec2 size) { return std::min(shown.x / size.x, shown.y / size.y); };
     twoColumns_ = fit(two) >= fit(one);
     const eng::Vec2 size = twoColumns_ ? two : one;
     frame->sizeDelta = size;
-    // A little room to spare at the screen's edges when it has to shrink.
-    const float shrink = std::min(1.0f, fit(size * 1.02f));
-    frame->object().setLocalScale({shrink, shrink, 1});
+    // A little room to spare at the screen's edges; a tall screen's one column grows, up to twice
+    // its size, so its words are as large as the screen allows.
+    const float scale = std::min(kMostGrowth, fit(size * 1.02f));
+    frame->object().setLocalScale({scale, scale, 1});
+    const float rowsFrom = topFrame * size.y + titleRoom; // below the box's top
+    if (eng::UiRect* heading = title.get()) {
+        heading->sizeDelta.x = 0.8f * size.x;
+        heading->pivot = {0.5f, 1};
+        heading->anchoredPosition.y = -topFrame * size.y;
+        heading->sizeDelta.y = titleRoom;
+    }
+    if (const eng::Button* b = done.get())
+        if (auto* r = b->object().getComponent<eng::UiRect>())
+            r->anchoredPosition.y = bottomFrame * size.y + doneRoom / 2;
     for (int i = 0; i < total; ++i) {
         eng::UiRect* row = rows[static_cast<std::size_t>(i)].get();
         if (!row) continue;
@@ -80,7 +95,7 @@ void SettingsPanel::layout(bool always) {
         row->pivot = {0.5f, 0.5f};
         row->sizeDelta = {rowWidth, rowHeight};
         const float x = twoColumns_ ? (second ? 1.0f : -1.0f) * (rowWidth + columnGap) / 2 : 0.0f;
-        row->anchoredPosition = {x, -(titleSpace + (static_cast<float>(place) + 0.5f) * rowHeight)};
+        row->anchoredPosition = {x, -(rowsFrom + (static_cast<float>(place) + 0.5f) * rowHeight)};
     }
 }
 

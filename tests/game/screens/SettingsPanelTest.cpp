@@ -27,6 +27,7 @@
 #include "game/Names.h"
 #include "game/screens/DesktopSettings.h"
 #include "game/screens/KeyBindings.h"
+#include "game/screens/SettingsPanel.h"
 #include "scenes/Scenes.h"
 
 namespace testing_game {
@@ -328,8 +329,9 @@ TEST_F(SettingsPanelTest, TheLanguageRowStoresItsChoiceAndCallsTheHookThatApplie
     EXPECT_EQ(label(game::button::kLanguageChoice), "System");
 }
 
-// The UI size multiplies every canvas's scale once the drag that sets it ends, and the panel
-// then still shows every control whole on the screen.
+// The panel fills the screen's width in its layout for the screen's shape; the UI size
+// multiplies every canvas's scale once the drag that sets it ends, and the panel then still
+// shows every control whole on the screen.
 TEST_F(SettingsPanelTest, TheUiSizeScalesTheCanvasesAndThePanelStaysOnScreen) {
     for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
@@ -337,6 +339,12 @@ TEST_F(SettingsPanelTest, TheUiSizeScalesTheCanvasesAndThePanelStaysOnScreen) {
         engine.screen().height = height;
         engine.store().setInt(game::key::kUiSize, 100);
         open();
+        // A wide screen takes two columns, a tall one a single column grown to fill its width.
+        const auto* panel = engine.find("SettingsPanel")->getComponent<game::SettingsPanel>();
+        EXPECT_EQ(panel->twoColumns(), width > height);
+        const eng::Rect box = engine.find("SettingsPanel")->findChild("Box")->getComponent<eng::UiRect>()->screenRect();
+        EXPECT_GT(box.width, 0.9f * static_cast<float>(width));
+        EXPECT_LE(box.width, static_cast<float>(width));
         const float before = button(game::button::kSettings).object().getComponent<eng::UiRect>()->screenRect().width;
         mouse(Kind::MouseDown, alongTrack(game::button::kUiSizeSlider, 0.5f));
         frames(1);
