@@ -173,7 +173,7 @@ std::string usageText() {
            "Script verbs (X Y are screen pixels from the bottom-left; 'world X Y' are world units):\n"
            "  mouse down|up|move [world] X Y\n"
            "  touch|touch2 began|moved|stationary|ended|cancelled [world] X Y\n"
-           "  key down|up back|up|down|left|right|w|s|space|return|tab\n"
+           "  key down|up back|up|down|left|right|w|s|space|return|tab|a..z|0..9\n"
            "  pad button down|up a|b|start|dpup|dpdown|dpleft|dpright\n"
            "  pad axis leftx|lefty|triggerright VALUE   (-1..1; the trigger 0..1)\n"
            "  pad added|removed\n"

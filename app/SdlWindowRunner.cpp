@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/FirstFrameStartup.h"
+#include "app/FullscreenSetting.h"
 #include "app/Notifications.h"
 #include "app/SdlCanvas.h"
 #include "app/StopSignals.h"
@@ -206,10 +207,14 @@ WindowGeometry geometryOf(SDL_Window* window, SDL_Renderer* renderer) {
     return g;
 }
 
-void toggleFullscreen(SDL_Window* window) {
-    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+bool isFullscreen(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+// Whether the window is fullscreen afterwards.
+bool setFullscreen(SDL_Window* window, bool fullscreen) {
+    if (isFullscreen(window) == fullscreen) return fullscreen;
+    if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         eng::Log::warning(std::string("cannot switch fullscreen: ") + SDL_GetError());
+    return isFullscreen(window);
 }
 
 // The launcher's icon on the title bar and in the task switcher: beside the sprites in the
@@ -251,7 +256,9 @@ public:
         : options_(options), game_(game), engine_(game.engine()), window_(window), renderer_(renderer),
           display_(display), startup_(startup),
           lengthSet_(options.frames > 0 || options.scriptPath || options.screenshotPath),
-          shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)) {
+          shotFrame_(game.screenshotFrame()), interval_(frameInterval(window)), fullscreen_(engine_.store()) {
+        // The window opened before the settings were read: the player's fullscreen comes now.
+        if (fullscreen_.atStart(options.fullscreen)) setFullscreen(window_, true);
         // The game's rumbles reach the pads, and are still told to whoever records the run.
         traceRumble_ = engine_.platform().onRumble;
         engine_.platform().onRumble = [this](float strength, float seconds) {
@@ -317,6 +324,7 @@ private:
     void pumpEvents() {
         redrawAsked_ = false;
         WindowGeometry g = geometryOf(window_, renderer_);
+        events_.setPauseKeys(engine_.screen().pauseKeys);
         for (SDL_Event e; SDL_PollEvent(&e);) {
             const WindowAction a = events_.translate(e, g);
             if (a.input) engine_.queueInput(*a.input);
@@ -324,7 +332,8 @@ private:
             if (a.padAdded) openPad(*a.padAdded);
             if (a.padRemoved) closePad(*a.padRemoved);
             if (a.app) engine_.queueAppEvent(*a.app);
-            if (a.toggleFullscreen) toggleFullscreen(window_);
+            if (a.toggleFullscreen)
+                fullscreen_.switched(engine_.store(), setFullscreen(window_, !isFullscreen(window_)));
             redrawAsked_ = redrawAsked_ || a.redraw;
             quit_ = quit_ || a.quit;
             if (e.type == SDL_WINDOWEVENT) {
@@ -357,6 +366,8 @@ private:
         engine_.screen().width = g.pixelWidth;
         engine_.screen().height = g.pixelHeight;
         game_.runFrame(dt);
+        // The player's fullscreen switch, turned in this frame.
+        if (const auto fullscreen = fullscreen_.follow(engine_.store())) setFullscreen(window_, *fullscreen);
         if (shotFrame_ && game_.framesRun() == *shotFrame_) saveFrame(renderer_, *options_.screenshotPath);
         if (show) {
             SDL_RenderPresent(renderer_);
@@ -397,6 +408,7 @@ private:
     bool quit_ = false;
     std::vector<SDL_GameController*> pads_;
     std::function<void(float, float)> traceRumble_;
+    FullscreenSetting fullscreen_;
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <SDL_touch.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace app {
 
@@ -44,11 +46,19 @@ std::optional<eng::Key> gameKey(SDL_Keycode key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return eng::Key::Return;
     case SDLK_TAB: return eng::Key::Tab;
-    default: return std::nullopt;
+    default: break;
     }
+    // The letters and digits, which a player may bind to the game's actions, by their names.
+    if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9))
+        return eng::keyNamed(std::string_view(std::string(1, static_cast<char>(key))));
+    return std::nullopt;
 }
 
 } // namespace
+
+bool WindowEvents::isPauseKey(std::optional<eng::Key> key) const {
+    return key && std::find(pauseKeys_.begin(), pauseKeys_.end(), *key) != pauseKeys_.end();
+}
 
 int WindowEvents::fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim) {
     const std::pair id{device, finger};
@@ -119,7 +129,7 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
             action.input = inputAt(Kind::BackDown, {});
         else if (key == SDLK_F11 || (enter && (event.key.keysym.mod & KMOD_ALT)))
             action.toggleFullscreen = action.redraw = true;
-        else if (key == SDLK_p || key == SDLK_PAUSE)
+        else if (key == SDLK_PAUSE || isPauseKey(gameKey(key)))
             togglePlayerPause(action);
         else if (const auto k = gameKey(key)) {
             action.input = inputAt(Kind::KeyDown, {});
@@ -130,7 +140,7 @@ WindowAction WindowEvents::translate(const SDL_Event& event, const WindowGeometr
     case SDL_KEYUP:
         if (isBackKey(event.key.keysym.sym)) {
             action.input = inputAt(Kind::BackUp, {});
-        } else if (const auto k = gameKey(event.key.keysym.sym)) {
+        } else if (const auto k = gameKey(event.key.keysym.sym); k && !isPauseKey(k)) {
             action.input = inputAt(Kind::KeyUp, {});
             action.input->key = *k;
         }

@@ -42,7 +42,13 @@ class WindowEvents {
 public:
     WindowAction translate(const SDL_Event& event, const WindowGeometry& geometry);
 
-    // Minimised or hidden, or paused by the player (P or the Pause key): the game is paused
+    // The keyboard keys that pause the game besides the Pause key (the player's binding, P
+    // unless bound otherwise): they reach the game as no key.
+    void setPauseKeys(const std::vector<eng::Key>& keys) {
+        if (keys != pauseKeys_) pauseKeys_ = keys;
+    }
+
+    // Minimised or hidden, or paused by the player (a pause key or the Pause key): the game is paused
     // and no frames should run.
     bool suspended() const { return suspended_ || playerPaused_; }
     // Paused by the player: the window shows that it is.
@@ -63,6 +69,7 @@ private:
     // The pause or resume of a change of gamePaused() from pausedBefore, if it changed.
     void tellPause(WindowAction& action, bool pausedBefore) const;
     void togglePlayerPause(WindowAction& action);
+    bool isPauseKey(std::optional<eng::Key> key) const;
     void takePad(WindowAction& action, PadAction pad);
     // Fingers get the lowest free number, so the first finger down is finger 0 as in a script.
     int fingerSlot(SDL_TouchID device, SDL_FingerID finger, bool claim);
@@ -73,6 +80,7 @@ private:
     bool firstFrameShown_ = false; // the window's first frame is on screen
     bool playerPaused_ = false;    // P or the Pause key, or a pad's Start
     PadInput pad_;                 // every pad's buttons count as one pad's
+    std::vector<eng::Key> pauseKeys_{eng::Key::P};
 };
 
 } // namespace app

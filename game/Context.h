@@ -5,7 +5,9 @@
 // `context(engine())`; the scenes and the trace's state line ask it too. Main thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Handle.h"

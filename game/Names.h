@@ -44,7 +44,9 @@ inline constexpr char kAimGuide[] = "AimGuide";           // 1 on, 0 off, missin
 inline constexpr char kReducedMotion[] = "ReducedMotion"; // 1: no bursts, flashes or shakes; missing: 0
 inline constexpr char kUiSize[] = "UiSize";               // 100-200 (per cent), missing: 100
 inline constexpr char kLanguage[] = "Language"; // "en", "de", "fr", "es", "it", "pt_BR"; missing: the system's
+// (stored as the language's place in DesktopSettings::languages(): 0 the system's, 1 "en", ...)
 inline constexpr char kKeyAimUp[] = "KeyAimUp"; // key bindings: a key's script name, missing: the default
+// (stored as the key's place in eng::Key plus one: game/screens/KeyBindings.h)
 inline constexpr char kKeyAimDown[] = "KeyAimDown";
 inline constexpr char kKeyDraw[] = "KeyDraw";
 inline constexpr char kKeyPause[] = "KeyPause";
@@ -125,6 +127,18 @@ inline constexpr char kTwitter[] = "TwitterButton";
 inline constexpr char kQuit[] = "QuitButton";
 inline constexpr char kStay[] = "StayButton";
 inline constexpr char kCloseSettings[] = "CloseSettingsButton";
+// The settings panel's controls beside its two switches (RemindersSwitch, UsageStatisticsSwitch).
+inline constexpr char kMusicVolumeSlider[] = "MusicVolumeSlider";
+inline constexpr char kEffectsVolumeSlider[] = "EffectsVolumeSlider";
+inline constexpr char kUiSizeSlider[] = "UiSizeSlider";
+inline constexpr char kFullscreenSwitch[] = "FullscreenSwitch";
+inline constexpr char kAimGuideSwitch[] = "AimGuideSwitch";
+inline constexpr char kReducedMotionSwitch[] = "ReducedMotionSwitch";
+inline constexpr char kLanguageChoice[] = "LanguageChoice";
+inline constexpr char kAimUpKey[] = "AimUpKey";
+inline constexpr char kAimDownKey[] = "AimDownKey";
+inline constexpr char kDrawKey[] = "DrawKey";
+inline constexpr char kPauseKey[] = "PauseKey";
 inline constexpr char kRateUs[] = "RateUsButton";
 inline constexpr char kSettings[] = "SettingsButton";
 inline constexpr char kMoreGames[] = "MoreGamesButton";
@@ -212,14 +226,16 @@ inline constexpr char kMail[] = N_("the mail app");              // the feedback
 inline constexpr char kStorePage[] = N_("the store page");       // a game's store page (rating, promotion)
 } // namespace link
 
+// Texts the player reads in the settings panel.
+
 // Texts the player reads in the panels.
 namespace label {
 inline constexpr char kLookingForGames[] = N_("Looking for more games..."); // under the more-games spinner
 inline constexpr char kNoConnection[] = N_("No connection"); // under it once a fetch failed or the device is offline
 } // namespace label
 
-// Texts the player reads on the play screen and the score panel; "%d" stands for a number
-// (eng::UiText::setFormatted).
+// Texts the player reads on the play screen, the score panel and the settings; "%d" and "%s"
+// stand for what is put in (eng::UiText::setFormatted).
 namespace text {
 inline constexpr char kBest[] = N_("Best: %d");      // the best score, on the play screen
 inline constexpr char kInARow[] = N_("%d in a row"); // hits in a row, from three on
@@ -228,6 +244,35 @@ inline constexpr char kNewBest[] = N_("New best!");  // on the score panel when 
 inline constexpr char kHintPointer[] = N_("Drag back from the bow and let go"); // mouse and touch
 inline constexpr char kHintKeys[] = N_("Hold Space, aim with Up and Down");
 inline constexpr char kHintPad[] = N_("Hold the right trigger, aim with the stick");
+// The settings panel.
+inline constexpr char kSettings[] = N_("Settings");
+inline constexpr char kReminders[] = N_("Reminders");
+inline constexpr char kUsageStatistics[] = N_("Usage statistics");
+inline constexpr char kMusicVolume[] = N_("Music");
+inline constexpr char kEffectsVolume[] = N_("Effects");
+inline constexpr char kUiSize[] = N_("UI size");
+inline constexpr char kFullscreen[] = N_("Fullscreen");
+inline constexpr char kAimGuide[] = N_("Aim guide");
+inline constexpr char kReducedMotion[] = N_("Reduced motion");
+inline constexpr char kLanguage[] = N_("Language");
+inline constexpr char kAimUp[] = N_("Aim up");
+inline constexpr char kAimDown[] = N_("Aim down");
+inline constexpr char kDraw[] = N_("Draw");
+inline constexpr char kPause[] = N_("Pause");
+inline constexpr char kDone[] = N_("Done");
+inline constexpr char kOn[] = N_("On");
+inline constexpr char kOff[] = N_("Off");
+inline constexpr char kPercent[] = "%d%%";                      // a slider's value: the number, then a per cent sign
+inline constexpr char kPressAKey[] = N_("Press a key");         // a key binding's row waiting for its key
+inline constexpr char kKeyOr[] = "%s / %s";                     // two keys bound to one action
+inline constexpr char kSystemLanguage[] = N_("System");         // the language row: follow the system's language
+inline constexpr char kPauseHint[] = N_("Press %s to play on"); // the player's pause: the key that ends it
+// The keys' names on the key binding rows (the letters and digits show as themselves).
+inline constexpr char kKeyUp[] = N_("Up");
+inline constexpr char kKeyDown[] = N_("Down");
+inline constexpr char kKeyLeft[] = N_("Left");
+inline constexpr char kKeyRight[] = N_("Right");
+inline constexpr char kKeySpace[] = N_("Space");
 } // namespace text
 
 } // namespace game

@@ -13,6 +13,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/Names.h"
+#include "game/screens/DesktopSettings.h"
 #include "game/screens/Events.h"
 #include "game/screens/PauseScreen.h"
 #include "game/services/GameEvents.h"
@@ -113,6 +114,8 @@ void buildLastingServices(eng::Engine& e) {
 }
 
 void buildPauseScreen(eng::Engine& e) {
+    // The player's desktop settings are in force in every scene, as the pause is.
+    e.createObject("DesktopSettings").addComponent<game::DesktopSettings>();
     SceneObject& holder = e.createObject("PauseScreen");
     SceneObject& screen = eng::ui::canvas(e, "PausedOverlay");
     // Presses and the back key reach nothing beneath it while it is up.
@@ -125,7 +128,7 @@ void buildPauseScreen(eng::Engine& e) {
     text(words, N_("Paused"), 120);
     SceneObject& hint = child(e, screen, "Hint");
     rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1200, 80});
-    text(hint, N_("Press P to play on"), 48);
+    text(hint, "", 48); // PauseScreen names the pause key
     screen.setParent(&holder);
     screen.setActive(false);
     holder.addComponent<game::PauseScreen>().screenTemplate = &screen;
@@ -137,6 +140,7 @@ game::Events& buildEvents(eng::Engine& e) {
     auto& music = o.addComponent<eng::SoundSource>();
     music.clip = a.menuMusic;
     music.loop = true;
+    music.channel = eng::SoundChannel::Music;
     music.playOnEnable = true;
     auto& events = o.addComponent<game::Events>();
     events.bubblePop = a.click;

@@ -54,7 +54,8 @@ void addPanelAnimator(eng::SceneObject& panel);
 // The services that outlive their scene, one per app: the reminder notification (with its
 // title, text and times) and push messages. A later scene's pair removes itself.
 void buildLastingServices(eng::Engine& e);
-// The player's pause: a modal canvas over everything, a dark shade, "Paused" and how to go on,
+// The player's desktop settings in force (game::DesktopSettings), and the player's pause: a
+// modal canvas over everything, a dark shade, "Paused" and how to go on,
 // kept as the template PauseScreen copies at the first pause. Every scene carries one, as a
 // run may start in any of them; the first one made serves the run.
 void buildPauseScreen(eng::Engine& e);

@@ -14,7 +14,6 @@
 #include "game/promotion/More_Games.h"
 #include "game/screens/Events.h"
 #include "game/screens/GameQuit.h"
-#include "game/screens/SettingSwitch.h"
 #include "game/screens/StartPage.h"
 #include "game/screens/VolumeManager.h"
 #include "game/services/FacebookEvent.h"
@@ -25,6 +24,7 @@
 #include "scenes/RateUsPanel.h"
 #include "scenes/SceneParts.h"
 #include "scenes/Scenes.h"
+#include "scenes/SettingsPanel.h"
 
 namespace scenes {
 
@@ -104,34 +104,6 @@ SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
     return exit;
 }
 
-// The player's own settings: reminders and usage statistics, each a switch obeyed at once.
-SceneObject& runSettingsPanel(eng::Engine& e, SceneObject& canvas) {
-    const auto& a = GameAssets::get();
-    SceneObject& panel = titledPanel(e, canvas, "SettingsPanel", {1000, 620}, N_("Settings"));
-    SceneObject& box = *panel.findChild("Box");
-    const struct {
-        const char* control;
-        const char* words;
-        const char* key;
-        float y;
-    } rows[] = {{"RemindersSwitch", N_("Reminders"), game::key::kReminders, 80},
-                {"UsageStatisticsSwitch", N_("Usage statistics"), game::key::kUsageStatistics, -50}};
-    for (const auto& row : rows) {
-        SceneObject& words = child(e, box, std::string(row.control) + "Label");
-        rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, row.y}, {520, 90});
-        text(words, row.words, 52).alignment = eng::Align::Left;
-        eng::Button& button = labelButton(e, box, row.control, {0.5f, 0.5f}, {300, row.y}, {220, 100}, N_("On"));
-        auto& setting = button.object().addComponent<game::SettingSwitch>();
-        setting.key = row.key;
-        setting.bubblePop = a.click;
-        setting.label = button.object().findChild("Label")->getComponent<eng::UiText>();
-        button.addListener(bindWeak(setting, &game::SettingSwitch::toggle));
-    }
-    opens(labelButton(e, box, game::button::kCloseSettings, {0.5f, 0}, {0, 110}, {260, 100}, N_("Done")), panel, false);
-    panel.setActive(false);
-    return panel;
-}
-
 // Covers the first screen until the start-up has run.
 SceneObject& buildLoadingCanvas(eng::Engine& e) {
     const auto& a = GameAssets::get();
@@ -172,9 +144,8 @@ void buildStartPage(eng::Engine& e) {
     SceneObject& rateUs = buildRateUsPanel(e, canvas);
     opens(iconButton(e, main, game::button::kRateUs, {0, 0}, {300, 120}, 150, a.iconStar), rateUs, true);
     backCloses(rateUs, game::button::kCloseRateUs);
-    SceneObject& settings = runSettingsPanel(e, canvas);
+    SceneObject& settings = buildSettingsPanel(e, canvas);
     opens(iconButton(e, main, game::button::kSettings, {0, 0}, {480, 120}, 150, a.iconSettings), settings, true);
-    backCloses(settings, game::button::kCloseSettings);
     SceneObject& exit = buildExitPanel(e, canvas);
     canvas.addComponent<game::StartPage>().exitPanel = &exit;
     game::More_Games& moreGames = buildMoreGamesPanel(e, canvas, main);

@@ -8,12 +8,12 @@ namespace eng {
 void SoundSource::play() {
     stop();
     if (!clip || !isActiveAndEnabled()) return;
-    voice_.id = engine().audio().play(*clip, volume, loop);
+    voice_.id = engine().soundMix().play(engine().audio(), *clip, volume, loop, channel);
 }
 
 void SoundSource::stop() {
     if (voice_.id == 0) return;
-    engine().audio().stop(voice_.id);
+    engine().soundMix().stop(engine().audio(), voice_.id);
     voice_.id = 0;
 }
 
@@ -21,7 +21,7 @@ bool SoundSource::isPlaying() const { return voice_.id != 0 && engine().audio().
 
 void SoundSource::setVolume(float v) {
     volume = v;
-    if (voice_.id != 0) engine().audio().setVolume(voice_.id, v);
+    if (voice_.id != 0) engine().soundMix().setVolume(engine().audio(), voice_.id, v);
 }
 
 void SoundSource::onEnabled() {

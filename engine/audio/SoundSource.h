@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/audio/SoundClip.h"
+#include "engine/audio/SoundMix.h"
 #include "engine/core/Component.h"
 
 namespace eng {
@@ -12,12 +13,13 @@ public:
     // How the sound fades between minDistance and maxDistance from the listener.
     enum class Rolloff { Logarithmic, Linear };
 
-    SoundClipRef clip;                        // what play() plays
-    float volume = 1;                         // 0..1, read when a voice starts
-    bool loop = false;                        // play until stopped
-    bool playOnEnable = false;                // start each time the component becomes enabled
-    Rolloff rolloff = Rolloff::Logarithmic;   // distance fade, for backends that place sounds
-    float minDistance = 1, maxDistance = 500; // full volume up to min, silent past max
+    SoundClipRef clip;                            // what play() plays
+    float volume = 1;                             // 0..1, read when a voice starts
+    SoundChannel channel = SoundChannel::Effects; // whose level scales it (the music's or the effects')
+    bool loop = false;                            // play until stopped
+    bool playOnEnable = false;                    // start each time the component becomes enabled
+    Rolloff rolloff = Rolloff::Logarithmic;       // distance fade, for backends that place sounds
+    float minDistance = 1, maxDistance = 500;     // full volume up to min, silent past max
 
     // Starts the clip from its beginning, ending this source's earlier voice; without a
     // clip, or on an object not active, nothing plays.

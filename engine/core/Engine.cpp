@@ -55,7 +55,10 @@ Engine::~Engine() {
 }
 
 void Engine::setStore(std::unique_ptr<SettingsStore> store) { store_ = std::move(store); }
-void Engine::setAudio(std::unique_ptr<AudioBackend> audio) { audio_ = std::move(audio); }
+void Engine::setAudio(std::unique_ptr<AudioBackend> audio) {
+    audio_ = std::move(audio);
+    soundMix_.forgetVoices();
+}
 void Engine::setVideo(std::unique_ptr<VideoBackend> video) { video_ = std::move(video); }
 void Engine::setNet(std::unique_ptr<NetBackend> net) { net_ = std::move(net); }
 void Engine::setPlatform(std::unique_ptr<Platform> platform) { platform_ = std::move(platform); }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/SoundMix.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Input.h"
@@ -61,6 +62,12 @@ struct Screen {
     // checking) in the step that first asks for its result, so a run repeats frame for frame.
     // The window sets it false: its frames go on meanwhile. Runs without one leave it true.
     bool waitsForWorkers = true;
+    // The player's UI size: every canvas's scale factor is multiplied by it (1 to 2). The game
+    // sets it from the player's setting.
+    float uiScale = 1;
+    // The keyboard keys that pause the game in a window, besides the Pause key: the game sets
+    // them from the player's key binding.
+    std::vector<Key> pauseKeys{Key::P};
 };
 
 enum class AppEvent { Pause, Resume, Focus, Blur };
@@ -102,6 +109,8 @@ public:
     void setStore(std::unique_ptr<SettingsStore> store);
     AudioBackend& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioBackend> audio);
+    // The levels of music and effects that sound sources play at (engine/audio/SoundMix.h).
+    SoundMix& soundMix() { return soundMix_; }
     VideoBackend& video() { return *video_; }
     void setVideo(std::unique_ptr<VideoBackend> video);
     // Web downloads (engine/net/Net.h); the default reaches no network.
@@ -252,6 +261,7 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<Extension>>> extensions_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<AudioBackend> audio_;
+    SoundMix soundMix_;
     std::unique_ptr<VideoBackend> video_;
     std::unique_ptr<NetBackend> net_;
     RunSettings settings_;

@@ -5,14 +5,27 @@
 namespace eng {
 
 const char* keyName(Key key) {
-    static constexpr const char* names[kKeyCount] = {"up", "down", "w", "s", "space", "return", "tab", "left", "right"};
+    static constexpr const char* names[kKeyCount] = {
+        "up", "down", "w", "s", "space", "return", "tab", "left", "right", "a", "b", "c", "d", "e", "f",
+        "g",  "h",    "i", "j", "k",     "l",      "m",   "n",    "o",     "p", "q", "r", "t", "u", "v",
+        "x",  "y",    "z", "0", "1",     "2",      "3",   "4",    "5",     "6", "7", "8", "9"};
     return names[static_cast<int>(key)];
+}
+
+std::optional<Key> keyNamed(std::string_view name) {
+    for (int k = 0; k < kKeyCount; ++k)
+        if (name == keyName(static_cast<Key>(k))) return static_cast<Key>(k);
+    return std::nullopt;
 }
 
 void Input::beginFrame(const std::vector<InputEvent>& events) {
     buttonDown_ = buttonUp_ = backDown_ = backUp_ = false;
     keyDown_.fill(false);
     keyUp_.fill(false);
+    for (Keys& k : sources_) {
+        k.down.fill(false);
+        k.up.fill(false);
+    }
     // Touches that ended last frame are gone; the rest hold still unless an event moves them.
     touches_.erase(
         std::remove_if(touches_.begin(), touches_.end(),
@@ -43,14 +56,22 @@ void Input::beginFrame(const std::vector<InputEvent>& events) {
             buttonHeld_ = false;
             break;
         case InputEvent::Kind::MouseMove: pointer_ = e.position; break;
-        case InputEvent::Kind::KeyDown:
+        case InputEvent::Kind::KeyDown: {
             keyDown_[index(e.key)] = true;
             keyHeld_[index(e.key)] = true;
+            Keys& from = sources_[static_cast<std::size_t>(e.fromPad ? KeySource::Pad : KeySource::Keyboard)];
+            from.down[index(e.key)] = true;
+            from.held[index(e.key)] = true;
             break;
-        case InputEvent::Kind::KeyUp:
+        }
+        case InputEvent::Kind::KeyUp: {
             keyUp_[index(e.key)] = true;
             keyHeld_[index(e.key)] = false;
+            Keys& from = sources_[static_cast<std::size_t>(e.fromPad ? KeySource::Pad : KeySource::Keyboard)];
+            from.up[index(e.key)] = true;
+            from.held[index(e.key)] = false;
             break;
+        }
         case InputEvent::Kind::PadTrigger: padTrigger_ = e.value; break;
         case InputEvent::Kind::BackDown:
             backDown_ = true;

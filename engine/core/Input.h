@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -20,12 +22,65 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-// The keys the game plays with besides the back key: aiming, drawing, and walking the menus.
-enum class Key { Up, Down, W, S, Space, Return, Tab, Left, Right };
-constexpr int kKeyCount = 9;
+// The keys the game plays with besides the back key: aiming, drawing, walking the menus, and
+// the letters and digits a player may bind to the game's actions. New keys go at the end: a
+// stored key binding is a key's place here.
+enum class Key {
+    Up,
+    Down,
+    W,
+    S,
+    Space,
+    Return,
+    Tab,
+    Left,
+    Right,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    T,
+    U,
+    V,
+    X,
+    Y,
+    Z,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+};
+constexpr int kKeyCount = 43;
+static_assert(static_cast<int>(Key::Digit9) + 1 == kKeyCount);
 // The key's name in scripts and recordings: "up", "down", "w", "s", "space", "return", "tab", "left",
-// "right".
+// "right", a letter's own ("a" ... "z") or a digit's ("0" ... "9").
 const char* keyName(Key key);
+// The key of that name in scripts and recordings, if there is one.
+std::optional<Key> keyNamed(std::string_view name);
+
+// Where a key's press came from: a pad's buttons stand for keys (A for Space, the D-pad for the
+// arrows), and key bindings belong to the keyboard alone.
+enum class KeySource { Keyboard, Pad };
 
 struct InputEvent {
     enum class Kind { MouseDown, MouseUp, MouseMove, Touch, BackDown, BackUp, KeyDown, KeyUp, PadTrigger };
@@ -56,6 +111,10 @@ public:
     bool keyDown(Key key) const { return keyDown_[index(key)]; } // went down this frame
     bool keyUp(Key key) const { return keyUp_[index(key)]; }     // went up this frame
     bool keyHeld(Key key) const { return keyHeld_[index(key)]; }
+    // The same from one source only: the keyboard's own key, or the key a pad's button stands for.
+    bool keyDown(Key key, KeySource from) const { return bySource(from).down[index(key)]; }
+    bool keyUp(Key key, KeySource from) const { return bySource(from).up[index(key)]; }
+    bool keyHeld(Key key, KeySource from) const { return bySource(from).held[index(key)]; }
 
     // How far a gamepad's draw trigger is pressed now, 0..1 (it stays until the pad says more).
     float padTrigger() const { return padTrigger_; }
@@ -74,8 +133,13 @@ public:
 
 private:
     static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
+    struct Keys {
+        std::array<bool, kKeyCount> down{}, up{}, held{};
+    };
+    const Keys& bySource(KeySource from) const { return sources_[static_cast<std::size_t>(from)]; }
     std::vector<Touch> touches_;
-    std::array<bool, kKeyCount> keyDown_{}, keyUp_{}, keyHeld_{};
+    std::array<bool, kKeyCount> keyDown_{}, keyUp_{}, keyHeld_{}; // from either source
+    std::array<Keys, 2> sources_{};                               // by KeySource
     float padTrigger_ = 0;
     Device lastDevice_ = Device::Mouse;
     bool buttonDown_ = false, buttonUp_ = false, buttonHeld_ = false;

@@ -16,6 +16,9 @@ public:
     // The panel's safe choice: the keys' first step among the buttons shown lands here rather
     // than on the first in reading order (an exit question's "stay", not its "quit").
     bool firstFocus = false;
+    // The button answers Left and Right itself while it has the keys' focus (a slider steps, a
+    // choice moves on): the keys' focus must not move sideways with them from it.
+    bool takesSideKeys = false;
 
     // Adds a listener; a copied button keeps the listeners as they are. Listeners run on the
     // main thread in the canvas's UI step of the frame the press ends, in the order added; one

@@ -51,12 +51,14 @@ bool inside(const SceneObject& o, const SceneObject& ancestor) {
 float Canvas::scaleFactor() const {
     const Screen& s = engine().screen();
     if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    // The player's UI size scales whatever the screen's shape gives.
+    const float uiScale = s.uiScale > 0 ? s.uiScale : 1;
     if (expand)
-        return std::min(static_cast<float>(s.width) / referenceResolution.x,
-                        static_cast<float>(s.height) / referenceResolution.y);
+        return uiScale * std::min(static_cast<float>(s.width) / referenceResolution.x,
+                                  static_cast<float>(s.height) / referenceResolution.y);
     const float logW = std::log(static_cast<float>(s.width) / referenceResolution.x);
     const float logH = std::log(static_cast<float>(s.height) / referenceResolution.y);
-    return std::exp(std::lerp(logW, logH, matchWidthOrHeight));
+    return uiScale * std::exp(std::lerp(logW, logH, matchWidthOrHeight));
 }
 
 Rect Canvas::screenRect() const {

@@ -42,7 +42,8 @@ public:
     bool arrowKeysMoveFocus = true;
 
     // Screen pixels per canvas unit: the smaller of the width and height ratios to the
-    // reference when expanding, else the two blended in log space by matchWidthOrHeight.
+    // reference when expanding, else the two blended in log space by matchWidthOrHeight; times
+    // the player's UI size (Screen::uiScale).
     float scaleFactor() const;
     // The whole screen, in pixels.
     Rect screenRect() const;

@@ -1,7 +1,13 @@
 #include "game/screens/PauseScreen.h"
 
 #include "engine/core/Engine.h"
+#include <string>
+
+#include "engine/ui/UiText.h"
 #include "game/Context.h"
+#include "game/Names.h"
+#include "game/screens/KeyBindingRow.h"
+#include "game/screens/KeyBindings.h"
 
 namespace game {
 
@@ -42,7 +48,15 @@ void PauseScreen::show(bool shown) {
         engine().keepAcrossScenes(made);
         screen_ = &made;
     }
-    if (eng::SceneObject* s = screen_.get()) s->setActive(shown);
+    eng::SceneObject* s = screen_.get();
+    if (!s) return;
+    // How to go on: the key the player's pause is bound to.
+    if (eng::SceneObject* hint = shown ? s->findChild("Hint") : nullptr)
+        if (auto* words = hint->getComponent<eng::UiText>()) {
+            const std::string key = KeyBindingRow::keyLabel(KeyBindings::keys(engine().store(), Action::Pause).front());
+            words->setFormatted(text::kPauseHint, key);
+        }
+    s->setActive(shown);
 }
 
 } // namespace game

@@ -1,7 +1,7 @@
 // The player's pause, shown: while the player has paused the game in a window (its pause key,
-// a pad's Start) a dimmed screen saying so lies over everything, and it goes when the game
-// goes on. A window gone from the screen (minimised, hidden) pauses the game too, and shows
-// nothing: no frame of it is seen.
+// a pad's Start) a dimmed screen saying so, and naming the key that goes on, lies over
+// everything, and it goes when the game goes on. A window gone from the screen (minimised, hidden) pauses the game too,
+// and shows nothing: no frame of it is seen.
 //
 // The screen is made from the scene's template at the first pause, as the last of the
 // persistent scene's objects, so it covers whatever is up then (a panel, a toast, an ad); it

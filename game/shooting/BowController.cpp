@@ -14,6 +14,7 @@
 #include "game/Context.h"
 #include "game/Names.h"
 #include "game/screens/CommonUtil.h"
+#include "game/screens/KeyBindings.h"
 #include "game/shooting/Arrow.h"
 #include "game/shooting/BowRope.h"
 
@@ -125,17 +126,25 @@ eng::Vec3 BowController::keyPullPoint(float pull) const {
 
 bool BowController::keyAim(const eng::Input& input) {
     using eng::Key;
-    const int turn = (input.keyHeld(Key::Up) || input.keyHeld(Key::W) ? 1 : 0) -
-                     (input.keyHeld(Key::Down) || input.keyHeld(Key::S) ? 1 : 0);
+    using eng::KeySource;
+    // The keyboard's keys as the player bound them; a pad's D-pad (or stick) and A as they are.
+    const eng::SettingsStore& store = engine().store();
+    const bool aimUp = KeyBindings::held(input, store, Action::AimUp) || input.keyHeld(Key::Up, KeySource::Pad);
+    const bool aimDown = KeyBindings::held(input, store, Action::AimDown) || input.keyHeld(Key::Down, KeySource::Pad);
+    const int turn = (aimUp ? 1 : 0) - (aimDown ? 1 : 0);
+    const bool drawKeyHeld = KeyBindings::held(input, store, Action::Draw) || input.keyHeld(Key::Space, KeySource::Pad);
+    const bool drawKeyDown =
+        KeyBindings::pressed(input, store, Action::Draw) || input.keyDown(Key::Space, KeySource::Pad);
+    const bool drawKeyUp = KeyBindings::released(input, store, Action::Draw) || input.keyUp(Key::Space, KeySource::Pad);
     const float trigger = input.padTrigger();
     const bool triggerDraw = trigger > kTriggerDeadzone;
-    const bool drawing = input.keyHeld(Key::Space) || triggerDraw;
-    const bool released = input.keyUp(Key::Space) || (triggerDrawing && !triggerDraw);
+    const bool drawing = drawKeyHeld || triggerDraw;
+    const bool released = drawKeyUp || (triggerDrawing && !triggerDraw);
     triggerDrawing = triggerDraw;
     // A drag in progress holds the bow until its release; the keys wait.
     const bool dragging = mobilePlatform ? input.touchCount() > 0 : clickBegan && !keysHold;
     if (!keysHold) {
-        if (dragging || (turn == 0 && !input.keyDown(Key::Space) && !triggerDraw)) return false;
+        if (dragging || (turn == 0 && !drawKeyDown && !triggerDraw)) return false;
         keysHold = true;
         keyDrawTime = 0;
         // The keys start from where the bow points now.
@@ -149,7 +158,7 @@ bool BowController::keyAim(const eng::Input& input) {
     keyAngle = std::clamp(turned, kMinAngle + kInside, kMaxAngle - kInside);
     if (keyAngle != turned) limitReachedAt = engine().time().time;
     if (drawing) {
-        if (input.keyHeld(Key::Space)) keyDrawTime += engine().time().deltaTime;
+        if (drawKeyHeld) keyDrawTime += engine().time().deltaTime;
         // Space draws with time, the trigger as far as it is pressed: the further of the two.
         const float drawn = std::max(std::min(keyDrawTime / kKeyDrawSeconds, 1.0f), triggerDraw ? trigger : 0.0f);
         keyPull = kKeyRestPull + (kKeyFullPull - kKeyRestPull) * drawn;

@@ -87,8 +87,11 @@ struct Step {
 };
 
 // started: the window's first frame is on screen before the first step.
-void play(const std::vector<Step>& steps, const WindowGeometry& geometry, bool started = true) {
+// pauseKeys: the player's pause binding, when not the default.
+void play(const std::vector<Step>& steps, const WindowGeometry& geometry, bool started = true,
+          const std::vector<eng::Key>& pauseKeys = {eng::Key::P}) {
     WindowEvents events;
+    events.setPauseKeys(pauseKeys);
     if (started) events.firstFrameShown();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -204,7 +207,10 @@ TEST(WindowEventsTest, KeysActOncePerPress) {
             {"Space let go", key(SDL_KEYUP, SDLK_SPACE), gameKey(Kind::KeyUp, eng::Key::Space)},
             {"W", key(SDL_KEYDOWN, SDLK_w), gameKey(Kind::KeyDown, eng::Key::W)},
             {"arrow down", key(SDL_KEYDOWN, SDLK_DOWN), gameKey(Kind::KeyDown, eng::Key::Down)},
-            {"a letter", key(SDL_KEYDOWN, SDLK_a), {}},
+            // Letters and digits too, which a player may bind; not keys the game has no use for.
+            {"a letter", key(SDL_KEYDOWN, SDLK_a), gameKey(Kind::KeyDown, eng::Key::A)},
+            {"a digit let go", key(SDL_KEYUP, SDLK_7), gameKey(Kind::KeyUp, eng::Key::Digit7)},
+            {"F5", key(SDL_KEYDOWN, SDLK_F5), {}},
         },
         {1280, 720, 1280, 720});
 }
@@ -307,6 +313,25 @@ TEST(WindowEventsTest, ThePauseKeyPausesAndResumesAroundAMinimise) {
             {"P", key(SDL_KEYDOWN, SDLK_p), resume},
         },
         {1280, 720, 1280, 720});
+}
+
+// The pause bound to another key: that key pauses and resumes and reaches the game as no key,
+// P is a key of the game's like any other, and the Pause key still pauses.
+TEST(WindowEventsTest, TheBoundPauseKeyPausesAndPIsTheGamesAgain) {
+    Expected pause, stillPaused, resume;
+    pause.app = eng::AppEvent::Pause;
+    pause.suspendedAfter = stillPaused.suspendedAfter = true;
+    resume.app = eng::AppEvent::Resume;
+    play(
+        {
+            {"P", key(SDL_KEYDOWN, SDLK_p), gameKey(Kind::KeyDown, eng::Key::P)},
+            {"P let go", key(SDL_KEYUP, SDLK_p), gameKey(Kind::KeyUp, eng::Key::P)},
+            {"Q", key(SDL_KEYDOWN, SDLK_q), pause},
+            {"Q let go", key(SDL_KEYUP, SDLK_q), stillPaused},
+            {"Q again", key(SDL_KEYDOWN, SDLK_q), resume},
+            {"the Pause key", key(SDL_KEYDOWN, SDLK_PAUSE), pause},
+        },
+        {1280, 720, 1280, 720}, true, {eng::Key::Q});
 }
 
 // A pad in the window: plugged in and out, its buttons and axes through the pad mapping (A

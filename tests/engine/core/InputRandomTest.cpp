@@ -96,6 +96,47 @@ TEST(Input, ButtonAndBackKeyEdgesLastOneFrame) {
     EXPECT_EQ(engine.input().pointer(), (eng::Vec2{6, 2}));
 }
 
+// A key's edges are kept by where they came from, the keyboard or a pad's button standing for
+// the key, as well as together: bindings read the keyboard alone.
+TEST(Input, KeysFromTheKeyboardAndAPadAreToldApart) {
+    const auto key = [](Kind kind, eng::Key k, bool fromPad) {
+        eng::InputEvent e;
+        e.kind = kind;
+        e.key = k;
+        e.fromPad = fromPad;
+        return e;
+    };
+    using eng::KeySource;
+    eng::Engine engine;
+    engine.queueInput(key(Kind::KeyDown, eng::Key::Up, true));
+    engine.queueInput(key(Kind::KeyDown, eng::Key::Digit9, false));
+    engine.runFrame(1.0f / 60.0f);
+    const auto& in = engine.input();
+    EXPECT_TRUE(in.keyDown(eng::Key::Up) && in.keyHeld(eng::Key::Up));
+    EXPECT_TRUE(in.keyDown(eng::Key::Up, KeySource::Pad) && in.keyHeld(eng::Key::Up, KeySource::Pad));
+    EXPECT_FALSE(in.keyDown(eng::Key::Up, KeySource::Keyboard) || in.keyHeld(eng::Key::Up, KeySource::Keyboard));
+    EXPECT_TRUE(in.keyHeld(eng::Key::Digit9, KeySource::Keyboard));
+    EXPECT_FALSE(in.keyHeld(eng::Key::Digit9, KeySource::Pad));
+    engine.queueInput(key(Kind::KeyUp, eng::Key::Up, true));
+    engine.runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(in.keyUp(eng::Key::Up, KeySource::Pad));
+    EXPECT_FALSE(in.keyDown(eng::Key::Up, KeySource::Pad) || in.keyHeld(eng::Key::Up, KeySource::Pad));
+    EXPECT_FALSE(in.keyUp(eng::Key::Up, KeySource::Keyboard));
+    EXPECT_TRUE(in.keyHeld(eng::Key::Digit9, KeySource::Keyboard)) << "held until let go";
+    engine.runFrame(1.0f / 60.0f);
+    EXPECT_FALSE(in.keyUp(eng::Key::Up, KeySource::Pad)) << "an edge lasts one frame";
+}
+
+// Every key has a script name that finds it again.
+TEST(Input, EveryKeyIsFoundByItsName) {
+    for (int k = 0; k < eng::kKeyCount; ++k) {
+        const auto key = static_cast<eng::Key>(k);
+        EXPECT_EQ(eng::keyNamed(eng::keyName(key)), key) << eng::keyName(key);
+    }
+    EXPECT_EQ(eng::keyNamed("escape"), std::nullopt);
+    EXPECT_EQ(eng::keyNamed("P"), std::nullopt) << "names are lower case";
+}
+
 TEST(Random, SameSeedGivesTheSameSequence) {
     eng::Random a(42), b(42), other(43);
     bool differs = false;

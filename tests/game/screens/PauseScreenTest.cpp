@@ -18,6 +18,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/Context.h"
+#include "game/screens/KeyBindings.h"
 #include "game/screens/PauseScreen.h"
 #include "scenes/Scenes.h"
 #include "tests/engine/render/RenderFixture.h"
@@ -61,6 +62,18 @@ protected:
         engine.queueInput(e);
     }
 };
+
+// The screen names the key bound to the pause, as it stands at each pause.
+TEST_F(PauseScreenTest, NamesThePauseKeyAsItIsBound) {
+    load(game::kStartPageScene);
+    const auto hint = [&] { return pauseScreen()->screen()->findChild("Hint")->getComponent<eng::UiText>()->text(); };
+    stillFrame(true, AppEvent::Pause);
+    EXPECT_EQ(hint(), "Press P to play on");
+    stillFrame(false, AppEvent::Resume);
+    ASSERT_TRUE(game::KeyBindings::bind(engine.store(), game::Action::Pause, eng::Key::Digit3));
+    stillFrame(true, AppEvent::Pause);
+    EXPECT_EQ(hint(), "Press 3 to play on");
+}
 
 // Each row plays the window's steps in turn; the screen is up after a step exactly as asked.
 TEST_F(PauseScreenTest, IsUpExactlyWhileThePlayerHasPausedTheGame) {

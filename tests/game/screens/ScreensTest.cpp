@@ -105,8 +105,11 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
     EXPECT_EQ(order(), startPage);
     EXPECT_EQ(firstTab(), "PlayButton");
     click("SettingsButton");
-    EXPECT_EQ(order(), (Names{"RemindersSwitch", "UsageStatisticsSwitch", "CloseSettingsButton"}));
-    EXPECT_EQ(firstTab(), "RemindersSwitch") << "from the page's focus, now under the shade";
+    // Two columns, read row by row.
+    EXPECT_EQ(order(), (Names{"MusicVolumeSlider", "RemindersSwitch", "EffectsVolumeSlider", "UsageStatisticsSwitch",
+                              "UiSizeSlider", "AimUpKey", "FullscreenSwitch", "AimDownKey", "AimGuideSwitch", "DrawKey",
+                              "ReducedMotionSwitch", "PauseKey", "LanguageChoice", "CloseSettingsButton"}));
+    EXPECT_EQ(firstTab(), "MusicVolumeSlider") << "from the page's focus, now under the shade";
     load(game::kStartPageScene);
     frames(120);
     click("RateUsButton");

@@ -1,5 +1,6 @@
 // Aiming, pulling and launching with the mouse and with touches.
 #include "game/Context.h"
+#include "game/screens/KeyBindings.h"
 #include "tests/game/GameFixture.h"
 
 #include <bit>
@@ -412,6 +413,42 @@ TEST_F(KeyBowTest, ADragAndTheKeysNeverFight) {
     mouse(Kind::MouseUp, pullPoint(40, 0.5f));
     frames(4);
     EXPECT_EQ(game::context(engine).numberOfArrows(), arrowsLeft - 1) << "the keys' shot, and only it";
+}
+
+// The player's bindings move the bow: the bound keys aim and draw, the keys they replaced do
+// nothing, and a pad's buttons are not bound (its D-pad aims and A draws whatever the keys are).
+TEST_F(KeyBowTest, ReboundKeysAimAndDrawAndThePadKeepsItsButtons) {
+    ASSERT_TRUE(game::KeyBindings::bind(engine.store(), game::Action::AimUp, eng::Key::I));
+    ASSERT_TRUE(game::KeyBindings::bind(engine.store(), game::Action::Draw, eng::Key::F));
+    bow().object().setEulerAngles({0, 0, 0});
+    hold(eng::Key::I, 20);
+    EXPECT_NEAR(bowAngle(), 20, 0.01f) << "the bound key aims up";
+    hold(eng::Key::Up, 10);
+    hold(eng::Key::W, 10);
+    EXPECT_NEAR(bowAngle(), 20, 0.01f) << "the keys it replaced are free";
+    hold(eng::Key::Down, 5);
+    EXPECT_NEAR(bowAngle(), 15, 0.01f) << "an action not rebound keeps its keys";
+    eng::InputEvent pad;
+    pad.kind = Kind::KeyDown;
+    pad.key = eng::Key::Up;
+    pad.fromPad = true;
+    engine.queueInput(pad);
+    frames(10);
+    pad.kind = Kind::KeyUp;
+    engine.queueInput(pad);
+    frames(1);
+    EXPECT_NEAR(bowAngle(), 25, 0.01f) << "the pad's D-pad still aims";
+
+    hold(eng::Key::Space, 30);
+    frames(3);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 10) << "Space no longer draws";
+    key(eng::Key::F, true);
+    frames(42);
+    EXPECT_NEAR(bow().arrowComponent->power, 1600, 1) << "the bound key draws";
+    key(eng::Key::F, false);
+    frames(1);
+    for (int i = 0; i < 3 && bow().launchRequested; ++i) frames(1);
+    EXPECT_EQ(game::context(engine).numberOfArrows(), 9) << "and its release shoots";
 }
 
 } // namespace
