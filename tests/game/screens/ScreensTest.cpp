@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/Context.h"
+#include "game/Names.h"
 #include "game/ads/GameStartup.h"
 #include "game/promotion/StreamVideo.h"
 #include "game/screens/Events.h"
@@ -127,6 +129,65 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
         frames(60);
         EXPECT_EQ(order(), Names{only}) << "scene " << index;
     }
+}
+
+// The arrow keys on the start page go where its buttons stand: from Play to the icons beside
+// it and to the more-games button below it, along the bottom row, back up, and nowhere past
+// an edge. In the game the
+// arrows aim the bow, and the HUD's focus stays where Tab put it.
+TEST_F(ScreensTest, TheArrowKeysWalkTheStartPageByWhereItsButtonsStand) {
+    const auto tap = [&](eng::Key key) {
+        eng::InputEvent e;
+        e.kind = eng::InputEvent::Kind::KeyDown;
+        e.key = key;
+        engine.queueInput(e);
+        frames(1);
+        e.kind = eng::InputEvent::Kind::KeyUp;
+        engine.queueInput(e);
+        frames(1);
+    };
+    const auto focused = [&] {
+        std::string name;
+        engine.forEachComponent([&](eng::Component& c) {
+            if (auto* canvas = dynamic_cast<eng::Canvas*>(&c); canvas && canvas->isActiveAndEnabled())
+                if (eng::Button* b = canvas->focused()) name = b->object().name();
+        });
+        return name;
+    };
+    load(game::kStartPageScene);
+    frames(120);
+    using eng::Key;
+    const struct {
+        Key key;
+        const char* focused;
+    } walk[] = {{Key::Tab, "PlayButton"},       {Key::Left, "HowToPlayButton"}, {Key::Right, "PlayButton"},
+                {Key::Right, "ScoresButton"},   {Key::Left, "PlayButton"},      {Key::Up, "PlayButton"},
+                {Key::Down, "MoreGamesButton"}, {Key::Right, "FacebookButton"}, {Key::Right, "TwitterButton"},
+                {Key::Down, "TwitterButton"},   {Key::Left, "FacebookButton"},  {Key::Left, "MoreGamesButton"},
+                {Key::Left, "SettingsButton"},  {Key::Up, "HowToPlayButton"},   {Key::Left, "SoundOnButton"},
+                {Key::Left, "SoundOnButton"}};
+    for (const auto& step : walk) {
+        tap(step.key);
+        EXPECT_EQ(focused(), step.focused) << "after " << eng::keyName(step.key);
+    }
+
+    load(game::kGameScene);
+    frames(60);
+    tap(Key::Tab);
+    ASSERT_EQ(focused(), game::button::kMenu);
+    const auto aim = [&] { return engine.find(game::name::kBow)->rotation().euler().z; };
+    const float before = aim();
+    eng::InputEvent up;
+    up.kind = eng::InputEvent::Kind::KeyDown;
+    up.key = Key::Up;
+    engine.queueInput(up);
+    frames(30);
+    EXPECT_GT(std::abs(std::remainder(aim() - before, 360.0f)), 10) << "Up aims the bow";
+    up.kind = eng::InputEvent::Kind::KeyUp;
+    engine.queueInput(up);
+    frames(1);
+    tap(Key::Right);
+    EXPECT_EQ(focused(), game::button::kMenu) << "the arrows move no focus while they aim";
 }
 
 // How to play names the controls of what the player last used, and follows a change.
