@@ -95,6 +95,8 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
         eng::settingOr(e.settings(), "promo.default_package", std::string("io.github.balloonarcher"));
     video.watchVideoCanvas = &canvas;
     video.watchVideoPanelImage = &eng::ui::image(popup, a.darkOverlay);
+    // The back key keeps its meaning here (Ads ends the game from the offer).
+    video.modalPanel = &popup.addComponent<eng::ModalPanel>();
 
     SceneObject& box = child(e, popup, "WatchVideoPopupImage");
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 900});

@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/Context.h"
 #include "game/Names.h"
@@ -302,6 +303,42 @@ TEST_F(ScreensTest, AHiddenPopupShowsNothing) {
     EXPECT_GE(visible(popup.object()).size(), 6u);
     popup.hideCrossPromotionVideoPopupUI(true);
     EXPECT_EQ(visible(popup.object()), std::vector<std::string>{});
+}
+
+// The revive offer is a modal panel: shown over the play screen (the HUD still up), a press on
+// its shade above the box, where the menu control lies beneath, leaves the game alone, and the
+// keys walk only the offer's own buttons. With the offer hidden the same press leaves the game.
+TEST_F(ScreensTest, TheReviveOfferKeepsThePlayScreenBeneathItOutOfReach) {
+    load(game::kGameScene);
+    frames(60);
+    auto& popup = *game::context(engine).streamVideo.get();
+    auto* hud = engine.find(game::name::kUiCanvas)->getComponent<eng::Canvas>();
+    const eng::Button* menu = engine.find(game::button::kMenu)->getComponent<eng::Button>();
+    const eng::Vec2 at = menu->object().getComponent<eng::UiRect>()->screenCenter();
+    const auto pressMenu = [&] {
+        eng::InputEvent e;
+        e.kind = eng::InputEvent::Kind::MouseDown;
+        e.position = at;
+        engine.queueInput(e);
+        frames(1);
+        e.kind = eng::InputEvent::Kind::MouseUp;
+        engine.queueInput(e);
+        frames(30); // the menu control's wait is 0.2 s
+    };
+    popup.showCrossPromotionVideoPopupUI();
+    frames(1);
+    const eng::Rect box = engine.find("WatchVideoPopupImage")->getComponent<eng::UiRect>()->screenRect();
+    ASSERT_FALSE(box.contains(at)) << "the press lands beside the offer's box";
+    pressMenu();
+    EXPECT_EQ(engine.scene().buildIndex(), game::kGameScene) << "the press beside the offer left the game";
+    std::vector<std::string> walked;
+    for (const eng::Button* b : hud->focusOrder()) walked.push_back(b->object().name());
+    EXPECT_EQ(walked, (std::vector<std::string>{game::button::kVideoPromo, "NoThanks", "WatchNow"}));
+
+    popup.hideCrossPromotionVideoPopupUI(true);
+    frames(1);
+    pressMenu();
+    EXPECT_EQ(engine.scene().buildIndex(), game::kStartPageScene) << "the fixture's press, with no offer up";
 }
 
 // A catalogue the popup cannot use promotes as none does; an index outside the entries that
