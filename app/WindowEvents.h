@@ -42,6 +42,10 @@ class WindowEvents {
 public:
     WindowAction translate(const SDL_Event& event, const WindowGeometry& geometry);
 
+    // The player's pause as the game asks for it (a pause button, the pause screen's Resume):
+    // the pause or resume to tell the game, if whether it is paused changes.
+    WindowAction askPlayerPause(bool paused);
+
     // Minimised or hidden, or paused by the player (P or the Pause key): the game is paused
     // and no frames should run.
     bool suspended() const { return suspended_ || playerPaused_; }

@@ -119,6 +119,9 @@ inline constexpr char kCloseSettings[] = "CloseSettingsButton";
 inline constexpr char kRateUs[] = "RateUsButton";
 inline constexpr char kSettings[] = "SettingsButton";
 inline constexpr char kMoreGames[] = "MoreGamesButton";
+inline constexpr char kPause[] = "PauseButton";         // the HUD's pause, for the mouse and touch
+inline constexpr char kResume[] = "ResumeButton";       // the pause screen's way back into the game
+inline constexpr char kPauseMenu[] = "PauseMenuButton"; // the pause screen's way out to the start page
 } // namespace button
 
 namespace tag {
@@ -206,6 +209,9 @@ inline constexpr char kStorePage[] = "the store page";       // a game's store p
 namespace label {
 inline constexpr char kLookingForGames[] = "Looking for more games..."; // under the more-games spinner
 inline constexpr char kNoConnection[] = "No connection"; // under it once a fetch failed or the device is offline
+inline constexpr char kPause[] = "Pause";                // the HUD's pause button
+inline constexpr char kResume[] = "Resume";              // the pause screen's button that plays on
+inline constexpr char kMenu[] = "Menu";                  // the HUD's and the pause screen's way out to the start page
 } // namespace label
 
 } // namespace game

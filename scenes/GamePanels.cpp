@@ -18,6 +18,7 @@
 #include "game/promotion/StreamVideo.h"
 #include "game/screens/Ads.h"
 #include "game/screens/GameOverPanel.h"
+#include "game/screens/PauseScreen.h"
 #include "game/screens/ScorePanel.h"
 #include "game/widgets/LoadingCircle.h"
 #include "scenes/GameAssets.h"
@@ -54,7 +55,11 @@ Hud buildHud(eng::Engine& e) {
         rect(life, {1, 1}, {1, 1}, {}, {80, 80});
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
-    eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
+    eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, game::label::kMenu);
+    // The pause for the mouse and a finger, beside the menu control; it hides and shows with it
+    // (the game flow hides the menu control when a game ends).
+    labelButton(e, menu.object(), game::button::kPause, {1, 0.5f}, {120, 0}, {180, 90}, game::label::kPause)
+        .addListener([&e] { game::PauseScreen::pause(e); });
     return {&canvas, &menu.object(), &score, &arrows};
 }
 

@@ -20,7 +20,8 @@ struct Hud {
     eng::SceneObject* arrowsText;
 };
 
-// The play screen's canvas with the score and arrow counters, the lives and the menu control.
+// The play screen's canvas with the score and arrow counters, the lives, the menu control and
+// the pause button beside it.
 Hud buildHud(eng::Engine& e);
 // The revive offer: a popup with a promotion video, its title and store button, and the
 // accept and decline controls.

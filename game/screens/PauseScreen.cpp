@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/Context.h"
+#include "game/Names.h"
 
 namespace game {
 
@@ -23,6 +24,15 @@ void PauseScreen::onPause(bool) {
 
 void PauseScreen::onFrame() { follow(); }
 
+void PauseScreen::pause(eng::Engine& engine) { engine.screen().playerPauseAsked = true; }
+
+void PauseScreen::resume(eng::Engine& engine) { engine.screen().playerPauseAsked = false; }
+
+void PauseScreen::leaveForStartPage(eng::Engine& engine) {
+    resume(engine);
+    engine.loadScene(kStartPageScene);
+}
+
 bool PauseScreen::shown() const {
     const eng::SceneObject* s = screen_.get();
     return s && s->activeSelf();
@@ -42,7 +52,12 @@ void PauseScreen::show(bool shown) {
         engine().keepAcrossScenes(made);
         screen_ = &made;
     }
-    if (eng::SceneObject* s = screen_.get()) s->setActive(shown);
+    eng::SceneObject* s = screen_.get();
+    if (!s) return;
+    // The start page has nowhere to leave for.
+    if (eng::SceneObject* menu = s->findChild(button::kPauseMenu); menu && shown)
+        menu->setActive(engine().scene().buildIndex() != kStartPageScene);
+    s->setActive(shown);
 }
 
 } // namespace game

@@ -123,19 +123,18 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
     frames(90);
     EXPECT_EQ(order(), (Names{"QuitButton", "StayButton"})) << "the exit panel of the back key";
     EXPECT_EQ(firstTab(), "StayButton") << "the exit panel's safe choice";
-    for (auto [index, only] : {std::pair{game::kHowToPlayScene, "BackButton"},
-                               {game::kScoreScene, "BackButton"},
-                               {game::kGameScene, "MenuButton"}}) {
+    for (const auto& [index, only] : {std::pair{game::kHowToPlayScene, Names{"BackButton"}},
+                                      {game::kScoreScene, Names{"BackButton"}},
+                                      {game::kGameScene, Names{"MenuButton", "PauseButton"}}}) {
         load(index);
         frames(60);
-        EXPECT_EQ(order(), Names{only}) << "scene " << index;
+        EXPECT_EQ(order(), only) << "scene " << index;
     }
 }
 
 // The arrow keys on the start page go where its buttons stand: from Play to the icons beside
 // it and to the more-games button below it, along the bottom row, back up, and nowhere past
-// an edge. In the game the
-// arrows aim the bow, and the HUD's focus stays where Tab put it.
+// an edge. In the game the arrows aim the bow, and the HUD's focus stays where Tab put it.
 TEST_F(ScreensTest, TheArrowKeysWalkTheStartPageByWhereItsButtonsStand) {
     const auto tap = [&](eng::Key key) {
         eng::InputEvent e;
