@@ -117,13 +117,22 @@ void GameRun::runFrame(float dt) {
     const auto due = player_->apply(frame);
     const auto& dumps = due.dumps;
     if (due.step) dt = *due.step; // a recorded frame lasts as long as it did
+    if (engine_.screen().pausedByPlayer) dt = 0;
     if (recorder_) recorder_->frame(frame, dt, engine_);
+    for (const eng::AppEvent e : askedPauses_) engine_.queueAppEvent(e);
+    askedPauses_.clear();
     engine_.runFrame(dt);
     framesRun_ = frame;
     if (frame == 1 && !sceneIsLoaded(engine_, engine_.scene(), options_.scene))
         throw RunError("unknown scene '" + options_.scene + "' (--scene)");
     if (trace_)
         for (const auto& names : dumps) trace_->state(engine_.time().frameCount, captureState(engine_, names));
+}
+
+std::optional<bool> GameRun::takePauseAsk() {
+    const auto asked = std::exchange(engine_.screen().playerPauseAsked, std::nullopt);
+    if (!asked || *asked == engine_.screen().pausedByPlayer) return std::nullopt;
+    return asked;
 }
 
 void GameRun::finish() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "app/Options.h"
 #include "app/RunError.h"
@@ -20,6 +21,10 @@
 #include "engine/store/DataFolderLock.h"
 
 namespace app {
+
+// The log lines of the player's pause and of its end, in every runner alike.
+inline constexpr char kPausedByPlayer[] = "paused by the player";
+inline constexpr char kPlayerGoesOn[] = "the player goes on: the game resumes";
 
 // Puts the scenes a run can load into the engine.
 using SceneRegistration = std::function<void(eng::Engine&)>;
@@ -50,9 +55,17 @@ public:
     std::optional<std::uint64_t> screenshotFrame() const;
     std::uint64_t framesRun() const { return framesRun_; }
 
-    // Queues the script events due, runs one frame of dt seconds and writes its dumps. Throws
-    // RunError when the first frame did not load the asked start scene.
+    // Queues the script events due, runs one frame of dt seconds (none while the player's pause
+    // stands) and writes its dumps. Throws RunError when the first frame did not load the asked
+    // start scene.
     void runFrame(float dt);
+
+    // The player's pause the game has asked for since the last call (Screen::playerPauseAsked),
+    // when it differs from the one that stands; the ask is cleared either way.
+    std::optional<bool> takePauseAsk();
+    // Tells the next frame of the pause or resume the game asked for. A recording leaves it
+    // out: its replay makes the same ask.
+    void tellAskedPause(eng::AppEvent event) { askedPauses_.push_back(event); }
 
     // Writes the final state and flushes the store and the trace. Throws RunError when the run
     // ended before the frame of its screenshot.
@@ -71,6 +84,7 @@ private:
     std::unique_ptr<EventPlayer> player_;
     std::unique_ptr<Recorder> recorder_;
     std::uint64_t framesRun_ = 0;
+    std::vector<eng::AppEvent> askedPauses_;
 };
 
 } // namespace app

@@ -36,6 +36,13 @@ int HeadlessRunner::run() {
         // Downloads started in the last frame end before this one, so every run of a script
         // hands them over in the same frame, however fast the network.
         game.engine().net().settle();
+        // The player's pause as the game asks for it (its pause button, the pause screen's
+        // Resume): the frames go on, with the script's events, and no game time passes.
+        if (const auto paused = game.takePauseAsk()) {
+            eng::Log::info(*paused ? kPausedByPlayer : kPlayerGoesOn);
+            game.engine().screen().pausedByPlayer = *paused;
+            game.tellAskedPause(*paused ? eng::AppEvent::Pause : eng::AppEvent::Resume);
+        }
         game.runFrame(clock.nextFrameTime());
         if (shotFrame && game.framesRun() == *shotFrame) canvas->save(*options_.screenshotPath);
         if (game.engine().quitRequested()) break;

@@ -291,15 +291,16 @@ public:
                 // One still frame lets the game hear the pause (its sound stops there) and
                 // whether the player paused it, which the game shows; then none run until the
                 // game goes on, but for a still frame of the same scene each time the system
-                // asks for the window's picture again (exposed, resized, fullscreen).
+                // asks for the window's picture again (exposed, resized, fullscreen) and, while
+                // the player's pause is shown, each time input comes (its buttons answer).
                 const bool shown = events_.playerPaused();
                 if (!wasSuspended || shown != pausedShown_) {
-                    eng::Log::info(shown ? "paused by the player"
-                                         : "the window is minimised or hidden: the game pauses");
+                    eng::Log::info(shown ? kPausedByPlayer : "the window is minimised or hidden: the game pauses");
                     pausedShown_ = shown;
                     engine_.screen().pausedByPlayer = shown;
                     frame(0, shown);
-                } else if (redrawAsked_ && shown && !events_.hidden()) {
+                } else if ((redrawAsked_ || inputCame_) && shown && !events_.hidden()) {
+                    // Drawn again, and the input of the pause handled: the pause screen's buttons.
                     frame(0, true);
                 } else {
                     SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
@@ -307,8 +308,7 @@ public:
                 continue;
             }
             if (wasSuspended) {
-                eng::Log::info(pausedShown_ ? "the player goes on: the game resumes"
-                                            : "the window is back: the game resumes");
+                eng::Log::info(pausedShown_ ? kPlayerGoesOn : "the window is back: the game resumes");
                 pausedShown_ = false;
                 engine_.screen().pausedByPlayer = false;
                 // The time spent away is not game time.
@@ -322,13 +322,14 @@ public:
 private:
     // The window's events of this frame, handed to the engine as input and app events.
     void pumpEvents() {
-        redrawAsked_ = false;
+        redrawAsked_ = inputCame_ = false;
         WindowGeometry g = geometryOf(window_, renderer_);
         events_.setPauseKeys(engine_.screen().pauseKeys);
         for (SDL_Event e; SDL_PollEvent(&e);) {
             const WindowAction a = events_.translate(e, g);
             if (a.input) engine_.queueInput(*a.input);
             for (const eng::InputEvent& pad : a.padInput) engine_.queueInput(pad);
+            inputCame_ = inputCame_ || a.input || !a.padInput.empty();
             if (a.padAdded) openPad(*a.padAdded);
             if (a.padRemoved) closePad(*a.padRemoved);
             if (a.app) engine_.queueAppEvent(*a.app);
@@ -341,6 +342,9 @@ private:
                 if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) interval_ = frameInterval(window_);
             }
         }
+        // The game's own ask, from the frame before, is taken as the pause key would be.
+        if (const auto paused = game_.takePauseAsk())
+            if (const auto app = events_.askPlayerPause(*paused).app) game_.tellAskedPause(*app);
     }
 
     // Pads plugged in (at the start too: SDL tells of those already there) and pulled out.
@@ -404,6 +408,7 @@ private:
     eng::RealClock clock_;
     bool pausedShown_ = false; // the still frame shown is of the player's pause
     bool redrawAsked_ = false; // this frame's events asked for the window's picture again
+    bool inputCame_ = false;   // this frame's events hold input for the game
     bool keepAwake_ = false;
     bool quit_ = false;
     std::vector<SDL_GameController*> pads_;

@@ -82,6 +82,12 @@ void WindowEvents::togglePlayerPause(WindowAction& action) {
     tellPause(action, pausedBefore);
 }
 
+WindowAction WindowEvents::askPlayerPause(bool paused) {
+    WindowAction action;
+    if (paused != playerPaused_) togglePlayerPause(action);
+    return action;
+}
+
 void WindowEvents::takePad(WindowAction& action, PadAction pad) {
     action.padInput.insert(action.padInput.end(), pad.input.begin(), pad.input.end());
     if (pad.togglePause) togglePlayerPause(action);

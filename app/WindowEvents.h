@@ -48,6 +48,10 @@ public:
         if (keys != pauseKeys_) pauseKeys_ = keys;
     }
 
+    // The player's pause as the game asks for it (a pause button, the pause screen's Resume):
+    // the pause or resume to tell the game, if whether it is paused changes.
+    WindowAction askPlayerPause(bool paused);
+
     // Minimised or hidden, or paused by the player (a pause key or the Pause key): the game is paused
     // and no frames should run.
     bool suspended() const { return suspended_ || playerPaused_; }

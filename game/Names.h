@@ -142,6 +142,9 @@ inline constexpr char kPauseKey[] = "PauseKey";
 inline constexpr char kRateUs[] = "RateUsButton";
 inline constexpr char kSettings[] = "SettingsButton";
 inline constexpr char kMoreGames[] = "MoreGamesButton";
+inline constexpr char kPause[] = "PauseButton";         // the HUD's pause, for the mouse and touch
+inline constexpr char kResume[] = "ResumeButton";       // the pause screen's way back into the game
+inline constexpr char kPauseMenu[] = "PauseMenuButton"; // the pause screen's way out to the start page
 } // namespace button
 
 namespace tag {
@@ -232,6 +235,9 @@ inline constexpr char kStorePage[] = N_("the store page");       // a game's sto
 namespace label {
 inline constexpr char kLookingForGames[] = N_("Looking for more games..."); // under the more-games spinner
 inline constexpr char kNoConnection[] = N_("No connection"); // under it once a fetch failed or the device is offline
+inline constexpr char kPause[] = N_("Pause");                // the HUD's pause button
+inline constexpr char kResume[] = N_("Resume");              // the pause screen's button that plays on
+inline constexpr char kMenu[] = N_("Menu"); // the HUD's and the pause screen's way out to the start page
 } // namespace label
 
 // Texts the player reads on the play screen, the score panel and the settings; "%d" and "%s"

@@ -22,6 +22,7 @@
 #include "game/screens/Ads.h"
 #include "game/screens/FirstGameHint.h"
 #include "game/screens/GameOverPanel.h"
+#include "game/screens/PauseScreen.h"
 #include "game/screens/ScorePanel.h"
 #include "game/shooting/ShotFeedback.h"
 #include "game/widgets/LoadingCircle.h"
@@ -120,7 +121,11 @@ Hud buildHud(eng::Engine& e) {
         rect(life, {1, 1}, {1, 1}, {}, {80, 80});
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
-    eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, N_("Menu"));
+    eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, game::label::kMenu);
+    // The pause for the mouse and a finger, beside the menu control; it hides and shows with it
+    // (the game flow hides the menu control when a game ends).
+    labelButton(e, menu.object(), game::button::kPause, {1, 0.5f}, {120, 0}, {180, 90}, game::label::kPause)
+        .addListener([&e] { game::PauseScreen::pause(e); });
     SceneObject& best = child(e, canvas, game::name::kBestText);
     rect(best, {1, 1}, {1, 1}, {-60, -120}, {600, 70}); // under the lives
     auto& bestShown = text(best, "", 48);
@@ -168,6 +173,8 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
         eng::settingOr(e.settings(), "promo.default_package", std::string("io.github.balloonarcher"));
     video.watchVideoCanvas = &canvas;
     video.watchVideoPanelImage = &eng::ui::image(popup, a.darkOverlay);
+    // The back key keeps its meaning here (Ads ends the game from the offer).
+    video.modalPanel = &popup.addComponent<eng::ModalPanel>();
 
     SceneObject& box = child(e, popup, "WatchVideoPopupImage");
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 900});

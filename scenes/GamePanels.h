@@ -23,8 +23,9 @@ struct Hud {
     eng::SceneObject* missText; // the "Miss" cue's template, inactive
 };
 
-// The play screen's canvas with the score and arrow counters, the best score, the lives and
-// the menu control; the streak and miss texts, and the first game's hint.
+// The play screen's canvas with the score and arrow counters, the best score, the lives, the
+// menu control and the pause button beside it; the streak and miss texts, and the first game's
+// hint.
 Hud buildHud(eng::Engine& e);
 // The revive offer: a popup with a promotion video, its title and store button, and the
 // accept and decline controls.

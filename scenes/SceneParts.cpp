@@ -129,6 +129,13 @@ void buildPauseScreen(eng::Engine& e) {
     SceneObject& hint = child(e, screen, "Hint");
     rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1200, 80});
     text(hint, "", 48); // PauseScreen names the pause key
+    // The mouse's and a finger's way on, or out; the keys start on Resume.
+    eng::Button& resume =
+        labelButton(e, screen, game::button::kResume, {0.5f, 0.5f}, {-180, -230}, {300, 110}, game::label::kResume);
+    resume.firstFocus = true;
+    resume.addListener([&e] { game::PauseScreen::resume(e); });
+    labelButton(e, screen, game::button::kPauseMenu, {0.5f, 0.5f}, {180, -230}, {300, 110}, game::label::kMenu)
+        .addListener([&e] { game::PauseScreen::leaveForStartPage(e); });
     screen.setParent(&holder);
     screen.setActive(false);
     holder.addComponent<game::PauseScreen>().screenTemplate = &screen;

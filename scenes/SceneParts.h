@@ -55,9 +55,9 @@ void addPanelAnimator(eng::SceneObject& panel);
 // title, text and times) and push messages. A later scene's pair removes itself.
 void buildLastingServices(eng::Engine& e);
 // The player's desktop settings in force (game::DesktopSettings), and the player's pause: a
-// modal canvas over everything, a dark shade, "Paused" and how to go on,
-// kept as the template PauseScreen copies at the first pause. Every scene carries one, as a
-// run may start in any of them; the first one made serves the run.
+// modal canvas over everything, a dark shade, "Paused", how to go on, and the Resume and Menu
+// buttons, kept as the template PauseScreen copies at the first pause. Every scene carries one,
+// as a run may start in any of them; the first one made serves the run.
 void buildPauseScreen(eng::Engine& e);
 // A scene's navigation object: Events with the click and the looping menu music.
 game::Events& buildEvents(eng::Engine& e);

@@ -53,11 +53,15 @@ struct Screen {
     // False while a window has yet to put its first frame on screen: start-up work that frame
     // does not need (the desktop's bus, say) waits until it is true. Runs without one start true.
     bool firstFrameShown = true;
-    // True while the player has paused the game in a window (its pause key, a pad's Start), as
-    // against the pause of a window gone from the screen (minimised, hidden): the game shows
-    // the player's pause. The window sets it; runs without one leave it false. Watched: what
-    // shows it rests until it changes.
+    // True while the player has paused the game (in a window its pause key or a pad's Start; in
+    // any run the game's own ask, below), as against the pause of a window gone from the screen
+    // (minimised, hidden): the game shows the player's pause, and no game time passes. The
+    // runner sets it. Watched: what shows it rests until it changes.
     Watched<bool> pausedByPlayer{false};
+    // The game's own ask for the player's pause (true) or its end (false): a pause button, the
+    // pause screen's Resume. The runner takes it after the frame that asked, as it takes the
+    // pause key, and clears it; a run without a runner leaves it unanswered.
+    std::optional<bool> playerPauseAsked;
     // Whether the frame waits for work the game hands a worker thread (an icon bundle's
     // checking) in the step that first asks for its result, so a run repeats frame for frame.
     // The window sets it false: its frames go on meanwhile. Runs without one leave it true.

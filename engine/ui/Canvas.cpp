@@ -148,12 +148,27 @@ void Canvas::onInputStep() {
         }
     }
     const bool next = in.keyDown(Key::Tab);
-    const bool down = arrowKeysMoveFocus && in.keyDown(Key::Down);
-    const bool up = arrowKeysMoveFocus && in.keyDown(Key::Up);
+    // The way an arrow key points on screen (y grows upwards), if one went down.
+    Vec2 arrow;
+    if (arrowKeysMoveFocus) {
+        const struct {
+            Key key;
+            Vec2 way;
+        } arrows[] = {{Key::Left, {-1, 0}}, {Key::Right, {1, 0}}, {Key::Up, {0, 1}}, {Key::Down, {0, -1}}};
+        // A focused slider or chooser takes Left and Right for itself.
+        const Button* held = focused();
+        const bool sideKeysTaken = held && held->takesSideKeys;
+        for (const auto& a : arrows)
+            if (in.keyDown(a.key) && !(sideKeysTaken && a.way.y == 0)) arrow = a.way;
+    }
+    const bool toward = arrow != Vec2{};
     // Space (a pad's A) presses too where it draws no bow.
     const bool pressKey = in.keyDown(Key::Return) || (arrowKeysMoveFocus && in.keyDown(Key::Space));
-    if ((next || down || up || pressKey) && takesKeys()) {
-        if (next || down || up) moveFocus(up ? -1 : 1);
+    if ((next || toward || pressKey) && takesKeys()) {
+        if (next)
+            moveFocus(1);
+        else if (toward)
+            moveFocusToward(arrow);
         if (pressKey)
             if (Button* b = focused()) b->click();
     }
@@ -220,6 +235,34 @@ void Canvas::moveFocus(int step) {
     }
     const auto n = static_cast<std::ptrdiff_t>(order.size());
     focused_ = order[static_cast<std::size_t>(((at - order.begin()) + step + n) % n)];
+}
+
+void Canvas::moveFocusToward(Vec2 way) {
+    const auto order = focusOrder();
+    const auto at = std::find(order.begin(), order.end(), focused_.get());
+    if (at == order.end()) return moveFocus(1); // from no focus, as Tab
+    const Vec2 from = (*at)->object().getComponent<UiRect>()->screenCenter();
+    // The nearest middle ahead of this one's: among those more along the way than across it,
+    // else among all ahead. Nearness counts the way across twice, so a button in the same row
+    // or column goes before one a little nearer off to the side; the first in reading order
+    // wins a tie.
+    Button* best = nullptr;
+    bool bestInLine = false;
+    float bestDistance = 0;
+    for (Button* b : order) {
+        const Vec2 d = b->object().getComponent<UiRect>()->screenCenter() - from;
+        const float ahead = d.x * way.x + d.y * way.y;
+        const float across = std::abs(d.x * way.y - d.y * way.x);
+        if (b == *at || ahead < 0.5f) continue;
+        const bool inLine = across <= ahead;
+        const float distance = ahead + 2 * across;
+        if (!best || (inLine && !bestInLine) || (inLine == bestInLine && distance < bestDistance)) {
+            best = b;
+            bestInLine = inLine;
+            bestDistance = distance;
+        }
+    }
+    if (best) focused_ = best; // nothing that way: the focus stays
 }
 
 bool Canvas::takesKeys() const {

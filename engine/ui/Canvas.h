@@ -35,8 +35,8 @@ public:
     // the key go on to the game.
     std::function<void()> onBack;
     // Keys walk the buttons without a pointer: Tab moves the focus to the next button in reading
-    // order; unless this is false, Down does too and Up moves it back (a pad's D-pad has no left
-    // and right for a row of buttons); Return (and, unless this is false, Space)
+    // order; unless this is false, an arrow key (a pad's D-pad) moves it to the nearest button
+    // that way, and nowhere when there is none; Return (and, unless this is false, Space)
     // presses the focused one. A play screen whose arrows aim and Space draws turns them off
     // here and keeps Tab and Return.
     bool arrowKeysMoveFocus = true;
@@ -79,6 +79,10 @@ private:
     bool takesKeys() const;
     // From no focus (or one no longer shown) a step lands on the buttons' first focus.
     void moveFocus(int step);
+    // To the nearest button whose middle lies that way (a screen direction) from the focused
+    // one's, those more along the way than across it first, the way across counting twice;
+    // from no focus as a step of Tab.
+    void moveFocusToward(Vec2 way);
 
     void press(Vec2 p, bool touch, int fingerId);
     void release(Vec2 p);

@@ -63,6 +63,7 @@ void StreamVideo::onCreate() {
 void StreamVideo::hideCrossPromotionVideoPopupUI(bool isGameOverHappened) {
     enable(watchVideoPanelImage, false);
     enable(watchVideoPopupImage, false);
+    enable(modalPanel, false);
     setObjectActive(maskImage, false);
     setObjectActive(rawImage, false);
     setObjectActive(gameTitle, false);
@@ -77,6 +78,7 @@ void StreamVideo::hideCrossPromotionVideoPopupUI(bool isGameOverHappened) {
 void StreamVideo::showCrossPromotionVideoPopupUI() {
     enable(watchVideoPanelImage, true);
     enable(watchVideoPopupImage, true);
+    enable(modalPanel, true);
     setObjectActive(maskImage, true);
     setObjectActive(rawImage, true);
     setObjectActive(gameTitle, true);

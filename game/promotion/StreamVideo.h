@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
@@ -33,6 +34,9 @@ public:
     eng::Handle<eng::UiImage> watchVideoPopupImage;
     eng::Handle<eng::UiImage> maskImage;
     eng::Handle<eng::UiImage> loadingIndicatorImage;
+    // Up exactly while the popup is: its shade takes the presses beside the box, and nothing
+    // beneath can be focused or pressed.
+    eng::Handle<eng::ModalPanel> modalPanel;
 
     // Whether the live popup of engine's game is on screen (its watchVideoPopupImage enabled).
     static bool popupShown(eng::Engine& engine);

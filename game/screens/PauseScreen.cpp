@@ -29,6 +29,15 @@ void PauseScreen::onPause(bool) {
 
 void PauseScreen::onFrame() { follow(); }
 
+void PauseScreen::pause(eng::Engine& engine) { engine.screen().playerPauseAsked = true; }
+
+void PauseScreen::resume(eng::Engine& engine) { engine.screen().playerPauseAsked = false; }
+
+void PauseScreen::leaveForStartPage(eng::Engine& engine) {
+    resume(engine);
+    engine.loadScene(kStartPageScene);
+}
+
 bool PauseScreen::shown() const {
     const eng::SceneObject* s = screen_.get();
     return s && s->activeSelf();
@@ -56,6 +65,9 @@ void PauseScreen::show(bool shown) {
             const std::string key = KeyBindingRow::keyLabel(KeyBindings::keys(engine().store(), Action::Pause).front());
             words->setFormatted(text::kPauseHint, key);
         }
+    // The start page has nowhere to leave for.
+    if (eng::SceneObject* menu = s->findChild(button::kPauseMenu); menu && shown)
+        menu->setActive(engine().scene().buildIndex() != kStartPageScene);
     s->setActive(shown);
 }
 

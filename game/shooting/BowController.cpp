@@ -39,6 +39,9 @@ eng::Vec3 BowController::toWorld(eng::Vec3 screen) const {
 }
 
 void BowController::onFrame() {
+    // The player's pause takes every press: a drag or Space made on its screen (Space presses
+    // its buttons) shoots nothing once the game goes on.
+    if (engine().screen().pausedByPlayer) return;
     const eng::Input& input = engine().input();
     if (keyAim(input)) return;
     if (mobilePlatform) {

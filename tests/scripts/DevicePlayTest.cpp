@@ -88,7 +88,7 @@ TEST_P(OneDeviceGameTest, FromTheMenuThroughAHitARevivedLifeAndTheScorePanelToAN
     shoot(1450); // still aimed low: the revived life goes too
     script << "1700 dump\n";
     press(1710, "down", "dpdown"); // Watch now, the offer's first focus
-    press(1714, "up", "dpup");     // No thanks, before it in its row
+    press(1714, "left", "dpleft"); // No thanks, left of it in its row
     press(1730, "return", "a");
     script << "1900 dump ScorePanel\n";
     press(1910, "down", "dpdown"); // Retry, the score panel's first

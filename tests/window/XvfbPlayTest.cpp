@@ -3,7 +3,8 @@
 // game activates once at its start and once after each hide and show, a screenshot comes from
 // the window, SIGTERM and the loss of the display end the run with its final state written, a
 // second window on the same data folder is refused, a window resized to other shapes keeps
-// the whole play field in view, and a paused window is drawn again at every shape it takes.
+// the whole play field in view, the HUD's pause button pauses and the pause screen's buttons
+// answer, and a paused window is drawn again at every shape it takes.
 // Needs Xvfb and xdotool (tools/setup.sh installs them); skipped without them.
 #include <gtest/gtest.h>
 
@@ -538,6 +539,59 @@ TEST_F(XvfbPlayTest, FromTheStartPageIntoTheGameBackAndQuit) {
         if (l.contains("scene") && l.contains("name")) scenes.push_back(l["scene"].get<int>());
     EXPECT_EQ(scenes, (std::vector<int>{0, 1, 0}));
     EXPECT_NE(logLine(lines, "Working............"), nullptr);
+}
+
+// The HUD's pause button pauses a window game for the mouse: the pause screen's buttons answer
+// in the still frames that input brings, every frame of the pause runs no game time, Resume
+// goes on and Menu, after a second pause, leaves for the start page.
+TEST_F(XvfbPlayTest, ThePauseButtonPausesAndThePauseScreensButtonsAnswerTheMouse) {
+    auto game = startGame({"--scene", "1", "--record", recording().string(), "--script",
+                           dumpScript(dir.path(), {"PauseButton"}).string()});
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(appearsIn(trace(), "first frame on screen", seconds(90)));
+    // Where the last state line shows the button, in window pixels, once it is up.
+    const auto shownAt = [&](const std::string& name, std::pair<int, int>& at) {
+        const auto states = stateLines(trace());
+        if (states.empty()) return false;
+        const auto& o = states.back()["state"]["objects"][name];
+        if (o.is_null() || !o["active"].get<bool>()) return false;
+        at = {static_cast<int>(o["sx"].get<double>()), 720 - static_cast<int>(o["sy"].get<double>())};
+        return true;
+    };
+    // The pause screen's buttons, laid out for 1920x1080 and drawn at 2/3 of that: 180 units
+    // either side of the middle and 230 below it. (A paused window writes its state lines out
+    // only when more follow, so they cannot tell where.)
+    const auto onPauseScreen = [](int unitsRight) {
+        return std::pair<int, int>{640 + unitsRight * 2 / 3, 360 + 230 * 2 / 3};
+    };
+    std::pair<int, int> pause{-1, -1};
+    ASSERT_TRUE(eventually([&] { return shownAt("PauseButton", pause); }));
+    click(window, pause.first, pause.second);
+    ASSERT_TRUE(appearsIn(trace(), "paused by the player", seconds(90)));
+    const auto [rx, ry] = onPauseScreen(-180);
+    click(window, rx, ry);
+    ASSERT_TRUE(appearsIn(trace(), "the player goes on", seconds(90)));
+
+    ASSERT_TRUE(eventually([&] { return shownAt("PauseButton", pause); }));
+    click(window, pause.first, pause.second);
+    ASSERT_TRUE(eventually([&] { return occurrences(trace(), "paused by the player") == 2; }));
+    const auto [mx, my] = onPauseScreen(180);
+    click(window, mx, my);
+    ASSERT_TRUE(appearsIn(trace(), R"("scene":0,"name":"StartPage")", seconds(90)));
+    ::kill(game->pid(), SIGTERM);
+    ASSERT_EQ(game->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
+
+    // Each frame of the first pause, from the one after the ask to the Resume's, ran no time.
+    const auto lines = traceLines(trace());
+    const auto* paused = logLine(lines, "paused by the player");
+    const auto* resumed = logLine(lines, "the player goes on");
+    ASSERT_TRUE(paused && resumed);
+    const int from = (*paused)["f"].get<int>() + 1, to = (*resumed)["f"].get<int>();
+    ASSERT_GE(to, from + 3) << "the pause's frames: its first, and those of the pointer's move, press and release";
+    const std::string recorded = readFile(recording());
+    for (int f = from; f <= to; ++f)
+        EXPECT_NE(recorded.find("\n" + std::to_string(f) + " dt 0\n"), std::string::npos) << "frame " << f;
 }
 
 // A real window resized in mid-game to 4:3, square, portrait and 21:9: at every shape the

@@ -216,8 +216,8 @@ TEST(KeyFocus, WalksOnlyReachableButtonsAndReturnPressesTheFocusedOne) {
     const struct {
         eng::Key key;
         int focused; // index in buttons
-    } walk[] = {{eng::Key::Tab, 0}, {eng::Key::Tab, 3},  {eng::Key::Tab, 0},
-                {eng::Key::Up, 3},  {eng::Key::Down, 0}, {eng::Key::Up, 3}};
+    } walk[] = {{eng::Key::Tab, 0},   {eng::Key::Tab, 3},  {eng::Key::Tab, 0},
+                {eng::Key::Right, 3}, {eng::Key::Left, 0}, {eng::Key::Right, 3}};
     for (const auto& step : walk) {
         k.tap(step.key);
         EXPECT_EQ(k.canvas->focused(), k.buttons[static_cast<std::size_t>(step.focused)]);
@@ -270,8 +270,8 @@ TEST(KeyFocus, AHiddenFocusIsDroppedTheArrowsMayBeLeftToThePlayAndAModalCanvasTa
 }
 
 // Buttons made out of reading order: a row of three a little out of line, one below the row's
-// middle, and a bottom row of two. Tab and Down read them row by row, left to right, Up
-// back; the first step lands on the one named first focus.
+// middle, and a bottom row of two. Tab reads them row by row, left to right, and starts again
+// at the top; the first step of any key lands on the one named first focus.
 TEST(KeyFocus, TabReadsRowsTopToBottomLeftToRightAndTheFirstStepLandsOnTheFirstFocus) {
     eng::Engine engine;
     engine.screen().width = 1920;
@@ -314,16 +314,16 @@ TEST(KeyFocus, TabReadsRowsTopToBottomLeftToRightAndTheFirstStepLandsOnTheFirstF
     const struct {
         eng::Key key;
         const char* focused;
-    } walk[] = {{eng::Key::Tab, "left"},   {eng::Key::Tab, "centre"},      {eng::Key::Down, "right"},
-                {eng::Key::Tab, "middle"}, {eng::Key::Down, "bottomLeft"}, {eng::Key::Tab, "bottomRight"},
-                {eng::Key::Tab, "left"},   {eng::Key::Up, "bottomRight"},  {eng::Key::Up, "bottomLeft"}};
+    } walk[] = {{eng::Key::Tab, "left"},   {eng::Key::Tab, "centre"},     {eng::Key::Tab, "right"},
+                {eng::Key::Tab, "middle"}, {eng::Key::Tab, "bottomLeft"}, {eng::Key::Tab, "bottomRight"},
+                {eng::Key::Tab, "left"}};
     for (const auto& step : walk) {
         tap(step.key);
         EXPECT_EQ(canvas->focused(), by[step.focused]) << "expected " << step.focused;
     }
 
     // A panel's first focus: the first step from no focus lands there, whichever key it is.
-    for (eng::Key key : {eng::Key::Tab, eng::Key::Down, eng::Key::Up}) {
+    for (eng::Key key : {eng::Key::Tab, eng::Key::Down, eng::Key::Up, eng::Key::Left, eng::Key::Right}) {
         eng::Engine e2;
         e2.screen().width = 1920;
         e2.screen().height = 1080;
@@ -347,4 +347,69 @@ TEST(KeyFocus, TabReadsRowsTopToBottomLeftToRightAndTheFirstStepLandsOnTheFirstF
         e2.runFrame(1 / 60.f);
         EXPECT_EQ(c2.focused(), safe) << eng::keyName(key);
     }
+}
+
+// The arrow keys move to the nearest button that way: a row of three with a hidden one in it,
+// and one below, right of the row's middle. A button nearer the key's way than across it goes
+// before a nearer one off to the side; one only ahead is taken when nothing is in line; a
+// middle level with the focused one's is not ahead; and with nothing that way the focus stays.
+TEST(KeyFocus, ArrowKeysMoveToTheNearestButtonThatWay) {
+    eng::Engine engine;
+    engine.screen().width = 1920;
+    engine.screen().height = 1080;
+    auto& root = engine.createObject("UICanvas");
+    auto* canvas = &root.addComponent<eng::Canvas>();
+    std::map<std::string, eng::Button*> by;
+    const struct {
+        const char* name;
+        float x, y;
+    } made[] = {{"A", -400, 100}, {"hidden", -200, 100}, {"B", 0, 100}, {"C", 400, 100}, {"D", 100, -100}};
+    for (const auto& m : made) {
+        auto& o = engine.createObject(m.name, &root);
+        auto& rect = o.addComponent<eng::UiRect>();
+        rect.anchoredPosition = {m.x, m.y};
+        rect.sizeDelta = {160, 80};
+        by[m.name] = &o.addComponent<eng::Button>();
+    }
+    by["hidden"]->object().setActive(false);
+    engine.runFrame(1 / 60.f);
+    const auto tap = [&](eng::Key key) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::KeyDown;
+        e.key = key;
+        engine.queueInput(e);
+        engine.runFrame(1 / 60.f);
+        e.kind = InputEvent::Kind::KeyUp;
+        engine.queueInput(e);
+        engine.runFrame(1 / 60.f);
+    };
+    const auto focusOn = [&](const std::string& name) {
+        for (int i = 0; i < 5 && canvas->focused() != by[name]; ++i) tap(eng::Key::Tab);
+        return canvas->focused() == by[name];
+    };
+    using eng::Key;
+    const struct {
+        const char* from;
+        Key key;
+        const char* to;
+    } moves[] = {
+        {"A", Key::Right, "B"},                      // past the hidden one
+        {"A", Key::Down, "D"},                       // only ahead: far off to the side, but the one below
+        {"A", Key::Left, "A"},  {"A", Key::Up, "A"}, // nothing that way
+        {"B", Key::Left, "A"},  {"B", Key::Right, "C"}, {"B", Key::Down, "D"},
+        {"B", Key::Up, "B"},    {"C", Key::Left, "B"}, // in its row, before D nearer off to the side
+        {"C", Key::Down, "D"},  {"C", Key::Right, "C"}, {"D", Key::Up, "B"}, // in line, before A and C further across
+        {"D", Key::Left, "A"},                                               // B is nearer, but more up than left
+        {"D", Key::Right, "C"}, {"D", Key::Down, "D"},
+    };
+    for (const auto& m : moves) {
+        ASSERT_TRUE(focusOn(m.from)) << m.from;
+        tap(m.key);
+        EXPECT_EQ(canvas->focused(), by[m.to]) << m.from << " " << eng::keyName(m.key) << " should reach " << m.to;
+        EXPECT_TRUE(by[m.to]->showsFocus());
+    }
+    canvas->arrowKeysMoveFocus = false;
+    ASSERT_TRUE(focusOn("A"));
+    tap(Key::Right);
+    EXPECT_EQ(canvas->focused(), by["A"]) << "the arrows left to the play move nothing";
 }

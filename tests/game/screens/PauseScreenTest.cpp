@@ -1,7 +1,8 @@
 // The player's pause screen on the game's own scenes: up exactly while the player has paused
 // the game, nothing for the window's own pauses or focus; up before the frame's input is read
-// and gone before the next game frame's; one screen for the run, whatever scene it starts in;
-// drawn over the whole window, dimmed, with its two lines in white. The drawn frames are kept
+// and gone before the next game frame's; one screen for the run, whatever scene it starts in,
+// with Menu wherever there is a start page to leave for; drawn over the whole window, dimmed,
+// with its two lines in white. The drawn frames are kept
 // in the temp folder for a look (archery-pause-*.png).
 #include <filesystem>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/Context.h"
+#include "game/Names.h"
 #include "game/screens/KeyBindings.h"
 #include "game/screens/PauseScreen.h"
 #include "scenes/Scenes.h"
@@ -159,6 +161,9 @@ TEST(PauseScreenRun, OneScreenServesTheRunFromAnyFirstScene) {
         pause(true);
         ASSERT_TRUE(kept->shown()) << "scene " << first;
         const eng::SceneObject* screen = kept->screen();
+        // Menu leads to the start page, so the start page's pause has none.
+        const auto menuShown = [&] { return screen->findChild(game::button::kPauseMenu)->activeSelf(); };
+        EXPECT_EQ(menuShown(), first != game::kStartPageScene) << "scene " << first;
         EXPECT_EQ(run.persistentScene().roots().back().get(), screen)
             << "scene " << first << ": the screen is not the last object drawn";
         pause(false);
@@ -170,6 +175,7 @@ TEST(PauseScreenRun, OneScreenServesTheRunFromAnyFirstScene) {
             EXPECT_EQ(game::context(run).pauseScreen.get(), kept) << first << " then " << next;
             EXPECT_EQ(kept->screen(), screen) << first << " then " << next << ": a second screen was made";
             EXPECT_TRUE(kept->shown()) << first << " then " << next;
+            EXPECT_EQ(menuShown(), next != game::kStartPageScene) << first << " then " << next;
             pause(false);
         }
     }

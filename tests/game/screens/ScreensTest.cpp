@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,8 +21,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/Context.h"
+#include "game/Names.h"
 #include "game/ads/GameStartup.h"
 #include "game/promotion/StreamVideo.h"
 #include "game/screens/Events.h"
@@ -123,13 +126,71 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
     frames(90);
     EXPECT_EQ(order(), (Names{"QuitButton", "StayButton"})) << "the exit panel of the back key";
     EXPECT_EQ(firstTab(), "StayButton") << "the exit panel's safe choice";
-    for (auto [index, only] : {std::pair{game::kHowToPlayScene, "BackButton"},
-                               {game::kScoreScene, "BackButton"},
-                               {game::kGameScene, "MenuButton"}}) {
+    for (const auto& [index, only] : {std::pair{game::kHowToPlayScene, Names{"BackButton"}},
+                                      {game::kScoreScene, Names{"BackButton"}},
+                                      {game::kGameScene, Names{"MenuButton", "PauseButton"}}}) {
         load(index);
         frames(60);
-        EXPECT_EQ(order(), Names{only}) << "scene " << index;
+        EXPECT_EQ(order(), only) << "scene " << index;
     }
+}
+
+// The arrow keys on the start page go where its buttons stand: from Play to the icons beside
+// it and to the more-games button below it, along the bottom row, back up, and nowhere past
+// an edge. In the game the arrows aim the bow, and the HUD's focus stays where Tab put it.
+TEST_F(ScreensTest, TheArrowKeysWalkTheStartPageByWhereItsButtonsStand) {
+    const auto tap = [&](eng::Key key) {
+        eng::InputEvent e;
+        e.kind = eng::InputEvent::Kind::KeyDown;
+        e.key = key;
+        engine.queueInput(e);
+        frames(1);
+        e.kind = eng::InputEvent::Kind::KeyUp;
+        engine.queueInput(e);
+        frames(1);
+    };
+    const auto focused = [&] {
+        std::string name;
+        engine.forEachComponent([&](eng::Component& c) {
+            if (auto* canvas = dynamic_cast<eng::Canvas*>(&c); canvas && canvas->isActiveAndEnabled())
+                if (eng::Button* b = canvas->focused()) name = b->object().name();
+        });
+        return name;
+    };
+    load(game::kStartPageScene);
+    frames(120);
+    using eng::Key;
+    const struct {
+        Key key;
+        const char* focused;
+    } walk[] = {{Key::Tab, "PlayButton"},       {Key::Left, "HowToPlayButton"}, {Key::Right, "PlayButton"},
+                {Key::Right, "ScoresButton"},   {Key::Left, "PlayButton"},      {Key::Up, "PlayButton"},
+                {Key::Down, "MoreGamesButton"}, {Key::Right, "FacebookButton"}, {Key::Right, "TwitterButton"},
+                {Key::Down, "TwitterButton"},   {Key::Left, "FacebookButton"},  {Key::Left, "MoreGamesButton"},
+                {Key::Left, "SettingsButton"},  {Key::Up, "HowToPlayButton"},   {Key::Left, "SoundOnButton"},
+                {Key::Left, "SoundOnButton"}};
+    for (const auto& step : walk) {
+        tap(step.key);
+        EXPECT_EQ(focused(), step.focused) << "after " << eng::keyName(step.key);
+    }
+
+    load(game::kGameScene);
+    frames(60);
+    tap(Key::Tab);
+    ASSERT_EQ(focused(), game::button::kMenu);
+    const auto aim = [&] { return engine.find(game::name::kBow)->rotation().euler().z; };
+    const float before = aim();
+    eng::InputEvent up;
+    up.kind = eng::InputEvent::Kind::KeyDown;
+    up.key = Key::Up;
+    engine.queueInput(up);
+    frames(30);
+    EXPECT_GT(std::abs(std::remainder(aim() - before, 360.0f)), 10) << "Up aims the bow";
+    up.kind = eng::InputEvent::Kind::KeyUp;
+    engine.queueInput(up);
+    frames(1);
+    tap(Key::Right);
+    EXPECT_EQ(focused(), game::button::kMenu) << "the arrows move no focus while they aim";
 }
 
 // How to play names the controls of what the player last used, and follows a change.
@@ -244,6 +305,42 @@ TEST_F(ScreensTest, AHiddenPopupShowsNothing) {
     EXPECT_GE(visible(popup.object()).size(), 6u);
     popup.hideCrossPromotionVideoPopupUI(true);
     EXPECT_EQ(visible(popup.object()), std::vector<std::string>{});
+}
+
+// The revive offer is a modal panel: shown over the play screen (the HUD still up), a press on
+// its shade above the box, where the menu control lies beneath, leaves the game alone, and the
+// keys walk only the offer's own buttons. With the offer hidden the same press leaves the game.
+TEST_F(ScreensTest, TheReviveOfferKeepsThePlayScreenBeneathItOutOfReach) {
+    load(game::kGameScene);
+    frames(60);
+    auto& popup = *game::context(engine).streamVideo.get();
+    auto* hud = engine.find(game::name::kUiCanvas)->getComponent<eng::Canvas>();
+    const eng::Button* menu = engine.find(game::button::kMenu)->getComponent<eng::Button>();
+    const eng::Vec2 at = menu->object().getComponent<eng::UiRect>()->screenCenter();
+    const auto pressMenu = [&] {
+        eng::InputEvent e;
+        e.kind = eng::InputEvent::Kind::MouseDown;
+        e.position = at;
+        engine.queueInput(e);
+        frames(1);
+        e.kind = eng::InputEvent::Kind::MouseUp;
+        engine.queueInput(e);
+        frames(30); // the menu control's wait is 0.2 s
+    };
+    popup.showCrossPromotionVideoPopupUI();
+    frames(1);
+    const eng::Rect box = engine.find("WatchVideoPopupImage")->getComponent<eng::UiRect>()->screenRect();
+    ASSERT_FALSE(box.contains(at)) << "the press lands beside the offer's box";
+    pressMenu();
+    EXPECT_EQ(engine.scene().buildIndex(), game::kGameScene) << "the press beside the offer left the game";
+    std::vector<std::string> walked;
+    for (const eng::Button* b : hud->focusOrder()) walked.push_back(b->object().name());
+    EXPECT_EQ(walked, (std::vector<std::string>{game::button::kVideoPromo, "NoThanks", "WatchNow"}));
+
+    popup.hideCrossPromotionVideoPopupUI(true);
+    frames(1);
+    pressMenu();
+    EXPECT_EQ(engine.scene().buildIndex(), game::kStartPageScene) << "the fixture's press, with no offer up";
 }
 
 // A catalogue the popup cannot use promotes as none does; an index outside the entries that
