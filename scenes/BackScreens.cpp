@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/screens/ControlsHint.h"
 #include "game/screens/Events.h"
@@ -28,7 +29,7 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
     game::Events& events = buildEvents(e);
     SceneObject& canvas = eng::ui::canvas(e, canvasName);
     SceneObject& box = child(e, canvas, boxName);
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size).fitInParent = true;
     eng::ui::image(box, a.panel);
     SceneObject& heading = child(e, box, "Title");
     rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -45}, {size.x * 0.8f, 110});

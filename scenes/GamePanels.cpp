@@ -12,6 +12,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "engine/video/VideoPlayer.h"
 #include "game/play/GameManager.h"
@@ -32,16 +33,20 @@ Hud buildHud(eng::Engine& e) {
     hud.referenceResolution = {1920, 1080};
     hud.arrowKeysMoveFocus = false; // they aim the bow here; Tab walks the buttons
     stretch(canvas);
+    // The HUD keeps to the play field: in a window wider or taller than 16:9 its corners are
+    // those of the field's 16:9 middle, near the bow and the target, not the window's far ends.
+    SceneObject& field = child(e, canvas, "PlayArea");
+    stretch(field).aspect = 16.0f / 9.0f;
 
-    SceneObject& score = child(e, canvas, game::name::kScoreText);
-    rect(score, {0, 1}, {0, 1}, {40, -30}, {600, 80});
+    SceneObject& score = child(e, field, game::name::kScoreText);
+    rect(score, {0, 1}, {0, 1}, {40, -30}, {400, 80}); // clear of the Menu button in the middle
     text(score, "Score : 0", 56).alignment = eng::Align::Left;
-    SceneObject& arrows = child(e, canvas, game::name::kArrowsText);
-    rect(arrows, {0, 1}, {0, 1}, {40, -110}, {600, 80});
+    SceneObject& arrows = child(e, field, game::name::kArrowsText);
+    rect(arrows, {0, 1}, {0, 1}, {40, -110}, {400, 80});
     text(arrows, "Arrows : 10", 56).alignment = eng::Align::Left;
     // The lives in a row from the right corner, Life1 leftmost: the ones shown close up to the
     // right, so the one heart left after a revive stands in the corner.
-    SceneObject& lives = child(e, canvas, "Lives");
+    SceneObject& lives = child(e, field, "Lives");
     rect(lives, {1, 1}, {1, 1}, {-60, -30}, {280, 80});
     auto& row = lives.addComponent<eng::GridLayout>();
     row.cellSize = {80, 80};
@@ -54,7 +59,7 @@ Hud buildHud(eng::Engine& e) {
         rect(life, {1, 1}, {1, 1}, {}, {80, 80});
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
-    eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
+    eng::Button& menu = labelButton(e, field, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, "Menu");
     return {&canvas, &menu.object(), &score, &arrows};
 }
 
@@ -64,10 +69,10 @@ namespace {
 void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video) {
     const auto& a = GameAssets::get();
     SceneObject& screen = child(e, box, "VideoImage");
-    rect(screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 450});
+    rect(screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {800, 450});
     video.rawImage = &screen.addComponent<eng::RawImage>();
     SceneObject& mask = child(e, box, "MaskImage");
-    rect(mask, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {860, 484});
+    rect(mask, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {860, 484});
     video.maskImage = &eng::ui::image(mask, a.videoFrame);
     // The offer's words go with the mask, which hides with the popup (the popup's own images
     // are only disabled, their objects stay active).
@@ -75,7 +80,7 @@ void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video)
     rect(ask, {0.5f, 1}, {0.5f, 0}, {0, 20}, {880, 90}); // within the popup's inner frame
     text(ask, "Out of lives! Watch a video to go on?", 52);
     SceneObject& spinner = child(e, box, "LoadingIndicator");
-    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {140, 140});
+    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {140, 140});
     video.loadingIndicatorImage = &eng::ui::image(spinner, a.spinner);
     spinner.addComponent<game::LoadingCircle>();
 }
@@ -97,19 +102,21 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     video.watchVideoPanelImage = &eng::ui::image(popup, a.darkOverlay);
 
     SceneObject& box = child(e, popup, "WatchVideoPopupImage");
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 900});
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 960}).fitInParent = true;
     video.watchVideoPopupImage = &eng::ui::image(box, a.panel);
     buildPopupVideo(e, box, video);
 
     SceneObject& title = child(e, box, "GameTitle");
-    rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -228}, {640, 80});
+    // The promoted game's row between the video and the offer's answers, apart from both: the
+    // store button stands well clear of "Watch now" below it.
+    rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -215}, {640, 80});
     video.gameTitle = &text(title, "", 44);
     video.videoPromoButton =
-        &labelButton(e, box, game::button::kVideoPromo, {0.5f, 0.5f}, {330, -228}, {240, 90}, "Get it");
+        &labelButton(e, box, game::button::kVideoPromo, {0.5f, 0.5f}, {330, -215}, {240, 86}, "Get it");
 
-    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 135}, {340, 100}, "No thanks");
+    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 140}, {340, 100}, "No thanks");
     no.addListener(bindWeak(ads, &game::Ads::endTheGame));
-    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 135}, {340, 100}, "Watch now");
+    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 140}, {340, 100}, "Watch now");
     yes.addListener(bindWeak(ads, &game::Ads::continueGamePlay));
     video.noThanks = &no;
     video.watchNow = &yes;
@@ -164,7 +171,7 @@ SceneObject& buildScorePanel(eng::Engine& e, SceneObject& canvas, game::GameMana
     stretch(dark);
     dark.addComponent<eng::UiImage>().sprite = a.darkOverlay;
     SceneObject& box = child(e, scorePanel, "PanelBox");
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 640});
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 640}).fitInParent = true;
     box.addComponent<eng::UiImage>().sprite = a.panel;
     SceneObject& title = child(e, box, "Title");
     rect(title, {0.5f, 1}, {0.5f, 1}, {0, -40}, {540, 100}); // clear of the promotion button

@@ -102,7 +102,7 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     // stays within reach, and the key keeps its swap (More_Games).
     panel.addComponent<eng::ModalPanel>().keepsPanelsBeneath = true;
     SceneObject& box = child(e, panel, "Box");
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, layout.boxPosition, layout.boxSize);
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, layout.boxPosition, layout.boxSize).fitInParent = true;
     eng::ui::image(box, a.panel);
     SceneObject& heading = child(e, box, "Title");
     rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -30}, {layout.boxSize.x * 0.8f, 90});

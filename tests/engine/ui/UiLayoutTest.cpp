@@ -20,34 +20,49 @@ void expectRect(const Rect& actual, const Rect& expected, const std::string& wha
     EXPECT_NEAR(actual.height, expected.height, 1e-3f) << what;
 }
 
-TEST(Canvas, ScaleFactorFitsTheLayoutOrBlendsWidthAndHeightRatios) {
+TEST(Canvas, ScaleFactorFollowsTheShortSideFitsTheLayoutOrBlendsAndKeepsItsMinimum) {
+    using Mode = eng::Canvas::ScaleMode;
     struct Case {
         int width, height;
-        bool expand;
-        float match, scale;
+        Mode mode;
+        float match, minimum, scale;
     };
     const Case cases[] = {
-        // Expanding: the reference layout fits whole; the shorter side for it decides.
-        {1920, 1080, true, 0.5f, 1},
-        {3840, 2160, true, 0.5f, 2},
-        {960, 2160, true, 0.5f, 0.5f},
-        {4320, 1080, true, 0.5f, 1},
-        {640, 360, true, 0.5f, 1.0f / 3},
+        // The short side against the reference's 1080: portrait as landscape, ultra-wide as 16:9.
+        {1920, 1080, Mode::ShortSide, 0.5f, 0, 1},
+        {1280, 720, Mode::ShortSide, 0.5f, 0, 2.0f / 3},
+        {720, 1280, Mode::ShortSide, 0.5f, 0, 2.0f / 3},
+        {3840, 1080, Mode::ShortSide, 0.5f, 0, 1},
+        {1080, 1080, Mode::ShortSide, 0.5f, 0, 1},
+        // The least size: on it, below it and above it.
+        {540, 960, Mode::ShortSide, 0.5f, 0.5f, 0.5f},
+        {360, 640, Mode::ShortSide, 0.5f, 0.5f, 0.5f},
+        {640, 360, Mode::ShortSide, 0.5f, 0.5f, 0.5f},
+        {720, 1280, Mode::ShortSide, 0.5f, 0.5f, 2.0f / 3},
+        {640, 360, Mode::FitReference, 0.5f, 0.5f, 0.5f},
+        // Fitting the whole layout: the shorter side for it decides.
+        {1920, 1080, Mode::FitReference, 0.5f, 0, 1},
+        {3840, 2160, Mode::FitReference, 0.5f, 0, 2},
+        {960, 2160, Mode::FitReference, 0.5f, 0, 0.5f},
+        {4320, 1080, Mode::FitReference, 0.5f, 0, 1},
+        {640, 360, Mode::FitReference, 0.5f, 0, 1.0f / 3},
         // Blending, in log space.
-        {1920, 1080, false, 0.5f, 1},
-        {960, 2160, false, 0.5f, 1},
-        {960, 2160, false, 0, 0.5f},
-        {960, 2160, false, 1, 2},
+        {1920, 1080, Mode::Blend, 0.5f, 0, 1},
+        {960, 2160, Mode::Blend, 0.5f, 0, 1},
+        {960, 2160, Mode::Blend, 0, 0, 0.5f},
+        {960, 2160, Mode::Blend, 1, 0, 2},
     };
     eng::Engine engine;
     auto& canvas = engine.createObject("UICanvas").addComponent<eng::Canvas>();
     for (const auto& c : cases) {
         engine.screen().width = c.width;
         engine.screen().height = c.height;
-        canvas.expand = c.expand;
+        canvas.scaleMode = c.mode;
         canvas.matchWidthOrHeight = c.match;
+        canvas.minimumScale = c.minimum;
         EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f)
-            << c.width << "x" << c.height << (c.expand ? " expanding" : " match ") << c.match;
+            << c.width << "x" << c.height << " mode " << static_cast<int>(c.mode) << " match " << c.match << " minimum "
+            << c.minimum;
     }
 }
 
