@@ -14,6 +14,9 @@ packages=(
   # recommendation of clang, which --no-install-recommends leaves out) and tools/make-promotion.sh.
   libzip-dev zlib1g-dev clang libclang-rt-dev zip ffmpeg librsvg2-bin
   xvfb xauth xdotool desktop-file-utils appstream
+  # A small window manager for the window tests' fullscreen (_NET_WM_STATE_FULLSCREEN): without
+  # one, X keeps a window's size whatever SDL asks.
+  openbox
   # sd-bus for the desktop's push messages and notifications, and the private bus their tests start.
   libsystemd-dev dbus
   # Xlib, which the window tests read the window's pixels back through.

@@ -3,8 +3,9 @@
 // game activates once at its start and once after each hide and show, a screenshot comes from
 // the window, SIGTERM and the loss of the display end the run with its final state written, a
 // second window on the same data folder is refused, a window resized to other shapes keeps
-// the whole play field in view, and a paused window is drawn again at every shape it takes.
-// Needs Xvfb and xdotool (tools/setup.sh installs them); skipped without them.
+// the whole play field in view, and a paused window is drawn again at every shape it takes,
+// fullscreen too under a window manager. Needs Xvfb and xdotool (tools/setup.sh installs
+// them; skipped without them) and, for fullscreen, openbox (installed there too).
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -622,12 +623,48 @@ double meanDifference(const Picture& a, const Picture& b) {
     return sum / static_cast<double>(std::max<std::size_t>(a.rgb.size(), 1));
 }
 
+// Whether a window manager runs on the display (it names its check window on the root).
+bool windowManaged(const std::string& displayName) {
+    Display* d = XOpenDisplay(displayName.c_str());
+    if (!d) return false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    bool managed = false;
+    if (check != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
+                               &data) == Success) {
+            managed = count == 1;
+            if (data) XFree(data);
+        }
+    }
+    XCloseDisplay(d);
+    return managed;
+}
+
 // Paused by the player, the window is drawn again whenever the system asks: resized to 32:9
-// and back, it shows the paused scene filling it each time, and back at its first size the
-// picture is the one of the pause's start (no game time has passed).
+// and back, and switched to fullscreen and back, it shows the paused scene filling it each
+// time, and back at its first size the picture is the one of the pause's start (no game time
+// has passed).
 class XvfbPausedTest : public XvfbPlayTest {
 protected:
     std::string displaySize() const override { return "3840x1440x24"; }
+
+    // Fullscreen is the window manager's to grant: without one X keeps the window's size while
+    // SDL takes it as fullscreen. Openbox (tools/setup.sh installs it) runs on the test's own
+    // display, with no session manager and none of the machine's settings.
+    void startWindowManager() {
+        const fs::path openbox = onPath("openbox");
+        ASSERT_FALSE(openbox.empty()) << "needs openbox (tools/setup.sh installs it)";
+        auto env = displayEnv();
+        env.emplace_back("HOME", dir.path().string());
+        windowManager_ = std::make_unique<Child>(
+            ChildSpec{{openbox.string(), "--sm-disable"}, env, dir.path(), dir.path() / "openbox.txt"});
+        ASSERT_TRUE(eventually([&] { return windowManaged(displayName()); }, seconds(30)))
+            << "openbox did not take the display: " << readFile(dir.path() / "openbox.txt");
+    }
 
     // Starts a game, pauses it with P and checks the pause's first picture.
     void startPaused() {
@@ -668,6 +705,7 @@ protected:
         EXPECT_EQ(game_->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
     }
 
+    std::unique_ptr<Child> windowManager_; // before the game: it goes after it
     std::unique_ptr<Child> game_;
     std::string window_;
     Picture picture_, atStart_;
@@ -678,6 +716,16 @@ TEST_F(XvfbPausedTest, APausedWindowIsDrawnAgainWhenResized) {
     xdotool({"windowsize", "--sync", window_, "3840", "1080"});
     showsPaused(3840, 1080);
     xdotool({"windowsize", "--sync", window_, "1280", "720"});
+    showsThePauseStart();
+    endPaused();
+}
+
+TEST_F(XvfbPausedTest, APausedWindowIsDrawnAgainInAndOutOfFullscreen) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    ASSERT_NO_FATAL_FAILURE(startPaused());
+    xdotool({"key", "--window", window_, "F11"});
+    showsPaused(3840, 1440);
+    xdotool({"key", "--window", window_, "F11"});
     showsThePauseStart();
     endPaused();
 }
