@@ -89,12 +89,34 @@ void show(eng::Engine& e, const char* name) {
     o->setActive(true);
 }
 
+// The more-games panel with its grid filled as a catalogue of five games fills it: copies of
+// the button template in the grid's content.
+void showGrid(eng::Engine& e) {
+    show(e, game::name::kMoreGamesPanel);
+    SceneObject* content = e.find("MoreGamesContent");
+    SceneObject* loading = e.find("MoreGamesLoading");
+    SceneObject* prototype = nullptr;
+    for (const auto& root : e.scene().roots())
+        if (!prototype) prototype = findIn(*root, "MoreGamesButtonTemplate");
+    ASSERT_TRUE(content && prototype);
+    if (loading) loading->setActive(false);
+    for (int i = 0; i < 5; ++i) {
+        SceneObject& button = e.instantiate(*prototype);
+        button.setName("Game" + std::to_string(i));
+        button.findChild("Name")->getComponent<eng::UiText>()->setText("Game " + std::to_string(i));
+        button.setParent(content, true);
+        button.setLocalScale({1, 1, 1});
+        button.setActive(true);
+    }
+}
+
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"start page", game::kStartPageScene, {}},
         {"settings", game::kStartPageScene, [](eng::Engine& e) { show(e, "SettingsPanel"); }},
         {"rate us", game::kStartPageScene, [](eng::Engine& e) { show(e, "RateUsPanel"); }},
         {"more games", game::kStartPageScene, [](eng::Engine& e) { show(e, game::name::kMoreGamesPanel); }},
+        {"more games with its grid", game::kStartPageScene, showGrid},
         // The back key brings up the exit question over the more-games panel.
         {"exit over more games", game::kStartPageScene,
          [](eng::Engine& e) {
@@ -107,6 +129,11 @@ const std::vector<Screen>& screens() {
         {"revive popup", game::kGameScene,
          [](eng::Engine& e) { game::context(e).streamVideo->showCrossPromotionVideoPopupUI(); }},
         {"score panel", game::kGameScene, [](eng::Engine& e) { game::context(e).gameManager->showGameOver(); }},
+        {"rate us over the score panel", game::kGameScene,
+         [](eng::Engine& e) {
+             game::context(e).gameManager->showGameOver();
+             game::context(e).gameManager->showRateUs();
+         }},
         {"pause", game::kGameScene, [](eng::Engine& e) { e.screen().pausedByPlayer = true; }, false},
     };
     return all;
