@@ -46,7 +46,7 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
 
 void buildHowToPlay(eng::Engine& e) {
     const auto& a = GameAssets::get();
-    SceneObject& box = buildBackScreen(e, "HowToPlayCanvas", "Box", {1700, 900}, "How to play");
+    SceneObject& box = buildBackScreen(e, "HowToPlayCanvas", "Box", {1500, 860}, "How to play");
 
     // Text is not wrapped: each step's words are two short lines.
     const struct {
@@ -55,18 +55,18 @@ void buildHowToPlay(eng::Engine& e) {
         float x;
         const char* lines[2];
     } steps[] = {
-        {"StepAim", &a.howtoDrag, -380, {"Press on the string and drag back", "to aim and pull. Let go to shoot!"}},
-        {"StepScore", &a.howtoTarget, 380, {"The centre scores 50 and gives", "two arrows. A miss costs a life."}},
+        {"StepAim", &a.howtoDrag, -340, {"Press on the string and drag back", "to aim and pull. Let go to shoot!"}},
+        {"StepScore", &a.howtoTarget, 340, {"The centre scores 50 and gives", "two arrows. A miss costs a life."}},
     };
     for (const auto& s : steps) {
         SceneObject& picture = child(e, box, s.name);
-        rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, 60}, {680, 383});
+        rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, 60}, {620, 349});
         eng::ui::image(picture, *s.picture);
         eng::UiText* lines[2] = {};
         for (int line = 0; line < 2; ++line) {
             SceneObject& words = child(e, box, std::string(s.name) + "Text" + std::to_string(line + 1));
             rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -205.0f - 60.0f * static_cast<float>(line)},
-                 {620, 60}); // within the inner frame
+                 {600, 60}); // within the inner frame
             lines[line] = &text(words, s.lines[line], 40);
         }
         // The aiming step names the controls of what the player last played with.
