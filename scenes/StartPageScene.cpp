@@ -183,9 +183,16 @@ void buildStartPage(eng::Engine& e) {
     opens(iconButton(e, main, game::button::kSettings, {0, 0}, {kRowX[2], kRowY}, kRowSize, a.iconSettings), settings,
           true);
     backCloses(settings, game::button::kCloseSettings);
+    // The more-games panel's shade lies beneath the exit question the back key shows with it,
+    // which stands bright over the panel; opened from the menu, the panel dims the menu.
+    SceneObject& moreShade = child(e, canvas, "MoreGamesShade");
+    stretch(moreShade);
+    eng::UiImage& moreShadePicture = eng::ui::image(moreShade, a.darkOverlay);
+    moreShadePicture.setEnabled(false);
     SceneObject& exit = buildExitPanel(e, canvas);
     canvas.addComponent<game::StartPage>().exitPanel = &exit;
     game::More_Games& moreGames = buildMoreGamesPanel(e, canvas, main);
+    moreGames.moreGamesPanel->getComponent<eng::ModalPanel>()->shadeBeneath = &moreShadePicture;
     // Opens the studio's other games over the menu; Back (or the back key) returns.
     iconButton(e, main, game::button::kMoreGames, {1, 0}, {-kRowX[2], kRowY}, kRowSize, a.iconMore)
         .addListener(bindWeak(moreGames, [](game::More_Games& m) {

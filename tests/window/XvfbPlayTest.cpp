@@ -660,10 +660,19 @@ protected:
         ASSERT_FALSE(openbox.empty()) << "needs openbox (tools/setup.sh installs it)";
         auto env = displayEnv();
         env.emplace_back("HOME", dir.path().string());
-        windowManager_ = std::make_unique<Child>(
-            ChildSpec{{openbox.string(), "--sm-disable"}, env, dir.path(), dir.path() / "openbox.txt"});
-        ASSERT_TRUE(eventually([&] { return windowManaged(displayName()); }, seconds(30)))
-            << "openbox did not take the display: " << readFile(dir.path() / "openbox.txt");
+        const ChildSpec spec{{openbox.string(), "--sm-disable"}, env, dir.path(), dir.path() / "openbox.txt"};
+        // On a loaded machine its first connection can fail: it is started again then.
+        int starts = 0;
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (!windowManager_ || (windowManager_->wait(seconds(0)) && starts < 5)) {
+                    windowManager_ = std::make_unique<Child>(spec);
+                    ++starts;
+                }
+                return windowManaged(displayName());
+            },
+            seconds(30)))
+            << "openbox did not take the display in " << starts << " starts: " << readFile(dir.path() / "openbox.txt");
     }
 
     // Starts a game, pauses it with P and checks the pause's first picture.
