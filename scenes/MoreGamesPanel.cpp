@@ -34,7 +34,7 @@ struct Layout {
     int rows;
     float nameSize; // the games' names under their icons
 };
-constexpr Layout kLayout{{0, -225}, {1560, 620}, {1440, 300}, 1, 22};
+constexpr Layout kLayout{{0, -225}, {1560, 620}, {1440, 300}, 1, 28};
 
 // The content holder: rows of cells fitted to its height, centred.
 SceneObject& buildContent(eng::Engine& e, SceneObject& box, const Layout& layout) {
@@ -65,7 +65,7 @@ SceneObject& buildButtonTemplate(eng::Engine& e, SceneObject& box, const Layout&
     span(rect(icon, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.12f, 0.3f}, {0.88f, 0.92f});
     eng::ui::image(icon, nullptr).preserveAspect = true;
     SceneObject& name = child(e, button, "Name");
-    span(rect(name, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.07f, 0.1f}, {0.93f, 0.28f});
+    span(rect(name, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.05f, 0.1f}, {0.95f, 0.28f});
     text(name, "", layout.nameSize);
     button.setActive(false);
     return button;
