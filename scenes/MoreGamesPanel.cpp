@@ -65,7 +65,7 @@ SceneObject& buildButtonTemplate(eng::Engine& e, SceneObject& box, const Layout&
     span(rect(icon, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.12f, 0.3f}, {0.88f, 0.92f});
     eng::ui::image(icon, nullptr).preserveAspect = true;
     SceneObject& name = child(e, button, "Name");
-    span(rect(name, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.05f, 0.1f}, {0.95f, 0.28f});
+    span(rect(name, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {}), {0.07f, 0.1f}, {0.93f, 0.28f});
     text(name, "", layout.nameSize);
     button.setActive(false);
     return button;
