@@ -117,6 +117,58 @@ TEST(UiRect, ScreenRectFollowsAnchorsPivotAndCanvasScale) {
     }
 }
 
+// A rectangle with an aspect keeps that shape, the largest inside its free rectangle, centred;
+// one that fits its parent shrinks with its children about its anchor until it lies within
+// the margin, and never grows. Measured on a 1920x1080 canvas at scale 1.
+TEST(UiRect, AKeptShapeAndAFitInTheParentTakeTheirChildrenAlong) {
+    eng::Engine engine;
+    engine.screen().width = 1920;
+    engine.screen().height = 1080;
+    auto& root = engine.createObject("UICanvas");
+    root.addComponent<eng::Canvas>();
+    const Vec2 mid{0.5f, 0.5f};
+    constexpr float kOffCentre = 520.0f / 540.0f;
+    struct Case {
+        const char* name;
+        Vec2 anchor, position, size;
+        float aspect;
+        bool fit;
+        Rect expected, child; // the child: 100x50 at the rectangle's top right corner
+    };
+    const Case cases[] = {
+        // Wider than 16:9: narrowed about the middle; taller: shortened.
+        {"wide, kept 16:9", mid, {}, {1920, 540}, 16.0f / 9, false, {480, 270, 960, 540}, {1340, 760, 100, 50}},
+        {"tall, kept 16:9", mid, {}, {960, 1080}, 16.0f / 9, false, {480, 270, 960, 540}, {1340, 760, 100, 50}},
+        // Fitting: wider than the canvas less 20 on each side, it shrinks about the middle.
+        {"too wide, fitted", mid, {}, {3760, 500}, 0, true, {20, 415, 1880, 250}, {1850, 640, 50, 25}},
+        // On the margin it keeps its size; inside it, too.
+        {"on the margin", mid, {}, {1880, 500}, 0, true, {20, 290, 1880, 500}, {1800, 740, 100, 50}},
+        {"inside", mid, {}, {1000, 500}, 0, true, {460, 290, 1000, 500}, {1360, 740, 100, 50}},
+        // Off centre, the anchor stays put: its offset shrinks with it. From the middle down to
+        // its bottom edge is 540, to the margin 520.
+        {"off centre, fitted",
+         mid,
+         {0, -340},
+         {1000, 400},
+         0,
+         true,
+         {960 - 500 * kOffCentre, 20, 1000 * kOffCentre, 400 * kOffCentre},
+         {960 + 400 * kOffCentre, 20 + 350 * kOffCentre, 100 * kOffCentre, 50 * kOffCentre}},
+    };
+    for (const auto& c : cases) {
+        auto& r = addRect(engine, root, c.name, c.anchor, c.anchor, mid, c.position, c.size);
+        r.aspect = c.aspect;
+        r.fitInParent = c.fit;
+        addRect(engine, r.object(), "corner", {1, 1}, {1, 1}, {1, 1}, {}, {100, 50});
+    }
+    for (const auto& c : cases) {
+        const eng::SceneObject* o = engine.find(c.name);
+        expectRect(o->getComponent<eng::UiRect>()->screenRect(), c.expected, c.name);
+        expectRect(o->findChild("corner")->getComponent<eng::UiRect>()->screenRect(), c.child,
+                   std::string(c.name) + ", its child");
+    }
+}
+
 TEST(GridLayout, PlacesActiveChildrenInRowsFromTheStartCorner) {
     struct Case {
         const char* name;
