@@ -702,10 +702,21 @@ protected:
         return ok;
     }
     // Back at the first size, the picture is the pause's first: the same scene, no time gone.
+    // The window manager may hand the window back at its size a moment before the picture drawn
+    // for it shows, so the picture is read again until it matches, within the limit.
     void showsThePauseStart() {
-        if (showsPaused(1280, 720)) {
-            EXPECT_LT(meanDifference(picture_, atStart_), 2.0);
-        }
+        if (!showsPaused(1280, 720)) return;
+        double difference = meanDifference(picture_, atStart_);
+        eventually(
+            [&] {
+                if (difference < 2.0) return true;
+                picture_ = windowPicture(displayName(), window_);
+                if (!pausedPictureFault(picture_, 1280, 720).empty()) return false;
+                difference = meanDifference(picture_, atStart_);
+                return difference < 2.0;
+            },
+            seconds(30));
+        EXPECT_LT(difference, 2.0) << "the picture back at 1280x720 is not the pause's first";
     }
     // Still the player's pause throughout: the game runs on only after P.
     void endPaused() {
