@@ -1,8 +1,7 @@
-// Every screen and panel the player meets, laid out at a portrait, a 16:9 and two ultra-wide
-// window shapes: any two buttons the player can reach stand at least 12 pixels apart, every
-// picture, text and button lies inside the window, the HUD's texts are no smaller in portrait
-// than at 1280x720, and at 32:9 the HUD stays by the play field instead of the window's far
-// corners.
+// Every screen and panel the player meets, laid out at window shapes from portrait to 32:9:
+// any two buttons the player can reach stand at least 12 pixels apart, every picture, text and
+// button lies inside the window, the HUD's texts are no smaller in portrait than at 1280x720,
+// and at the wide shapes the HUD stays by the play field instead of the window's far corners.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +37,9 @@ constexpr float kMinimumGap = 12; // pixels between two buttons
 struct Shape {
     int width, height;
 };
-constexpr Shape kShapes[] = {{720, 1280}, {1280, 720}, {2560, 1080}, {3840, 1080}};
+// Portrait, 16:9, 21:9 and 32:9, then square, 4:3, a tall phone and 16:10.
+constexpr Shape kShapes[] = {{720, 1280},  {1280, 720}, {2560, 1080}, {3840, 1080},
+                             {1000, 1000}, {1024, 768}, {1080, 2400}, {1920, 1200}};
 
 std::string describe(const Rect& r) {
     return "(" + std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
