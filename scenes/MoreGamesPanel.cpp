@@ -34,12 +34,12 @@ struct Layout {
     int rows;
     float nameSize; // the games' names under their icons
 };
-constexpr Layout kLayout{{0, -225}, {1560, 620}, {1440, 300}, 1, 28};
+constexpr Layout kLayout{{0, -220}, {1560, 600}, {1440, 300}, 1, 28};
 
 // The content holder: rows of cells fitted to its height, centred.
 SceneObject& buildContent(eng::Engine& e, SceneObject& box, const Layout& layout) {
     SceneObject& content = child(e, box, "MoreGamesContent");
-    auto& area = rect(content, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, layout.contentSize);
+    auto& area = rect(content, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 25}, layout.contentSize);
     auto& grid = content.addComponent<eng::GridLayout>();
     grid.constraint = eng::GridLayout::Constraint::FixedRowCount;
     grid.constraintCount = layout.rows;

@@ -99,7 +99,7 @@ void buildSocialLinks(eng::Engine& e, SceneObject& main) {
 // The exit question the back key toggles: quit through the platform's quit helper, or stay.
 // It stands in the upper half, above the more-games panel the same key brings up.
 SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
-    SceneObject& exit = titledPanel(e, canvas, game::name::kExitPanel, {1000, 400}, "Leaving already?", {0, 290});
+    SceneObject& exit = titledPanel(e, canvas, game::name::kExitPanel, {1000, 400}, "Leaving already?", {0, 300});
     SceneObject& box = *exit.findChild("Box");
     auto& quit = exit.addComponent<game::GameQuit>();
     labelButton(e, box, game::button::kQuit, {0.5f, 0.5f}, {-190, -60}, {300, 120}, "Quit")

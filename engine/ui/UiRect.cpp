@@ -38,18 +38,19 @@ UiRect::Frame UiRect::frame() const {
     float fit = 1;
     if (fitInParent) {
         // Scaled by fit about the anchor point, each edge must stay inside the parent's rectangle
-        // less the margin; an edge on the anchor's far side of the margin cannot be helped.
+        // less the margin. Only an edge past its bound on the far side of the anchor from it
+        // (reaching out towards that bound) is drawn in by shrinking; one past the bound with
+        // the anchor beyond it too cannot be helped.
         const float m = fitMargin * u;
-        const auto limit = [&fit](float anchor, float edge, float bound) {
-            const float reach = edge - anchor, room = bound - anchor;
-            if (std::abs(reach) > 1e-6f && reach * room > 0 && std::abs(room) < std::abs(reach))
-                fit = std::min(fit, room / reach);
+        const auto limit = [&fit](float anchor, float edge, float bound, float outwards) {
+            const float reach = (edge - anchor) * outwards, room = (bound - anchor) * outwards;
+            if (reach > room && room > 0) fit = std::min(fit, room / reach);
         };
         const Vec2 lo{pivotAt.x - size.x * pivot.x, pivotAt.y - size.y * pivot.y};
-        limit(anchorAt.x, lo.x, p.x + m);
-        limit(anchorAt.x, lo.x + size.x, p.x + p.width - m);
-        limit(anchorAt.y, lo.y, p.y + m);
-        limit(anchorAt.y, lo.y + size.y, p.y + p.height - m);
+        limit(anchorAt.x, lo.x, p.x + m, -1);
+        limit(anchorAt.x, lo.x + size.x, p.x + p.width - m, 1);
+        limit(anchorAt.y, lo.y, p.y + m, -1);
+        limit(anchorAt.y, lo.y + size.y, p.y + p.height - m, 1);
         pivotAt = {anchorAt.x + (pivotAt.x - anchorAt.x) * fit, anchorAt.y + (pivotAt.y - anchorAt.y) * fit};
         size = {size.x * fit, size.y * fit};
     }

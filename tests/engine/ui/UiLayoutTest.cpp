@@ -144,6 +144,9 @@ TEST(UiRect, AKeptShapeAndAFitInTheParentTakeTheirChildrenAlong) {
         // On the margin it keeps its size; inside it, too.
         {"on the margin", mid, {}, {1880, 500}, 0, true, {20, 290, 1880, 500}, {1800, 740, 100, 50}},
         {"inside", mid, {}, {1000, 500}, 0, true, {460, 290, 1000, 500}, {1360, 740, 100, 50}},
+        // Anchored at the top and inside the margin: an edge on the near side of the anchor
+        // needs no room beyond it.
+        {"top, inside", {0.5f, 1}, {0, -300}, {400, 200}, 0, true, {760, 680, 400, 200}, {1060, 830, 100, 50}},
         // Off centre, the anchor stays put: its offset shrinks with it. From the middle down to
         // its bottom edge is 540, to the margin 520.
         {"off centre, fitted",

@@ -169,6 +169,12 @@ std::vector<eng::Button*> reachableButtons(eng::Engine& e) {
     return buttons;
 }
 
+const eng::Canvas* canvasOf(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (const auto* canvas = p->getComponent<eng::Canvas>()) return canvas;
+    return nullptr;
+}
+
 // Pixels high that a text is drawn at.
 float drawnTextSize(const SceneObject& o) {
     const auto* rect = o.getComponent<eng::UiRect>();
@@ -212,6 +218,14 @@ TEST(ScreenLayout, ButtonsStandApartAndEverythingShowsInsideTheWindowAtEveryShap
                 EXPECT_TRUE(r.x >= -slack && r.y >= -slack && r.x + r.width <= window.width + slack &&
                             r.y + r.height <= window.height + slack)
                     << o.name() << " " << describe(r) << " leaves the window";
+                // Where the window's short side is its height and the layout's 1920x1080 fits
+                // whole, nothing shrinks to fit: every piece shows at the canvas's own scale.
+                if (s.width * 9 >= s.height * 16 && rect->rectSize().y > 0) {
+                    const auto* canvas = canvasOf(o);
+                    ASSERT_NE(canvas, nullptr) << o.name();
+                    EXPECT_NEAR(r.height / rect->rectSize().y, canvas->scaleFactor(), 1e-3f)
+                        << o.name() << " " << describe(r) << " is drawn smaller than its canvas";
+                }
             });
         }
     }
