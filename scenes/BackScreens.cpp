@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/screens/ControlsHint.h"
 #include "game/screens/Events.h"
@@ -29,7 +30,7 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
     game::Events& events = buildEvents(e);
     SceneObject& canvas = eng::ui::canvas(e, canvasName);
     SceneObject& box = child(e, canvas, boxName);
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size).fitInParent = true;
     eng::ui::image(box, a.panel);
     SceneObject& heading = child(e, box, "Title");
     rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -45}, {size.x * 0.8f, 110});
@@ -46,7 +47,7 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
 
 void buildHowToPlay(eng::Engine& e) {
     const auto& a = GameAssets::get();
-    SceneObject& box = buildBackScreen(e, "HowToPlayCanvas", "Box", {1700, 900}, N_("How to play"));
+    SceneObject& box = buildBackScreen(e, "HowToPlayCanvas", "Box", {1500, 860}, N_("How to play"));
 
     // Text is not wrapped: each step's words are two short lines.
     const struct {
@@ -57,22 +58,22 @@ void buildHowToPlay(eng::Engine& e) {
     } steps[] = {
         {"StepAim",
          &a.howtoDrag,
-         -380,
+         -340,
          {N_("Press on the string and drag back"), N_("to aim and pull. Let go to shoot!")}},
         {"StepScore",
          &a.howtoTarget,
-         380,
+         340,
          {N_("The centre scores 50 and gives"), N_("two arrows. A miss costs a life.")}},
     };
     for (const auto& s : steps) {
         SceneObject& picture = child(e, box, s.name);
-        rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, 60}, {680, 383});
+        rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, 60}, {620, 349});
         eng::ui::image(picture, *s.picture);
         eng::UiText* lines[2] = {};
         for (int line = 0; line < 2; ++line) {
             SceneObject& words = child(e, box, std::string(s.name) + "Text" + std::to_string(line + 1));
             rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, -205.0f - 60.0f * static_cast<float>(line)},
-                 {620, 60}); // within the inner frame
+                 {600, 60}); // within the inner frame
             lines[line] = &text(words, s.lines[line], 40);
         }
         // The aiming step names the controls of what the player last played with.

@@ -78,7 +78,7 @@ Feedback buildFeedbackTexts(eng::Engine& e, SceneObject& canvas) {
 void buildFirstGameHint(eng::Engine& e, SceneObject& canvas) {
     const auto& a = GameAssets::get();
     SceneObject& hint = child(e, canvas, game::name::kFirstGameHint);
-    rect(hint, {0.5f, 0}, {0.5f, 0}, {120, 80}, {1200, 130});
+    rect(hint, {0.5f, 0}, {0.5f, 0}, {120, 80}, {1200, 130}).fitInParent = true;
     hint.addComponent<eng::UiImage>().sprite = a.panel;
     SceneObject& line = child(e, hint, "Line");
     rect(line, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {1020, 96}); // inside the panel's rim
@@ -95,20 +95,24 @@ Hud buildHud(eng::Engine& e) {
     hud.referenceResolution = {1920, 1080};
     hud.arrowKeysMoveFocus = false; // they aim the bow here; Tab walks the buttons
     stretch(canvas);
+    // The HUD keeps to the play field: in a window wider or taller than 16:9 its corners are
+    // those of the field's 16:9 middle, near the bow and the target, not the window's far ends.
+    SceneObject& field = child(e, canvas, "PlayArea");
+    stretch(field).aspect = 16.0f / 9.0f;
 
-    SceneObject& score = child(e, canvas, game::name::kScoreText);
-    rect(score, {0, 1}, {0, 1}, {40, -30}, {600, 80});
+    SceneObject& score = child(e, field, game::name::kScoreText);
+    rect(score, {0, 1}, {0, 1}, {40, -30}, {400, 80}); // clear of the Menu button in the middle
     auto& scoreText = text(score, "", 56);
     scoreText.alignment = eng::Align::Left;
     scoreText.setFormatted(N_("Score : %d"), "0");
-    SceneObject& arrows = child(e, canvas, game::name::kArrowsText);
-    rect(arrows, {0, 1}, {0, 1}, {40, -110}, {600, 80});
+    SceneObject& arrows = child(e, field, game::name::kArrowsText);
+    rect(arrows, {0, 1}, {0, 1}, {40, -110}, {400, 80});
     auto& arrowsText = text(arrows, "", 56);
     arrowsText.alignment = eng::Align::Left;
     arrowsText.setFormatted(N_("Arrows : %d"), "10");
     // The lives in a row from the right corner, Life1 leftmost: the ones shown close up to the
     // right, so the one heart left after a revive stands in the corner.
-    SceneObject& lives = child(e, canvas, "Lives");
+    SceneObject& lives = child(e, field, "Lives");
     rect(lives, {1, 1}, {1, 1}, {-60, -30}, {280, 80});
     auto& row = lives.addComponent<eng::GridLayout>();
     row.cellSize = {80, 80};
@@ -121,12 +125,12 @@ Hud buildHud(eng::Engine& e) {
         rect(life, {1, 1}, {1, 1}, {}, {80, 80});
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
-    eng::Button& menu = labelButton(e, canvas, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, game::label::kMenu);
+    eng::Button& menu = labelButton(e, field, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, game::label::kMenu);
     // The pause for the mouse and a finger, beside the menu control; it hides and shows with it
     // (the game flow hides the menu control when a game ends).
     labelButton(e, menu.object(), game::button::kPause, {1, 0.5f}, {120, 0}, {180, 90}, game::label::kPause)
         .addListener([&e] { game::PauseScreen::pause(e); });
-    SceneObject& best = child(e, canvas, game::name::kBestText);
+    SceneObject& best = child(e, field, game::name::kBestText);
     rect(best, {1, 1}, {1, 1}, {-60, -120}, {600, 70}); // under the lives
     auto& bestShown = text(best, "", 48);
     bestShown.alignment = eng::Align::Right;
@@ -142,10 +146,10 @@ namespace {
 void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video) {
     const auto& a = GameAssets::get();
     SceneObject& screen = child(e, box, "VideoImage");
-    rect(screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 450});
+    rect(screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {800, 450});
     video.rawImage = &screen.addComponent<eng::RawImage>();
     SceneObject& mask = child(e, box, "MaskImage");
-    rect(mask, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {860, 484});
+    rect(mask, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {860, 484});
     video.maskImage = &eng::ui::image(mask, a.videoFrame);
     // The offer's words go with the mask, which hides with the popup (the popup's own images
     // are only disabled, their objects stay active).
@@ -153,7 +157,7 @@ void buildPopupVideo(eng::Engine& e, SceneObject& box, game::StreamVideo& video)
     rect(ask, {0.5f, 1}, {0.5f, 0}, {0, 20}, {880, 90}); // within the popup's inner frame
     text(ask, N_("Out of lives! Watch a video to go on?"), 52);
     SceneObject& spinner = child(e, box, "LoadingIndicator");
-    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {140, 140});
+    rect(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {140, 140});
     video.loadingIndicatorImage = &eng::ui::image(spinner, a.spinner);
     spinner.addComponent<game::LoadingCircle>();
 }
@@ -177,19 +181,21 @@ void buildVideoPopup(eng::Engine& e, SceneObject& canvas, game::Ads& ads) {
     video.modalPanel = &popup.addComponent<eng::ModalPanel>();
 
     SceneObject& box = child(e, popup, "WatchVideoPopupImage");
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 900});
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1150, 960}).fitInParent = true;
     video.watchVideoPopupImage = &eng::ui::image(box, a.panel);
     buildPopupVideo(e, box, video);
 
     SceneObject& title = child(e, box, "GameTitle");
-    rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -228}, {640, 80});
+    // The promoted game's row between the video and the offer's answers, apart from both: the
+    // store button stands well clear of "Watch now" below it.
+    rect(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {-130, -215}, {640, 80});
     video.gameTitle = &text(title, "", 44);
     video.videoPromoButton =
-        &labelButton(e, box, game::button::kVideoPromo, {0.5f, 0.5f}, {330, -228}, {240, 90}, N_("Get it"));
+        &labelButton(e, box, game::button::kVideoPromo, {0.5f, 0.5f}, {330, -215}, {240, 86}, N_("Get it"));
 
-    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 135}, {340, 100}, N_("No thanks"));
+    eng::Button& no = labelButton(e, box, "NoThanks", {0.5f, 0}, {-220, 140}, {340, 100}, N_("No thanks"));
     no.addListener(bindWeak(ads, &game::Ads::endTheGame));
-    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 135}, {340, 100}, N_("Watch now"));
+    eng::Button& yes = labelButton(e, box, "WatchNow", {0.5f, 0}, {220, 140}, {340, 100}, N_("Watch now"));
     yes.addListener(bindWeak(ads, &game::Ads::continueGamePlay));
     video.noThanks = &no;
     video.watchNow = &yes;
@@ -244,7 +250,7 @@ SceneObject& buildScorePanel(eng::Engine& e, SceneObject& canvas, game::GameMana
     stretch(dark);
     dark.addComponent<eng::UiImage>().sprite = a.darkOverlay;
     SceneObject& box = child(e, scorePanel, "PanelBox");
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 640});
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 640}).fitInParent = true;
     box.addComponent<eng::UiImage>().sprite = a.panel;
     SceneObject& title = child(e, box, "Title");
     rect(title, {0.5f, 1}, {0.5f, 1}, {0, -40}, {540, 100}); // clear of the promotion button

@@ -35,7 +35,7 @@ struct Layout {
     int rows;
     float nameSize; // the games' names under their icons
 };
-constexpr Layout kLayout{{0, -240}, {1560, 560}, {1440, 300}, 1, 22};
+constexpr Layout kLayout{{0, -220}, {1560, 600}, {1440, 300}, 1, 28};
 
 // The content holder: rows of cells fitted to its height, centred.
 SceneObject& buildContent(eng::Engine& e, SceneObject& box, const Layout& layout) {
@@ -48,6 +48,8 @@ SceneObject& buildContent(eng::Engine& e, SceneObject& box, const Layout& layout
     auto& fit = content.addComponent<game::UIFlexibleGridController>();
     fit.rt = &area;
     fit.glg = &grid;
+    // The games are buttons: 12 pixels apart even in a portrait window, where the box shrinks.
+    fit.cellGap = 30;
     return content;
 }
 
@@ -103,7 +105,7 @@ game::More_Games& buildMoreGamesPanel(eng::Engine& e, SceneObject& canvas, Scene
     // stays within reach, and the key keeps its swap (More_Games).
     panel.addComponent<eng::ModalPanel>().keepsPanelsBeneath = true;
     SceneObject& box = child(e, panel, "Box");
-    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, layout.boxPosition, layout.boxSize);
+    rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, layout.boxPosition, layout.boxSize).fitInParent = true;
     eng::ui::image(box, a.panel);
     SceneObject& heading = child(e, box, "Title");
     rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -30}, {layout.boxSize.x * 0.8f, 90});

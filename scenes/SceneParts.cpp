@@ -11,6 +11,7 @@
 #include "engine/ui/ModalPanel.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/Names.h"
 #include "game/screens/DesktopSettings.h"
@@ -69,7 +70,7 @@ SceneObject& titledPanel(eng::Engine& e, SceneObject& parent, const char* name, 
     eng::ui::stretch(dark);
     eng::ui::image(dark, a.darkOverlay);
     SceneObject& box = eng::ui::child(e, p, "Box");
-    eng::ui::rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
+    eng::ui::rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size).fitInParent = true;
     eng::ui::image(box, a.panel);
     SceneObject& heading = eng::ui::child(e, box, "Title");
     eng::ui::rect(heading, {0.5f, 1}, {0.5f, 1}, {0, -50}, {size.x * 0.8f, 100});
@@ -124,10 +125,10 @@ void buildPauseScreen(eng::Engine& e) {
     stretch(shade);
     eng::ui::image(shade, nullptr).color = {0, 0, 0, 0.55f};
     SceneObject& words = child(e, screen, "Paused");
-    rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {1200, 160});
+    rect(words, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {1000, 160});
     text(words, N_("Paused"), 120);
     SceneObject& hint = child(e, screen, "Hint");
-    rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1200, 80});
+    rect(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {1000, 80});
     text(hint, "", 48); // PauseScreen names the pause key
     // The mouse's and a finger's way on, or out; the keys start on Resume.
     eng::Button& resume =

@@ -23,7 +23,7 @@ namespace scenes {
 
 namespace {
 
-constexpr float kControlHeight = 80;
+constexpr float kControlHeight = 60;
 constexpr float kWordsSize = 46;
 
 // A row: its words on the left; the control goes on its right.
@@ -160,7 +160,7 @@ SceneObject& buildSettingsPanel(eng::Engine& e, SceneObject& canvas) {
     keyRow(e, box, panel, b::kAimDownKey, t::kAimDown, game::Action::AimDown);
     keyRow(e, box, panel, b::kDrawKey, t::kDraw, game::Action::Draw);
     keyRow(e, box, panel, b::kPauseKey, t::kPause, game::Action::Pause);
-    eng::Button& done = labelButton(e, box, b::kCloseSettings, {0.5f, 0}, {0, 150}, {260, 100}, t::kDone);
+    eng::Button& done = labelButton(e, box, b::kCloseSettings, {0.5f, 0}, {0, 150}, {260, 80}, t::kDone);
     done.addListener(bindWeak(p, [](SceneObject& self) { self.setActive(false); }));
     panel.done = &done;
     panel.title = box.findChild("Title")->getComponent<eng::UiRect>();

@@ -7,6 +7,7 @@
 #include "engine/ui/ModalPanel.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/ads/AdUnits.h"
 #include "game/ads/GameStartup.h"
@@ -30,6 +31,12 @@ namespace scenes {
 
 namespace {
 
+// The bottom row: three round controls from each lower corner, kRowSize units wide with 30
+// between them, so the six keep their gaps in a window only 1080 units wide (portrait, 1:1).
+constexpr float kRowSize = 140;
+constexpr float kRowY = 120;
+constexpr float kRowX[] = {115, 285, 455}; // centres, from the nearer side
+
 // Shows panel when the control is pressed, if the panel is still there.
 void opens(eng::Button& control, SceneObject& panel, bool active) {
     control.addListener(bindWeak(panel, [active](SceneObject& p) { p.setActive(active); }));
@@ -47,7 +54,7 @@ SceneObject& buildMainMenu(eng::Engine& e, SceneObject& canvas, game::Events& ev
     SceneObject& main = child(e, canvas, "MainMenu");
     stretch(main);
     SceneObject& banner = child(e, main, "TitleBanner");
-    rect(banner, {0.5f, 1}, {0.5f, 1}, {0, -60}, {1200, 300});
+    rect(banner, {0.5f, 1}, {0.5f, 1}, {0, -60}, {1200, 300}).fitInParent = true;
     eng::ui::image(banner, a.titleBanner);
     SceneObject& title = child(e, banner, "Title");
     stretch(title);
@@ -70,8 +77,9 @@ void buildSoundSwitch(eng::Engine& e, SceneObject& main) {
     stretch(holder);
     auto& volume = holder.addComponent<game::VolumeManager>();
     volume.bubblePop = a.click;
-    eng::Button& on = iconButton(e, holder, game::button::kSoundOn, {0, 0}, {120, 120}, 150, a.iconSoundOn);
-    eng::Button& off = iconButton(e, holder, game::button::kSoundOff, {0, 0}, {120, 120}, 150, a.iconSoundOff);
+    eng::Button& on = iconButton(e, holder, game::button::kSoundOn, {0, 0}, {kRowX[0], kRowY}, kRowSize, a.iconSoundOn);
+    eng::Button& off =
+        iconButton(e, holder, game::button::kSoundOff, {0, 0}, {kRowX[0], kRowY}, kRowSize, a.iconSoundOff);
     on.addListener(bindWeak(volume, &game::VolumeManager::muteVolume));
     off.addListener(bindWeak(volume, &game::VolumeManager::unmuteVolume));
     volume.volumeGO = &on.object();
@@ -83,16 +91,16 @@ void buildSocialLinks(eng::Engine& e, SceneObject& main) {
     SceneObject& social = child(e, main, "Social");
     stretch(social);
     auto& links = social.addComponent<game::FacebookTwitter>();
-    iconButton(e, social, game::button::kFacebook, {1, 0}, {-300, 120}, 150, a.iconShareA)
+    iconButton(e, social, game::button::kFacebook, {1, 0}, {-kRowX[1], kRowY}, kRowSize, a.iconShareA)
         .addListener(bindWeak(links, &game::FacebookTwitter::facebook));
-    iconButton(e, social, game::button::kTwitter, {1, 0}, {-120, 120}, 150, a.iconShareB)
+    iconButton(e, social, game::button::kTwitter, {1, 0}, {-kRowX[0], kRowY}, kRowSize, a.iconShareB)
         .addListener(bindWeak(links, &game::FacebookTwitter::twitter));
 }
 
 // The exit question the back key toggles: quit through the platform's quit helper, or stay.
 // It stands in the upper half, above the more-games panel the same key brings up.
 SceneObject& buildExitPanel(eng::Engine& e, SceneObject& canvas) {
-    SceneObject& exit = titledPanel(e, canvas, game::name::kExitPanel, {1000, 400}, N_("Leaving already?"), {0, 280});
+    SceneObject& exit = titledPanel(e, canvas, game::name::kExitPanel, {1000, 400}, N_("Leaving already?"), {0, 300});
     SceneObject& box = *exit.findChild("Box");
     auto& quit = exit.addComponent<game::GameQuit>();
     labelButton(e, box, game::button::kQuit, {0.5f, 0.5f}, {-190, -60}, {300, 120}, N_("Quit"))
@@ -142,15 +150,23 @@ void buildStartPage(eng::Engine& e) {
     buildSocialLinks(e, main);
     // The panels the game adds close with the back key, as their own last control does.
     SceneObject& rateUs = buildRateUsPanel(e, canvas);
-    opens(iconButton(e, main, game::button::kRateUs, {0, 0}, {300, 120}, 150, a.iconStar), rateUs, true);
+    opens(iconButton(e, main, game::button::kRateUs, {0, 0}, {kRowX[1], kRowY}, kRowSize, a.iconStar), rateUs, true);
     backCloses(rateUs, game::button::kCloseRateUs);
     SceneObject& settings = buildSettingsPanel(e, canvas);
-    opens(iconButton(e, main, game::button::kSettings, {0, 0}, {480, 120}, 150, a.iconSettings), settings, true);
+    opens(iconButton(e, main, game::button::kSettings, {0, 0}, {kRowX[2], kRowY}, kRowSize, a.iconSettings), settings,
+          true);
+    // The more-games panel's shade lies beneath the exit question the back key shows with it,
+    // which stands bright over the panel; opened from the menu, the panel dims the menu.
+    SceneObject& moreShade = child(e, canvas, "MoreGamesShade");
+    stretch(moreShade);
+    eng::UiImage& moreShadePicture = eng::ui::image(moreShade, a.darkOverlay);
+    moreShadePicture.setEnabled(false);
     SceneObject& exit = buildExitPanel(e, canvas);
     canvas.addComponent<game::StartPage>().exitPanel = &exit;
     game::More_Games& moreGames = buildMoreGamesPanel(e, canvas, main);
+    moreGames.moreGamesPanel->getComponent<eng::ModalPanel>()->shadeBeneath = &moreShadePicture;
     // Opens the studio's other games over the menu; Back (or the back key) returns.
-    iconButton(e, main, game::button::kMoreGames, {0.5f, 0}, {0, 120}, 150, a.iconMore)
+    iconButton(e, main, game::button::kMoreGames, {1, 0}, {-kRowX[2], kRowY}, kRowSize, a.iconMore)
         .addListener(bindWeak(moreGames, [](game::More_Games& m) {
             m.playBubblePop();
             if (m.moreGamesPanel) m.moreGamesPanel->setActive(true);

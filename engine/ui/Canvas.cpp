@@ -51,14 +51,24 @@ bool inside(const SceneObject& o, const SceneObject& ancestor) {
 float Canvas::scaleFactor() const {
     const Screen& s = engine().screen();
     if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    const float widthRatio = static_cast<float>(s.width) / referenceResolution.x;
+    const float heightRatio = static_cast<float>(s.height) / referenceResolution.y;
+    // What the window's shape and size ask for.
+    float fromScreen = 1;
+    switch (scaleMode) {
+    case ScaleMode::ShortSide:
+        fromScreen =
+            static_cast<float>(std::min(s.width, s.height)) / std::min(referenceResolution.x, referenceResolution.y);
+        break;
+    case ScaleMode::FitReference: fromScreen = std::min(widthRatio, heightRatio); break;
+    case ScaleMode::Blend:
+        fromScreen = std::exp(std::lerp(std::log(widthRatio), std::log(heightRatio), matchWidthOrHeight));
+        break;
+    }
     // The player's UI size scales whatever the screen's shape gives.
     const float uiScale = s.uiScale > 0 ? s.uiScale : 1;
-    if (expand)
-        return uiScale * std::min(static_cast<float>(s.width) / referenceResolution.x,
-                                  static_cast<float>(s.height) / referenceResolution.y);
-    const float logW = std::log(static_cast<float>(s.width) / referenceResolution.x);
-    const float logH = std::log(static_cast<float>(s.height) / referenceResolution.y);
-    return uiScale * std::exp(std::lerp(logW, logH, matchWidthOrHeight));
+    // Readable in any window: never smaller than the least size.
+    return uiScale * std::max(fromScreen, minimumScale);
 }
 
 Rect Canvas::screenRect() const {

@@ -22,11 +22,25 @@ class ModalPanel;
 
 class Canvas : public ComponentOf<Canvas> {
 public:
+    // How the scale follows the screen.
+    enum class ScaleMode {
+        // The screen's short side against the reference's: a window of any shape shows the
+        // layout at the size its height gives at 16:9, so a portrait or an ultra-wide window is
+        // as readable as a landscape one of the same short side. The canvas is then at least
+        // the reference's short side in units each way; what is wider than that fits itself in
+        // (UiRect::fitInParent) or is anchored to a side.
+        ShortSide,
+        // The whole reference layout fits inside: the side that is the shorter for it decides.
+        FitReference,
+        // The width and height ratios blended in log space by matchWidthOrHeight.
+        Blend,
+    };
     Vec2 referenceResolution{1920, 1080}; // the screen size the layout was made for
-    float matchWidthOrHeight = 0.5f;      // 0: follow the width, 1: follow the height
-    // The whole reference layout fits inside any screen shape: the scale follows whichever side
-    // is the shorter for the layout, so nothing is cut (matchWidthOrHeight then does not count).
-    bool expand = true;
+    ScaleMode scaleMode = ScaleMode::ShortSide;
+    float matchWidthOrHeight = 0.5f; // Blend: 0 follows the width, 1 the height
+    // Screen pixels per canvas unit at the least, whatever the window's size: a 40-unit label
+    // stays 20 pixels high in a small window. (Panels then fit by shrinking, UiRect::fitInParent.)
+    float minimumScale = 0.5f;
     bool modal = false; // while active, presses start on no other canvas (a full-window ad)
     // The canvas's answer to the back key, called in the input step of the frame the key goes
     // down; nothing else then sees the key (its release neither). A modal canvas answers while it
@@ -41,9 +55,9 @@ public:
     // here and keeps Tab and Return.
     bool arrowKeysMoveFocus = true;
 
-    // Screen pixels per canvas unit: the smaller of the width and height ratios to the
-    // reference when expanding, else the two blended in log space by matchWidthOrHeight; times
-    // the player's UI size (Screen::uiScale).
+    // Screen pixels per canvas unit, as scaleMode gives it from the screen, never below
+    // minimumScale, times the player's UI size (Screen::uiScale). Every size the canvas lays
+    // out and draws comes from this one factor.
     float scaleFactor() const;
     // The whole screen, in pixels.
     Rect screenRect() const;

@@ -7,8 +7,11 @@
 #include <functional>
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace eng {
+
+class UiImage;
 
 class ModalPanel : public ComponentOf<ModalPanel> {
 public:
@@ -19,6 +22,13 @@ public:
     // True: the open panels beneath this one stay within reach too, down to the first that does
     // not keep them (a panel shown together with another one); the rest of the canvas does not.
     bool keepsPanelsBeneath = false;
+    // A shade of the panel's own that lies elsewhere in the canvas, drawn before it: shown while
+    // the panel is up, hidden while it is not. It dims what is beneath the panel yet not the
+    // panels drawn between the two (one the panel is shown together with).
+    Handle<UiImage> shadeBeneath;
+
+    void onEnabled() override;
+    void onDisabled() override;
 };
 
 } // namespace eng

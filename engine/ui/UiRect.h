@@ -20,6 +20,15 @@ public:
     Vec2 pivot{0.5f, 0.5f};     // 0..1 of this rectangle: the point anchoredPosition places
     Vec2 anchoredPosition;      // pivot's offset from the anchor point, canvas units
     Vec2 sizeDelta{100, 100};   // size beyond the anchors' span, canvas units
+    // When above 0, the rectangle keeps this width-to-height shape: the largest such rectangle
+    // inside the one the anchors and size give, centred on it (a part of the screen that must
+    // keep the play field's shape, whatever the window's).
+    float aspect = 0;
+    // The rectangle (its children with it) shrinks, never grows, about its anchor point until it
+    // lies within its parent's rectangle less fitMargin canvas units on each side: a box laid out
+    // for a wide screen still shows whole in a narrow or a small one, its parts in proportion.
+    bool fitInParent = false;
+    float fitMargin = 20;
 
     // The rectangle on screen in pixels (origin bottom-left).
     Rect screenRect() const;

@@ -43,7 +43,7 @@ void UIFlexibleGridController::updateCellSizes() {
     }
     if (keepAspectRatio) h = w * cellAspectRatio;
     glg->cellSize = {h / 1.25f, h - 13};
-    glg->spacing = {10, 10};
+    glg->spacing = {cellGap, cellGap};
 }
 
 std::string UIFlexibleGridController::objectPathName(const eng::SceneObject& t) {

@@ -1,6 +1,6 @@
 // Fits the more-games grid's cells to its rectangle once, when first enabled: a cell as tall
 // as the rectangle's height shared by the constraint count (less 13 units for the name), and
-// as wide as that height / 1.25, 10 units apart.
+// as wide as that height / 1.25, cellGap units apart.
 #pragma once
 
 #include <string>
@@ -21,6 +21,7 @@ public:
     bool scaleOnlyOnStartup = true;
     bool keepAspectRatio = false; // the height follows from the width and cellAspectRatio
     bool keepSpacingZero = true;  // false: the sizes are cut to whole numbers
+    float cellGap = 10;           // units between two cells, across and down
 
     void onFirstEnabled() override;
 

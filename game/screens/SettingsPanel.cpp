@@ -72,9 +72,12 @@ void SettingsPanel::layout(bool always) {
     twoColumns_ = fit(two) >= fit(one);
     const eng::Vec2 size = twoColumns_ ? two : one;
     frame->sizeDelta = size;
-    // A little room to spare at the screen's edges; a tall screen's one column grows, up to twice
-    // its size, so its words are as large as the screen allows.
-    const float scale = std::min(kMostGrowth, fit(size * 1.02f));
+    // The box's own room to spare at the screen's edges (its fitMargin); a tall
+    // screen's one column grows, up to twice its size, so its words are as large as the screen
+    // allows, while two columns keep the canvas's own size where they fit.
+    const float spare = 2 * frame->fitMargin;
+    const float room = fit(size + eng::Vec2{spare, spare});
+    const float scale = twoColumns_ ? std::min(1.0f, room) : std::min(kMostGrowth, room);
     frame->object().setLocalScale({scale, scale, 1});
     const float rowsFrom = topFrame * size.y + titleRoom; // below the box's top
     if (eng::UiRect* heading = title.get()) {

@@ -32,7 +32,7 @@ public:
     float rowWidth = 780, rowHeight = 100, columnGap = 60, margin = 120;
     // The panel picture's frame at the top and at the bottom, shares of the box's height; the
     // room the title takes below the top one and the Done button above the bottom one.
-    float topFrame = 0.06f, bottomFrame = 0.09f, titleRoom = 80, doneRoom = 120;
+    float topFrame = 0.06f, bottomFrame = 0.09f, titleRoom = 64, doneRoom = 120;
 
     // The back key's answer.
     void back();

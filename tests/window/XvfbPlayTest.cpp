@@ -4,8 +4,9 @@
 // the window, SIGTERM and the loss of the display end the run with its final state written, a
 // second window on the same data folder is refused, a window resized to other shapes keeps
 // the whole play field in view, the HUD's pause button pauses and the pause screen's buttons
-// answer, and a paused window is drawn again at every shape it takes.
-// Needs Xvfb and xdotool (tools/setup.sh installs them); skipped without them.
+// answer, and a paused window is drawn again at every shape it takes, fullscreen too under a
+// window manager. Needs Xvfb and xdotool (tools/setup.sh installs them; skipped without them)
+// and, for fullscreen, openbox (installed there too).
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -724,12 +725,57 @@ double meanDifference(const Picture& a, const Picture& b) {
     return sum / static_cast<double>(std::max<std::size_t>(a.rgb.size(), 1));
 }
 
+// Whether a window manager runs on the display (it names its check window on the root).
+bool windowManaged(const std::string& displayName) {
+    Display* d = XOpenDisplay(displayName.c_str());
+    if (!d) return false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    bool managed = false;
+    if (check != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
+                               &data) == Success) {
+            managed = count == 1;
+            if (data) XFree(data);
+        }
+    }
+    XCloseDisplay(d);
+    return managed;
+}
+
 // Paused by the player, the window is drawn again whenever the system asks: resized to 32:9
-// and back, it shows the paused scene filling it each time, and back at its first size the
-// picture is the one of the pause's start (no game time has passed).
+// and back, and switched to fullscreen and back, it shows the paused scene filling it each
+// time, and back at its first size the picture is the one of the pause's start (no game time
+// has passed).
 class XvfbPausedTest : public XvfbPlayTest {
 protected:
     std::string displaySize() const override { return "3840x1440x24"; }
+
+    // Fullscreen is the window manager's to grant: without one X keeps the window's size while
+    // SDL takes it as fullscreen. Openbox (tools/setup.sh installs it) runs on the test's own
+    // display, with no session manager and none of the machine's settings.
+    void startWindowManager() {
+        const fs::path openbox = onPath("openbox");
+        ASSERT_FALSE(openbox.empty()) << "needs openbox (tools/setup.sh installs it)";
+        auto env = displayEnv();
+        env.emplace_back("HOME", dir.path().string());
+        const ChildSpec spec{{openbox.string(), "--sm-disable"}, env, dir.path(), dir.path() / "openbox.txt"};
+        // On a loaded machine its first connection can fail: it is started again then.
+        int starts = 0;
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (!windowManager_ || (windowManager_->wait(seconds(0)) && starts < 5)) {
+                    windowManager_ = std::make_unique<Child>(spec);
+                    ++starts;
+                }
+                return windowManaged(displayName());
+            },
+            seconds(30)))
+            << "openbox did not take the display in " << starts << " starts: " << readFile(dir.path() / "openbox.txt");
+    }
 
     // Starts a game, pauses it with P and checks the pause's first picture.
     void startPaused() {
@@ -758,10 +804,21 @@ protected:
         return ok;
     }
     // Back at the first size, the picture is the pause's first: the same scene, no time gone.
+    // The window manager may hand the window back at its size a moment before the picture drawn
+    // for it shows, so the picture is read again until it matches, within the limit.
     void showsThePauseStart() {
-        if (showsPaused(1280, 720)) {
-            EXPECT_LT(meanDifference(picture_, atStart_), 2.0);
-        }
+        if (!showsPaused(1280, 720)) return;
+        double difference = meanDifference(picture_, atStart_);
+        eventually(
+            [&] {
+                if (difference < 2.0) return true;
+                picture_ = windowPicture(displayName(), window_);
+                if (!pausedPictureFault(picture_, 1280, 720).empty()) return false;
+                difference = meanDifference(picture_, atStart_);
+                return difference < 2.0;
+            },
+            seconds(30));
+        EXPECT_LT(difference, 2.0) << "the picture back at 1280x720 is not the pause's first";
     }
     // Still the player's pause throughout: the game runs on only after P.
     void endPaused() {
@@ -770,6 +827,7 @@ protected:
         EXPECT_EQ(game_->wait(seconds(90)), 128 + SIGTERM) << readFile(dir.path() / "game.txt");
     }
 
+    std::unique_ptr<Child> windowManager_; // before the game: it goes after it
     std::unique_ptr<Child> game_;
     std::string window_;
     Picture picture_, atStart_;
@@ -780,6 +838,16 @@ TEST_F(XvfbPausedTest, APausedWindowIsDrawnAgainWhenResized) {
     xdotool({"windowsize", "--sync", window_, "3840", "1080"});
     showsPaused(3840, 1080);
     xdotool({"windowsize", "--sync", window_, "1280", "720"});
+    showsThePauseStart();
+    endPaused();
+}
+
+TEST_F(XvfbPausedTest, APausedWindowIsDrawnAgainInAndOutOfFullscreen) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    ASSERT_NO_FATAL_FAILURE(startPaused());
+    xdotool({"key", "--window", window_, "F11"});
+    showsPaused(3840, 1440);
+    xdotool({"key", "--window", window_, "F11"});
     showsThePauseStart();
     endPaused();
 }

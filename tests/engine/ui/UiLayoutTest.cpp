@@ -20,34 +20,49 @@ void expectRect(const Rect& actual, const Rect& expected, const std::string& wha
     EXPECT_NEAR(actual.height, expected.height, 1e-3f) << what;
 }
 
-TEST(Canvas, ScaleFactorFitsTheLayoutOrBlendsWidthAndHeightRatios) {
+TEST(Canvas, ScaleFactorFollowsTheShortSideFitsTheLayoutOrBlendsAndKeepsItsMinimum) {
+    using Mode = eng::Canvas::ScaleMode;
     struct Case {
         int width, height;
-        bool expand;
-        float match, scale;
+        Mode mode;
+        float match, minimum, scale;
     };
     const Case cases[] = {
-        // Expanding: the reference layout fits whole; the shorter side for it decides.
-        {1920, 1080, true, 0.5f, 1},
-        {3840, 2160, true, 0.5f, 2},
-        {960, 2160, true, 0.5f, 0.5f},
-        {4320, 1080, true, 0.5f, 1},
-        {640, 360, true, 0.5f, 1.0f / 3},
+        // The short side against the reference's 1080: portrait as landscape, ultra-wide as 16:9.
+        {1920, 1080, Mode::ShortSide, 0.5f, 0, 1},
+        {1280, 720, Mode::ShortSide, 0.5f, 0, 2.0f / 3},
+        {720, 1280, Mode::ShortSide, 0.5f, 0, 2.0f / 3},
+        {3840, 1080, Mode::ShortSide, 0.5f, 0, 1},
+        {1080, 1080, Mode::ShortSide, 0.5f, 0, 1},
+        // The least size: on it, below it and above it.
+        {540, 960, Mode::ShortSide, 0.5f, 0.5f, 0.5f},
+        {360, 640, Mode::ShortSide, 0.5f, 0.5f, 0.5f},
+        {640, 360, Mode::ShortSide, 0.5f, 0.5f, 0.5f},
+        {720, 1280, Mode::ShortSide, 0.5f, 0.5f, 2.0f / 3},
+        {640, 360, Mode::FitReference, 0.5f, 0.5f, 0.5f},
+        // Fitting the whole layout: the shorter side for it decides.
+        {1920, 1080, Mode::FitReference, 0.5f, 0, 1},
+        {3840, 2160, Mode::FitReference, 0.5f, 0, 2},
+        {960, 2160, Mode::FitReference, 0.5f, 0, 0.5f},
+        {4320, 1080, Mode::FitReference, 0.5f, 0, 1},
+        {640, 360, Mode::FitReference, 0.5f, 0, 1.0f / 3},
         // Blending, in log space.
-        {1920, 1080, false, 0.5f, 1},
-        {960, 2160, false, 0.5f, 1},
-        {960, 2160, false, 0, 0.5f},
-        {960, 2160, false, 1, 2},
+        {1920, 1080, Mode::Blend, 0.5f, 0, 1},
+        {960, 2160, Mode::Blend, 0.5f, 0, 1},
+        {960, 2160, Mode::Blend, 0, 0, 0.5f},
+        {960, 2160, Mode::Blend, 1, 0, 2},
     };
     eng::Engine engine;
     auto& canvas = engine.createObject("UICanvas").addComponent<eng::Canvas>();
     for (const auto& c : cases) {
         engine.screen().width = c.width;
         engine.screen().height = c.height;
-        canvas.expand = c.expand;
+        canvas.scaleMode = c.mode;
         canvas.matchWidthOrHeight = c.match;
+        canvas.minimumScale = c.minimum;
         EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f)
-            << c.width << "x" << c.height << (c.expand ? " expanding" : " match ") << c.match;
+            << c.width << "x" << c.height << " mode " << static_cast<int>(c.mode) << " match " << c.match << " minimum "
+            << c.minimum;
     }
 }
 
@@ -99,6 +114,61 @@ TEST(UiRect, ScreenRectFollowsAnchorsPivotAndCanvasScale) {
             expectRect(o->getComponent<eng::UiRect>()->screenRect(), pass == 0 ? c.at1920 : c.at3840,
                        std::string(c.name) + " at " + std::to_string(engine.screen().width));
         }
+    }
+}
+
+// A rectangle with an aspect keeps that shape, the largest inside its free rectangle, centred;
+// one that fits its parent shrinks with its children about its anchor until it lies within
+// the margin, and never grows. Measured on a 1920x1080 canvas at scale 1.
+TEST(UiRect, AKeptShapeAndAFitInTheParentTakeTheirChildrenAlong) {
+    eng::Engine engine;
+    engine.screen().width = 1920;
+    engine.screen().height = 1080;
+    auto& root = engine.createObject("UICanvas");
+    root.addComponent<eng::Canvas>();
+    const Vec2 mid{0.5f, 0.5f};
+    constexpr float kOffCentre = 520.0f / 540.0f;
+    struct Case {
+        const char* name;
+        Vec2 anchor, position, size;
+        float aspect;
+        bool fit;
+        Rect expected, child; // the child: 100x50 at the rectangle's top right corner
+    };
+    const Case cases[] = {
+        // Wider than 16:9: narrowed about the middle; taller: shortened.
+        {"wide, kept 16:9", mid, {}, {1920, 540}, 16.0f / 9, false, {480, 270, 960, 540}, {1340, 760, 100, 50}},
+        {"tall, kept 16:9", mid, {}, {960, 1080}, 16.0f / 9, false, {480, 270, 960, 540}, {1340, 760, 100, 50}},
+        // Fitting: wider than the canvas less 20 on each side, it shrinks about the middle.
+        {"too wide, fitted", mid, {}, {3760, 500}, 0, true, {20, 415, 1880, 250}, {1850, 640, 50, 25}},
+        // On the margin it keeps its size; inside it, too.
+        {"on the margin", mid, {}, {1880, 500}, 0, true, {20, 290, 1880, 500}, {1800, 740, 100, 50}},
+        {"inside", mid, {}, {1000, 500}, 0, true, {460, 290, 1000, 500}, {1360, 740, 100, 50}},
+        // Anchored at the top and inside the margin: an edge on the near side of the anchor
+        // needs no room beyond it.
+        {"top, inside", {0.5f, 1}, {0, -300}, {400, 200}, 0, true, {760, 680, 400, 200}, {1060, 830, 100, 50}},
+        // Off centre, the anchor stays put: its offset shrinks with it. From the middle down to
+        // its bottom edge is 540, to the margin 520.
+        {"off centre, fitted",
+         mid,
+         {0, -340},
+         {1000, 400},
+         0,
+         true,
+         {960 - 500 * kOffCentre, 20, 1000 * kOffCentre, 400 * kOffCentre},
+         {960 + 400 * kOffCentre, 20 + 350 * kOffCentre, 100 * kOffCentre, 50 * kOffCentre}},
+    };
+    for (const auto& c : cases) {
+        auto& r = addRect(engine, root, c.name, c.anchor, c.anchor, mid, c.position, c.size);
+        r.aspect = c.aspect;
+        r.fitInParent = c.fit;
+        addRect(engine, r.object(), "corner", {1, 1}, {1, 1}, {1, 1}, {}, {100, 50});
+    }
+    for (const auto& c : cases) {
+        const eng::SceneObject* o = engine.find(c.name);
+        expectRect(o->getComponent<eng::UiRect>()->screenRect(), c.expected, c.name);
+        expectRect(o->findChild("corner")->getComponent<eng::UiRect>()->screenRect(), c.child,
+                   std::string(c.name) + ", its child");
     }
 }
 

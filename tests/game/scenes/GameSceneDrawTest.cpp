@@ -122,5 +122,34 @@ TEST(GameSceneDraw, TheFlagsStringReachesTheTopEdgeAtEveryShape) {
     }
 }
 
+// An ultra-wide window keeps the ground: the background, cropped at top and bottom to cover
+// the wide view, still shows the grass along the window's bottom, as at 16:9 (the mean colour
+// of the bottom tenth, against 16:9's; hills or sky there differ by far more).
+TEST(GameSceneDraw, TheGroundStaysInViewAt32By9) {
+    eng::Log::setStderrEnabled(false);
+    const auto bottomColour = [](int width, int height) {
+        RenderWorld w(width, height, 0, 0, kSourceAssets);
+        scenes::registerScenes(w.engine);
+        w.engine.loadScene(game::kGameScene);
+        for (int i = 0; i < 3; ++i) w.frame();
+        EXPECT_TRUE(eng::saveScreenshot(w.sdl, shotPath(("ground-" + std::to_string(width)).c_str())));
+        long r = 0, g = 0, b = 0, n = 0;
+        // Every 16th pixel of the bottom tenth, clear of the shadows' and trees' single spots.
+        for (int y = height - height / 10; y < height; y += 4)
+            for (int x = 0; x < width; x += 16, ++n) {
+                const Rgb c = w.at(x, y);
+                r += c.r;
+                g += c.g;
+                b += c.b;
+            }
+        return Rgb{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+    };
+    const Rgb at16By9 = bottomColour(1280, 720);
+    for (const auto& [width, height] : {std::pair{2560, 1080}, std::pair{3840, 1080}}) {
+        const Rgb wide = bottomColour(width, height);
+        EXPECT_TRUE(near(wide, at16By9, 20)) << width << "x" << height << ": " << wide << " against " << at16By9;
+    }
+}
+
 } // namespace
 } // namespace rendertest
