@@ -1,0 +1,28 @@
+// The floor the game's drawing is measured against: SDL replaying, on a software surface of its
+// own, the calls the game made to draw the same frames. While the game runs, every texture it
+// makes, uploads or destroys (with the pictures' pixels), and every clear, copy and geometry it
+// draws onto the output is noted; the replay then makes those textures when the game made them,
+// draws them as the game did with nothing of the game's, and presents each frame. What the game
+// draws into textures of its own (its kept turned copies, see TurnedPictures) is its own cost,
+// not the floor's: the replay only uploads the copies it ended up with; a shade the game lays
+// on the pixels itself is no SDL call, and the replay leaves it out.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace replay {
+
+// From now on the game's SDL calls are noted into `file`; false when it cannot be made.
+bool beginRecording(const std::filesystem::path& file);
+// The end of one frame of the recording.
+void endFrame();
+// Stops noting; false when the file could not be written whole.
+bool finishRecording();
+
+// Replays `file` on a software renderer of width x height: each frame's time, its texture
+// uploads, draws and present, in ms (reading its pictures from the file is not counted). Empty
+// when the file cannot be read.
+std::vector<double> replay(const std::filesystem::path& file, int width, int height);
+
+} // namespace replay
