@@ -157,6 +157,7 @@ void SdlRenderer::collectHidden(const SceneObject& object, const Canvas* canvas)
 void SdlRenderer::prefetchHidden() {
     // Not while the first frames at a size are coming up: they have their own pictures to make.
     if (steadyFrames_ < kPrefetchAfterFrames) return;
+    sprites_.setPrefetchBudget(static_cast<std::size_t>(outWidth_) * static_cast<std::size_t>(outHeight_) * 4);
     for (const UiItem& item : hidden_) {
         const auto& image = static_cast<const UiImage&>(*item.component);
         if (!image.sprite) continue;

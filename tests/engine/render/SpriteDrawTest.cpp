@@ -307,12 +307,12 @@ TEST(SpriteTextureCache, APictureLongUnusedIsFreedAndMadeAgainAndHoldsNothingMea
     const struct {
         int hiddenFrames;
         std::size_t rasterisations;
-    } cases[] = {{10, 1}, {200, 2}};
+    } cases[] = {{10, 1}, {700, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hiddenFrames);
         RenderWorld w;
         w.camera();
-        auto& d = w.sprite("red", {}, 1, 1);
+        auto& d = w.sprite("halves", {}, 1, 1); // two colours: held pixel for pixel
         w.frame();
         const auto side = static_cast<std::size_t>(w.pixelsPerUnit());
         const std::size_t held = side * side * 4;
@@ -323,7 +323,7 @@ TEST(SpriteTextureCache, APictureLongUnusedIsFreedAndMadeAgainAndHoldsNothingMea
         d.object().setActive(true);
         w.frame();
         EXPECT_EQ(w.renderer->svgRasterisations(), c.rasterisations);
-        EXPECT_EQ(w.atWorld({}), kRed);
+        EXPECT_EQ(w.atWorld({-0.25f, 0, 0}), kRed);
     }
 }
 
