@@ -117,10 +117,11 @@ private:
     void drawLine(const LineDrawing& line, const Camera& camera);
     void drawUi(const UiItem& item);
     // Draws texture (null: the plain colour) over dst, turned counter-clockwise by
-    // degrees about center (relative to dst's top-left corner). `picture`: the texture is one
-    // of sprites_, whose pixels never change, so its turns may be kept.
+    // degrees about center (relative to dst's top-left corner). `picture`: the drawing (a
+    // sprite's display, a UI image) whose texture is one of sprites_, whose pixels never
+    // change, so its turns may be kept.
     void copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center, int flip,
-              bool picture = false);
+              const void* picture = nullptr);
     // The keys' focus around a button's picture: a light line on its edge inside a dark one, so
     // it shows on light and dark backgrounds alike; unit is the line's width in pixels.
     void drawFocusRing(const SDL_FRect& around, float unit);

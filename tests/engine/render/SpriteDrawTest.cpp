@@ -399,26 +399,37 @@ TEST(SpriteDraw, OpaquePicturesFadedOrTurnedStillShowWhatIsBeneath) {
     EXPECT_EQ(w.atWorld({2.9f, 0.9f, 0}), kBackground) << "outside the turned square";
 }
 
-// A sprite swinging between two turns (a flag, a bow at rest) is turned once for each on the
-// software renderer and then copied; it looks the same from its kept turns as when SDL turned it.
-TEST(SpriteDraw, ASpriteSwingingBetweenTwoTurnsIsTurnedOnceForEach) {
-    RenderWorld w;
-    w.camera();
-    auto& flag = w.sprite("halves", {0, 0}, 3, 2, {0.5f, 1.0f});
-    std::vector<std::vector<Rgb>> looks[2];
-    const std::vector<eng::Vec3> probes{{-1.2f, -0.3f, 0}, {1.2f, -0.3f, 0}, {0.1f, -1.9f, 0}, {-1.45f, -1.9f, 0}};
-    for (int frame = 0; frame < 8; ++frame) {
-        flag.object().setLocalEulerAngles({0, 0, frame % 2 ? 10.0f : -10.0f});
-        w.frame();
-        std::vector<Rgb> look;
-        for (const eng::Vec3& p : probes) look.push_back(w.atWorld(p));
-        looks[frame % 2].push_back(look);
+// A sprite swinging between two turns and holding each for a few frames (a flag, a bow at
+// rest) is turned once for each on the software renderer and then copied; one taking the two
+// turns in turn every frame is turned by SDL each time (a copy would not repay). Either way it
+// looks the same on every frame of a turn, as when SDL turned it.
+TEST(SpriteDraw, ASpriteSwingingBetweenTwoTurnsIsTurnedOnceForEachTurnItHolds) {
+    const struct {
+        const char* name;
+        int framesATurn;
+        std::size_t made;
+    } cases[] = {{"holding each turn", 4, 2}, {"turning every frame", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderWorld w;
+        w.camera();
+        auto& flag = w.sprite("halves", {0, 0}, 3, 2, {0.5f, 1.0f});
+        std::vector<std::vector<Rgb>> looks[2];
+        const std::vector<eng::Vec3> probes{{-1.2f, -0.3f, 0}, {1.2f, -0.3f, 0}, {0.1f, -1.9f, 0}, {-1.45f, -1.9f, 0}};
+        for (int frame = 0; frame < 8 * c.framesATurn; ++frame) {
+            const int side = frame / c.framesATurn % 2;
+            flag.object().setLocalEulerAngles({0, 0, side ? 10.0f : -10.0f});
+            w.frame();
+            std::vector<Rgb> look;
+            for (const eng::Vec3& p : probes) look.push_back(w.atWorld(p));
+            looks[side].push_back(look);
+        }
+        EXPECT_EQ(w.renderer->turnsMade(), c.made);
+        EXPECT_EQ(w.renderer->turnsKept(), c.made);
+        for (const auto& side : looks)
+            for (const auto& look : side) EXPECT_EQ(look, side.front());
+        EXPECT_NE(looks[0].front(), looks[1].front()) << "the two turns look apart";
     }
-    EXPECT_EQ(w.renderer->turnsMade(), 2u);
-    EXPECT_EQ(w.renderer->turnsKept(), 2u);
-    for (const auto& side : looks)
-        for (const auto& look : side) EXPECT_EQ(look, side.front());
-    EXPECT_NE(looks[0].front(), looks[1].front()) << "the two turns look apart";
 }
 
 } // namespace
