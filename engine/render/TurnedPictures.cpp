@@ -123,7 +123,9 @@ bool TurnedPictures::draw(SDL_Texture* texture, const SDL_FRect& dst, double deg
     if (turned.state == Turned::State::Failed) return false;
     if (turned.state == Turned::State::Seen) {
         // Made once drawn on enough frames to repay it, and not for a drawing turning on.
-        if (turned.frames < kFramesToRepay || moving || bytes_ >= byteLimit_) return false;
+        if (turned.frames < kFramesToRepay || moving || bytes_ >= byteLimit_ || madeThisFrame_ >= kMadeAFrame)
+            return false;
+        ++madeThisFrame_;
         make(key, turned, texture, dst, center);
         if (turned.state != Turned::State::Made) return false;
     }
@@ -142,8 +144,8 @@ void TurnedPictures::make(const Key& key, Turned& turned, SDL_Texture* texture, 
                           SDL_FPoint center) {
     // The picture is turned by SDL itself into a clear texture of its own, with no blending:
     // SDL then leaves there exactly the turned pixels it would blend onto the output, and that
-    // texture is the copy (blending its clear pixels changes nothing), so making one costs
-    // about SDL's own turn: nothing is read back or scanned. SDL places a turn relative to the
+    // texture is the copy (blending its clear pixels changes nothing): nothing is read back
+    // or scanned. SDL places a turn relative to the
     // drawn rectangle's corner truncated to whole pixels, so the rectangle goes on whole
     // pixels, and the copy lands anywhere as it would have, shifted by whole pixels (the
     // output's edges too). The texture is the turned rectangle's bounds with a margin for
@@ -223,6 +225,7 @@ void TurnedPictures::forget(SDL_Texture* texture) {
 }
 
 void TurnedPictures::endFrame() {
+    madeThisFrame_ = 0;
     // Looked over now and then: a copy lives a little past its unused frames at most.
     if (++frame_ % 60 != 0) return;
     std::erase_if(motions_, [this](const auto& entry) { return frame_ - entry.second.frame > 60; });

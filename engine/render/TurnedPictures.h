@@ -64,11 +64,15 @@ public:
     void setOutputSize(int width, int height);
     static constexpr std::size_t kOutputsOfCopies = 8;
 
-    // A turn is kept once it has been drawn on this many frames: making its copy costs about
-    // what SDL's turn of it does, and a copy drawn saves most of a turn, so a turn seen that
-    // often is likely to be drawn as often again and repay it (bench_render's
-    // BM_TurnedCopyCosts measures the three).
-    static constexpr int kFramesToRepay = 3;
+    // A turn is kept once it has been drawn on this many frames: SDL's unblended turn that
+    // makes a copy costs about six of its blended turns (it masks the turned corners in three
+    // passes), and a copy drawn saves about two thirds of one, so a copy repays itself after
+    // about ten frames of use (bench_render's BM_TurnedCopyCosts); a turn seen that often is
+    // one held (a bow at rest, an arrow in the target), likely to be drawn as often again.
+    static constexpr int kFramesToRepay = 12;
+    // At most this many copies are made a frame, so making them adds at most one unblended
+    // turn to any frame.
+    static constexpr int kMadeAFrame = 1;
     // A drawing whose turn changed on each of its last this many frames is turning.
     static constexpr int kTurningFrames = 4;
 
@@ -113,6 +117,7 @@ private:
     std::unordered_map<const void*, Motion> motions_;
     std::uint64_t frame_ = 1;
     std::size_t made_ = 0;
+    int madeThisFrame_ = 0;
     std::size_t bytes_ = 0;
     std::size_t byteLimit_ = kOutputsOfCopies * 1280 * 720 * 4;
     bool limitSet_ = false;

@@ -221,6 +221,26 @@ TEST(TurnedPictures, ATurnIsKeptOnceItRepaysAndNeverForADrawingTurningEveryFrame
     }
 }
 
+// Copies are made one a frame: two turns that come to repay on the same frame are kept on
+// that frame and the next.
+TEST(TurnedPictures, OneCopyIsMadeAFrame) {
+    Output o;
+    eng::TurnedPictures turned(o.renderer);
+    const SDL_FRect dst{40, 40, kPicW, kPicH};
+    const int first = 0, second = 0;
+    std::vector<std::size_t> kept;
+    for (int f = 0; f < eng::TurnedPictures::kFramesToRepay + 1; ++f) {
+        turned.draw(o.picture, dst, 20, {18.5f, 11.5f}, SDL_FLIP_NONE, &first);
+        turned.draw(o.picture, dst, 50, {18.5f, 11.5f}, SDL_FLIP_NONE, &second);
+        turned.endFrame();
+        kept.push_back(turned.kept());
+    }
+    const auto made = static_cast<std::size_t>(eng::TurnedPictures::kFramesToRepay - 1);
+    EXPECT_EQ(kept[made - 1], 0u);
+    EXPECT_EQ(kept[made], 1u);
+    EXPECT_EQ(kept[made + 1], 2u);
+}
+
 // The copies' room grows with the output: a small output stops keeping turns once their
 // pixels reach the limit for its size, where a large one keeps them all.
 TEST(TurnedPictures, TheRoomForCopiesScalesWithTheOutput) {
