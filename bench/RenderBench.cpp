@@ -35,6 +35,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/render/TurnedPictures.h"
 #include "engine/ui/Button.h"
 #include "game/shooting/BowController.h"
 #include "scenes/Scenes.h"
@@ -143,6 +144,7 @@ Run playGame(int w, int h, const std::filesystem::path& recording = {}) {
     {
         eng::SdlRenderer renderer(sdlRenderer, eng::findAssetRoot());
         renderer.drawsInto(surface); // as the game's own offscreen picture does
+        if (!recording.empty()) renderer.onDirectShade([](const SDL_Color& c) { replay::shade(c); });
         TimedRenderer timed(renderer);
         eng::Engine engine;
         engine.screen().width = w;
@@ -236,6 +238,80 @@ void BM_FloorFrameSoftware(benchmark::State& state) {
     report(state, summarise(floor->frames));
     state.counters["peak_mb"] = floor->peakMb;
 }
+
+// What a kept turned copy costs and saves on the software renderer (TurnedPictures): SDL's own
+// turn of a picture onto the output, the draw that makes the copy (SDL's turn into a texture
+// of its own, then the copy drawn), and a draw from the copy, each to the end of SDL's drawing,
+// in µs; an arrow's picture (long and thin) and a bow's (tall), at the output's scale. The copy
+// repays itself once it is drawn on make / (turn - copy) frames (`repays_after_frames`), and
+// `make_over_turn` must stay under 2: a copy's making never costs a frame more than twice the
+// turn it saves.
+void BM_TurnedCopyCosts(benchmark::State& state) {
+    SdlLibraries sdl;
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const bool arrow = state.range(2) == 0;
+    const int scale = h / 720;
+    const int pw = (arrow ? 96 : 36) * scale, ph = (arrow ? 12 : 150) * scale;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    std::vector<Uint32> pixels(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+            pixels[static_cast<std::size_t>(y * pw + x)] =
+                static_cast<Uint32>(40 + (x + y) % 216) << 24 | static_cast<Uint32>(x % 256) << 16 | 0x8040u;
+    SDL_Texture* picture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pw, ph);
+    SDL_UpdateTexture(picture, nullptr, pixels.data(), pw * 4);
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+    const SDL_FRect dst{static_cast<float>(w) * 0.4f + 0.3f, static_cast<float>(h) * 0.4f + 0.6f,
+                        static_cast<float>(pw), static_cast<float>(ph)};
+    const SDL_FPoint center{static_cast<float>(pw) * 0.5f, static_cast<float>(ph) * 0.5f};
+    std::vector<double> turn, make, copy;
+    const auto timed = [&](auto&& draw) {
+        SDL_RenderFlush(r);
+        const auto t0 = std::chrono::steady_clock::now();
+        draw();
+        SDL_RenderFlush(r);
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        eng::TurnedPictures turned(r);
+        turned.setOutputSize(w, h);
+        for (int i = 0; i < 200; ++i) {
+            const double degrees = eng::TurnedPictures::stepped(7.0 + i * 1.7, dst.w, dst.h, center);
+            const auto sdlTurn = [&] { SDL_RenderCopyExF(r, picture, nullptr, &dst, degrees, &center, SDL_FLIP_NONE); };
+            const auto kept = [&] { return turned.draw(picture, dst, degrees, center, SDL_FLIP_NONE); };
+            turn.push_back(timed(sdlTurn));
+            for (int f = 1; f < eng::TurnedPictures::kFramesToRepay; ++f) {
+                if (!kept()) sdlTurn();
+                turned.endFrame();
+            }
+            make.push_back(timed(kept));
+            turned.endFrame();
+            copy.push_back(timed(kept));
+            turned.endFrame();
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double t = median(turn), m = median(make), c = median(copy);
+    state.counters["turn_us"] = t;
+    state.counters["make_us"] = m;
+    state.counters["copy_us"] = c;
+    state.counters["repays_after_frames"] = m / (t - c);
+    state.counters["make_over_turn"] = m / t;
+    SDL_DestroyTexture(picture);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_TurnedCopyCosts)
+    ->ArgNames({"w", "h", "bow"})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
+    ->Iterations(1);
 
 // The floor first: each game run then prints its ratios to it.
 BENCHMARK(BM_FloorFrameSoftware)

@@ -9,13 +9,15 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/render/Shade.h"
+
 // The game's SDL calls are caught by defining SDL's own functions here: the game's code, linked
 // into this program, calls these, and each hands on to SDL's (the next definition, found by
 // dlsym). Outside a recording they only hand on.
 
 namespace {
 
-enum class Op : std::uint8_t { Create, Update, Destroy, Clear, Copy, Geometry, Frame };
+enum class Op : std::uint8_t { Create, Update, Destroy, Clear, Copy, Geometry, Shade, Frame };
 
 struct CreateRec {
     std::uint32_t id;
@@ -246,6 +248,10 @@ bool beginRecording(const std::filesystem::path& file) {
     return true;
 }
 
+void shade(const SDL_Color& c) {
+    if (recorder && !recorder->target) recorder->op(Op::Shade, ClearRec{c.r, c.g, c.b, c.a});
+}
+
 void endFrame() {
     if (recorder) {
         const Op o = Op::Frame;
@@ -293,7 +299,8 @@ bool readFrame(std::FILE* f, Frame& frame) {
             break;
         }
         case Op::Destroy: ok = take(sizeof(DestroyRec)); break;
-        case Op::Clear: ok = take(sizeof(ClearRec)); break;
+        case Op::Clear:
+        case Op::Shade: ok = take(sizeof(ClearRec)); break;
         case Op::Copy: ok = take(sizeof(CopyRec)); break;
         case Op::Geometry: {
             ok = take(sizeof(GeometryRec));
@@ -311,7 +318,8 @@ bool readFrame(std::FILE* f, Frame& frame) {
 }
 
 // Draws one frame's calls with SDL alone.
-void play(SDL_Renderer* r, const Frame& frame, std::unordered_map<std::uint32_t, SDL_Texture*>& textures) {
+void play(SDL_Renderer* r, SDL_Surface* surface, const Frame& frame,
+          std::unordered_map<std::uint32_t, SDL_Texture*>& textures) {
     const std::uint8_t* p = frame.bytes.data();
     const std::uint8_t* end = p + frame.bytes.size();
     const auto get = [&p](auto& rec) {
@@ -350,6 +358,20 @@ void play(SDL_Renderer* r, const Frame& frame, std::unordered_map<std::uint32_t,
             get(c);
             SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
             SDL_RenderClear(r);
+            break;
+        }
+        case Op::Shade: {
+            ClearRec c{};
+            get(c);
+            // SDL's own blended fill of the output takes several times as long: the shade is
+            // laid as the game lays it, the colour premultiplied over what is there.
+            SDL_RenderFlush(r);
+            const auto premultiplied = [&c](Uint8 v) { return static_cast<Uint8>(c.a < 255 ? v * c.a / 255 : v); };
+            const std::uint16_t keep = static_cast<std::uint16_t>(255 - c.a);
+            const std::uint8_t add[4] = {premultiplied(c.b), premultiplied(c.g), premultiplied(c.r), c.a};
+            const std::uint16_t keeps[4] = {keep, keep, keep, keep};
+            eng::shadePixels(static_cast<std::uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch, add,
+                             keeps);
             break;
         }
         case Op::Copy: {
@@ -398,7 +420,7 @@ std::vector<double> replay(const std::filesystem::path& file, int width, int hei
     Frame frame;
     while (r && readFrame(f, frame) && frame.complete) {
         const auto t0 = std::chrono::steady_clock::now();
-        play(r, frame, textures);
+        play(r, surface, frame, textures);
         SDL_RenderPresent(r);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         frame.bytes = {}; // its pictures' pixels are in their textures now

@@ -5,8 +5,11 @@
 // draws them as the game did with nothing of the game's, and presents each frame. What the game
 // draws into textures of its own (its kept turned copies, see TurnedPictures) is its own cost,
 // not the floor's: the replay only uploads the copies it ended up with; a shade the game lays
-// on the pixels itself is no SDL call, and the replay leaves it out.
+// on the pixels itself is no SDL call: the game tells of it, and the replay lays it the same
+// way (SDL's own blended fill of the output takes several times as long).
 #pragma once
+
+#include <SDL.h>
 
 #include <filesystem>
 #include <vector>
@@ -15,6 +18,9 @@ namespace replay {
 
 // From now on the game's SDL calls are noted into `file`; false when it cannot be made.
 bool beginRecording(const std::filesystem::path& file);
+// A plain colour laid over the whole output by the game itself (SdlRenderer::onDirectShade):
+// replayed with the same loop over the output's pixels.
+void shade(const SDL_Color& colour);
 // The end of one frame of the recording.
 void endFrame();
 // Stops noting; false when the file could not be written whole.

@@ -345,6 +345,7 @@ bool SdlRenderer::shadeDirectly(const SDL_Color& c) {
     const std::uint16_t keeps[4] = {keep, keep, keep, withAlpha ? keep : std::uint16_t{0}};
     shadePixels(static_cast<std::uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch, add, keeps);
     ++directShades_;
+    if (directShade_) directShade_(c);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     void drawsInto(SDL_Surface* surface) { softwareSurface_ = surface; }
     // Whole-output shades laid on the pixels directly so far.
     std::size_t directShades() const { return directShades_; }
+    // Called with the colour of each shade laid on the pixels directly: no SDL call draws it,
+    // so what follows a frame's SDL calls (a benchmark's recording) learns of it here.
+    void onDirectShade(std::function<void(const SDL_Color&)> fn) { directShade_ = std::move(fn); }
     // Turned sprites kept turned on a software renderer, and how many were ever made.
     std::size_t turnsKept() const { return turned_.kept(); }
     std::size_t turnsMade() const { return turned_.made(); }
@@ -145,6 +149,7 @@ private:
     bool shadeDirectly(const SDL_Color& c);
     SDL_Surface* softwareSurface_ = nullptr;
     std::size_t directShades_ = 0;
+    std::function<void(const SDL_Color&)> directShade_;
     SDL_Texture* white_ = nullptr; // one white pixel: plain rectangles and the missing-picture placeholder
     std::unordered_map<std::string, SDL_Texture*> rawTextures_;
     std::unordered_map<std::string, VideoTexture> videoTextures_;
