@@ -157,6 +157,7 @@ void SdlRenderer::collectHidden(const SceneObject& object, const Canvas* canvas)
 void SdlRenderer::prefetchHidden() {
     // Not while the first frames at a size are coming up: they have their own pictures to make.
     if (steadyFrames_ < kPrefetchAfterFrames) return;
+    sprites_.setPrefetchBudget(static_cast<std::size_t>(outWidth_) * static_cast<std::size_t>(outHeight_) * 4);
     for (const UiItem& item : hidden_) {
         const auto& image = static_cast<const UiImage&>(*item.component);
         if (!image.sprite) continue;
@@ -180,6 +181,7 @@ void SdlRenderer::draw(Engine& engine) {
     ui_.clear();
     hidden_.clear();
     sprites_.adoptPrefetched();
+    turned_.setOutputSize(outWidth_, outHeight_);
     for (const Scene* scene : {&engine.scene(), &engine.persistentScene()})
         for (const auto& root : scene->roots()) collect(*root, nullptr);
     // Stable: equal orders keep tree order.
@@ -230,8 +232,9 @@ void SdlRenderer::drawItems(const Camera* camera) {
             break;
         }
     }
-    // Under an opaque background over the whole output a clear would only be painted over.
-    if (!noting_ && (covered_ || !camera || !backgroundCoversOutput(*camera)))
+    // Under an opaque picture over the whole output, the covering one or the background, a
+    // clear would only be painted over.
+    if (!noting_ && !covered_ && (!camera || !backgroundCoversOutput(*camera)))
         clear(camera);
     else
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -250,6 +253,9 @@ bool SdlRenderer::coversOutput(const UiItem& item) {
     const auto* image = dynamic_cast<const UiImage*>(item.component);
     if (!image || !image->sprite || image->color.a < 1) return false;
     if (!isStraight(image->object().localEulerAngles().z, SDL_FLIP_NONE)) return false;
+    // A button's picture shrinks while held down: it may not cover then.
+    if (const auto* button = image->object().getComponent<Button>(); button && button->look() != Button::Look::Normal)
+        return false;
     return opaqueOverOutput(image->sprite->name, uiImageRect(*image, *item.canvas));
 }
 
@@ -270,7 +276,7 @@ void SdlRenderer::clear(const Camera* camera) {
 }
 
 void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center,
-                       int flip, bool picture) {
+                       int flip, const void* picture) {
     // Once a picture is missing the frame is drawn again: nothing of this pass would stay.
     if (noting_ || sprites_.gathered() > 0) return;
     if (!texture) texture = white_;
@@ -308,7 +314,7 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& 
             turn = TurnedPictures::stepped(turn, at.w, at.h, center);
         }
         const auto sdlFlip = static_cast<SDL_RendererFlip>(flip);
-        if (!picture || texture == white_ || !turned_.draw(texture, at, turn, center, sdlFlip))
+        if (!picture || texture == white_ || !turned_.draw(texture, at, turn, center, sdlFlip, picture))
             SDL_RenderCopyExF(renderer_, texture, nullptr, &at, turn, &center, sdlFlip);
     }
     if (blendOnce) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
@@ -342,6 +348,7 @@ bool SdlRenderer::shadeDirectly(const SDL_Color& c) {
     const std::uint16_t keeps[4] = {keep, keep, keep, withAlpha ? keep : std::uint16_t{0}};
     shadePixels(static_cast<std::uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch, add, keeps);
     ++directShades_;
+    if (directShade_) directShade_(c);
     return true;
 }
 
@@ -406,7 +413,7 @@ void SdlRenderer::drawSprite(const SpriteDisplay& display, const Camera& camera)
     if (!p.visible) return;
     SDL_Texture* texture = sprites_.get(display.sprite->name, pixels(p.dst.w), pixels(p.dst.h));
     const Color tint = texture ? display.color : Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, display.color.a};
-    copy(texture, p.dst, tint, p.degrees, p.center, p.flip, texture != nullptr);
+    copy(texture, p.dst, tint, p.degrees, p.center, p.flip, texture ? &display : nullptr);
 }
 
 namespace {
@@ -546,7 +553,7 @@ void SdlRenderer::drawUi(const UiItem& item) {
             if (pressed) tint = {tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a};
         }
         const SDL_FRect picture = dst;
-        copy(texture, dst, tint, degrees, centerIn(dst), SDL_FLIP_NONE, texture != nullptr);
+        copy(texture, dst, tint, degrees, centerIn(dst), SDL_FLIP_NONE, texture ? image : nullptr);
         if (const auto* button = o.getComponent<Button>(); button && button->showsFocus())
             drawFocusRing(snapped(picture), std::max(2.0f, std::round(4 * item.canvas->scaleFactor() * pixelScaleY_)));
     } else if (const auto* raw = dynamic_cast<const RawImage*>(&component)) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     void drawsInto(SDL_Surface* surface) { softwareSurface_ = surface; }
     // Whole-output shades laid on the pixels directly so far.
     std::size_t directShades() const { return directShades_; }
+    // Called with the colour of each shade laid on the pixels directly: no SDL call draws it,
+    // so what follows a frame's SDL calls (a benchmark's recording) learns of it here.
+    void onDirectShade(std::function<void(const SDL_Color&)> fn) { directShade_ = std::move(fn); }
     // Turned sprites kept turned on a software renderer, and how many were ever made.
     std::size_t turnsKept() const { return turned_.kept(); }
     std::size_t turnsMade() const { return turned_.made(); }
@@ -128,10 +132,11 @@ private:
     void drawLine(const LineDrawing& line, const Camera& camera);
     void drawUi(const UiItem& item);
     // Draws texture (null: the plain colour) over dst, turned counter-clockwise by
-    // degrees about center (relative to dst's top-left corner). `picture`: the texture is one
-    // of sprites_, whose pixels never change, so its turns may be kept.
+    // degrees about center (relative to dst's top-left corner). `picture`: the drawing (a
+    // sprite's display, a UI image) whose texture is one of sprites_, whose pixels never
+    // change, so its turns may be kept.
     void copy(SDL_Texture* texture, const SDL_FRect& dst, const Color& tint, float degrees, SDL_FPoint center, int flip,
-              bool picture = false);
+              const void* picture = nullptr);
     // The keys' focus around a button's picture: a light line on its edge inside a dark one, so
     // it shows on light and dark backgrounds alike; unit is the line's width in pixels.
     void drawFocusRing(const SDL_FRect& around, float unit);
@@ -155,6 +160,7 @@ private:
     bool shadeDirectly(const SDL_Color& c);
     SDL_Surface* softwareSurface_ = nullptr;
     std::size_t directShades_ = 0;
+    std::function<void(const SDL_Color&)> directShade_;
     SDL_Texture* white_ = nullptr; // one white pixel: plain rectangles and the missing-picture placeholder
     std::unordered_map<std::string, SDL_Texture*> rawTextures_;
     std::unordered_map<std::string, VideoTexture> videoTextures_;

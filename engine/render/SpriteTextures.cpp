@@ -52,10 +52,13 @@ std::optional<Uint32> onlyPixel(SDL_Surface& surface) {
 
 // A size that has held this many frames is drawn from a picture made at exactly that size.
 constexpr std::uint64_t kSteadyFrames = 30;
-// Textures not drawn for this many frames are freed.
-constexpr std::uint64_t kUnusedFrames = 120;
-// Sizes kept per sprite at most; the least recently drawn goes first.
-constexpr std::size_t kSizesPerSprite = 6;
+// Textures not drawn for this many frames (ten seconds) are freed: a panel or a score that
+// comes back within a round of play finds its pictures made, instead of rasterising them again
+// in the frame it shows.
+constexpr std::uint64_t kUnusedFrames = 600;
+// Sizes kept per sprite at most; the least recently drawn goes first. One picture serves many
+// buttons of a screen at their several sizes, which must not take each other's places.
+constexpr std::size_t kSizesPerSprite = 12;
 
 // A picture made for (w, h) serves a drawn size no larger, and at most about twice smaller:
 // shrinking further than that wastes memory and loses detail to the filter.
@@ -63,8 +66,9 @@ bool serves(int w, int h, int width, int height) {
     return w >= width && h >= height && w <= 2 * width + 8 && h <= 2 * height + 8;
 }
 
-// Pictures made ahead of their drawing at once.
-constexpr std::size_t kMaxAhead = 2;
+// Pictures made ahead of their drawing at once: one, so a prefetch never holds more than one
+// picture's pixels beside the textures (each surface is freed once it is a texture).
+constexpr std::size_t kMaxAhead = 1;
 
 } // namespace
 
@@ -230,10 +234,22 @@ SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int widt
             owner = surface = native;
         }
     }
-    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
-    // A picture of one colour all over is noted with its colour: over the whole output it is
-    // drawn as a plain shade (SdlRenderer), which a software renderer lays on directly.
-    if (const std::optional<Uint32> one = surface ? onlyPixel(*surface) : std::nullopt; texture && one) {
+    // A picture of one colour all over (a panel's shade, a plain backing) is held as a single
+    // pixel of it, stretched where it is drawn: a plain rectangle. Its colour is noted: over the
+    // whole output it is drawn as a shade (SdlRenderer), which a software renderer lays on
+    // directly.
+    const std::optional<Uint32> one = surface ? onlyPixel(*surface) : std::nullopt;
+    SDL_Texture* texture = nullptr;
+    if (one) {
+        texture = SDL_CreateTexture(renderer_, surface->format->format, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        if (texture && SDL_UpdateTexture(texture, nullptr, &*one, sizeof *one) != 0) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    } else if (surface) {
+        texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    }
+    if (texture && one) {
         SDL_Color colour{};
         SDL_GetRGBA(*one, surface->format, &colour.r, &colour.g, &colour.b, &colour.a);
         uniform_[texture] = colour;
@@ -254,7 +270,8 @@ SDL_Texture* SpriteTextures::adopt(Picture& p, const std::string& name, int widt
     // A picture with no see-through pixel (a background) is copied, not blended: far cheaper
     // on the software renderer. Drawing it faded blends it all the same (SdlRenderer::copy).
     SDL_SetTextureBlendMode(texture, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    // A single pixel stretched is its colour everywhere, as the picture it stands for was.
+    SDL_SetTextureScaleMode(texture, one ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 
     if (p.sizes.size() >= kSizesPerSprite) {
         auto oldest = std::min_element(p.sizes.begin(), p.sizes.end(),
@@ -302,6 +319,7 @@ void SpriteTextures::prefetch(const std::string& name, int width, int height) {
     for (const Ahead& a : ahead_)
         if (a.name == name && a.width == width && a.height == height) return;
     if (ahead_.size() >= kMaxAhead) return;
+    if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 > prefetchBudget_) return;
     ahead_.push_back({name, width, height,
                       std::async(std::launch::async, [cache = cache_, svg = p.svg, memory = p.memory, width, height] {
                           bool kept = false;

@@ -44,9 +44,12 @@ public:
     void makeGathered();
 
     // Gets a picture ready ahead of its first drawing (a hidden panel's) on a thread of its
-    // own, at most a few at a time; a texture made so is kept while it is still asked for.
+    // own, one at a time; a texture made so is kept while it is still asked for.
     // Drawing it before it is done waits for that thread instead of rasterising again.
     void prefetch(const std::string& name, int width, int height);
+    // The most pixel bytes one picture made ahead may take (a larger one waits for its
+    // drawing); the output's own size keeps a prefetch within what a frame already holds.
+    void setPrefetchBudget(std::size_t bytes) { prefetchBudget_ = bytes; }
     // Takes in the pictures made ahead; called once a frame.
     void adoptPrefetched();
 
@@ -126,6 +129,7 @@ private:
         std::future<std::pair<SDL_Surface*, bool>> surface; // the picture, and whether it was kept
     };
     std::vector<Ahead> ahead_;
+    std::size_t prefetchBudget_ = std::size_t{1920} * 1080 * 4;
 };
 
 } // namespace eng

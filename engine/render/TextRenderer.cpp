@@ -12,8 +12,9 @@ namespace eng {
 
 namespace {
 
-// Texts not drawn for this many frames are freed.
-constexpr std::uint64_t kUnusedFrames = 120;
+// Texts not drawn for this many frames (ten seconds) are freed: a panel's texts that come back
+// within a round of play are not rendered again.
+constexpr std::uint64_t kUnusedFrames = 600;
 // Font sizes kept open at most (a window being resized asks for many); the least recently
 // used is closed first.
 constexpr std::size_t kFontSizes = 8;

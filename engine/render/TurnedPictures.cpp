@@ -13,8 +13,9 @@ namespace {
 // A kept copy not drawn for this many frames is freed: longer than a slow swing takes to
 // come back (the flag's takes about four seconds).
 constexpr std::uint64_t kUnusedFrames = 600;
-// Room round a turned picture in the texture it is made in, past its furthest corner.
-constexpr int kMargin = 4;
+// Room round a turned picture in the texture it is made in, past its turned corners: SDL's
+// filtering reaches a pixel beyond them.
+constexpr int kMargin = 2;
 
 // How far the furthest corner of a w x h rectangle lies from `center`.
 double reachFrom(float w, float h, SDL_FPoint center) {
@@ -83,25 +84,51 @@ bool TurnedPictures::drawsExactly() const {
     return sx == 1 && sy == 1 && view.x == 0 && view.y == 0;
 }
 
+void TurnedPictures::setOutputSize(int width, int height) {
+    if (limitSet_ || width <= 0 || height <= 0) return;
+    byteLimit_ = kOutputsOfCopies * static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
+bool TurnedPictures::turning(const void* drawing, double degrees) {
+    if (!drawing) return false;
+    Motion& m = motions_[drawing];
+    if (m.frame != frame_) {
+        m.changed = m.frame != 0 && m.frame + 1 == frame_ && m.degrees != degrees ? m.changed + 1 : 0;
+        m.frame = frame_;
+        m.degrees = degrees;
+    }
+    return m.changed >= kTurningFrames;
+}
+
 bool TurnedPictures::draw(SDL_Texture* texture, const SDL_FRect& dst, double degrees, SDL_FPoint center,
-                          SDL_RendererFlip flip) {
+                          SDL_RendererFlip flip, const void* drawing) {
     if (!active_ || !texture || !(dst.w >= 1 && dst.h >= 1)) return false;
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     if (SDL_GetTextureBlendMode(texture, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
     if (!drawsExactly()) return false;
 
+    const bool moving = turning(drawing, degrees);
     const Key key{texture, static_cast<int>(dst.w), static_cast<int>(dst.h), degrees, center.x, center.y, flip};
-    auto [it, firstTime] = turned_.try_emplace(key);
+    auto it = turned_.find(key);
+    // A drawing that turns every frame is not worth noting: it would not come back to the turn.
+    if (it == turned_.end()) {
+        if (moving) return false;
+        it = turned_.try_emplace(key).first;
+    }
     Turned& turned = it->second;
-    turned.lastUsed = frame_;
-    // A turn drawn once (an arrow in flight) is not worth a copy; one drawn again is.
-    if (firstTime || turned.state == Turned::State::Failed) return false;
+    if (turned.lastUsed != frame_) {
+        turned.lastUsed = frame_;
+        ++turned.frames;
+    }
+    if (turned.state == Turned::State::Failed) return false;
     if (turned.state == Turned::State::Seen) {
-        if (bytes_ >= byteLimit_) return false;
+        // Made once drawn on enough frames to repay it, and not for a drawing turning on.
+        if (turned.frames < kFramesToRepay || moving || bytes_ >= byteLimit_ || madeThisFrame_ >= kMadeAFrame)
+            return false;
+        ++madeThisFrame_;
         make(key, turned, texture, dst, center);
         if (turned.state != Turned::State::Made) return false;
     }
-    if (!turned.copy) return true; // nothing of it shows
 
     Uint8 r = 255, g = 255, b = 255, a = 255;
     SDL_GetTextureColorMod(texture, &r, &g, &b);
@@ -116,15 +143,32 @@ bool TurnedPictures::draw(SDL_Texture* texture, const SDL_FRect& dst, double deg
 void TurnedPictures::make(const Key& key, Turned& turned, SDL_Texture* texture, const SDL_FRect& dst,
                           SDL_FPoint center) {
     // The picture is turned by SDL itself into a clear texture of its own, with no blending:
-    // SDL then leaves there exactly the turned pixels it would blend onto the output. SDL
-    // places a turn relative to the drawn rectangle's corner truncated to whole pixels, so the
-    // rectangle goes on whole pixels with the turn's centre in the middle, and the copy lands
-    // anywhere as it would have, shifted by whole pixels (the output's edges too).
+    // SDL then leaves there exactly the turned pixels it would blend onto the output, and that
+    // texture is the copy (blending its clear pixels changes nothing): nothing is read back
+    // or scanned. SDL places a turn relative to the
+    // drawn rectangle's corner truncated to whole pixels, so the rectangle goes on whole
+    // pixels, and the copy lands anywhere as it would have, shifted by whole pixels (the
+    // output's edges too). The texture is the turned rectangle's bounds with a margin for
+    // SDL's filtering.
     // Whatever SDL cannot do here it will not do next time either: the turn is then left to it.
     turned.state = Turned::State::Failed;
-    const int half = static_cast<int>(std::ceil(reachFrom(dst.w, dst.h, center))) + kMargin;
-    const int ox = half - static_cast<int>(center.x), oy = half - static_cast<int>(center.y);
-    const int width = 2 * half, height = 2 * half;
+    const double radians = key.degrees * std::numbers::pi / 180, cos = std::cos(radians), sin = std::sin(radians);
+    double left = 0, right = 0, top = 0, bottom = 0; // about the centre, turned clockwise on SDL's downward y
+    bool first = true;
+    for (const float x : {0.0f, dst.w})
+        for (const float y : {0.0f, dst.h}) {
+            const double dx = x - center.x, dy = y - center.y;
+            const double tx = dx * cos - dy * sin, ty = dx * sin + dy * cos;
+            left = first ? tx : std::min(left, tx);
+            right = first ? tx : std::max(right, tx);
+            top = first ? ty : std::min(top, ty);
+            bottom = first ? ty : std::max(bottom, ty);
+            first = false;
+        }
+    const int ox = static_cast<int>(std::ceil(kMargin - center.x - left));
+    const int oy = static_cast<int>(std::ceil(kMargin - center.y - top));
+    const int width = static_cast<int>(std::ceil(ox + center.x + right)) + kMargin;
+    const int height = static_cast<int>(std::ceil(oy + center.y + bottom)) + kMargin;
     SDL_Texture* canvas =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!canvas) return;
@@ -133,7 +177,6 @@ void TurnedPictures::make(const Key& key, Turned& turned, SDL_Texture* texture, 
     SDL_BlendMode drawMode = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawColor(renderer_, &dr, &dg, &db, &da);
     SDL_GetRenderDrawBlendMode(renderer_, &drawMode);
-    std::vector<Uint32> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     bool ok = SDL_SetRenderTarget(renderer_, canvas) == 0;
     if (ok) {
         TextureLook keep(texture);
@@ -142,43 +185,25 @@ void TurnedPictures::make(const Key& key, Turned& turned, SDL_Texture* texture, 
         SDL_SetTextureAlphaMod(texture, 255);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         const SDL_FRect at{static_cast<float>(ox), static_cast<float>(oy), dst.w, dst.h};
-        ok = SDL_RenderClear(renderer_) == 0 &&
-             SDL_RenderCopyExF(renderer_, texture, nullptr, &at, key.degrees, &center,
-                               static_cast<SDL_RendererFlip>(key.flip)) == 0 &&
-             SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+        ok =
+            SDL_RenderClear(renderer_) == 0 && SDL_RenderCopyExF(renderer_, texture, nullptr, &at, key.degrees, &center,
+                                                                 static_cast<SDL_RendererFlip>(key.flip)) == 0;
+        // Leaving the texture draws what was queued into it, while the picture's look is SDL's.
+        ok = SDL_SetRenderTarget(renderer_, nullptr) == 0 && ok;
+    } else {
+        SDL_SetRenderTarget(renderer_, nullptr);
     }
-    SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, dr, dg, db, da);
     SDL_SetRenderDrawBlendMode(renderer_, drawMode);
-    SDL_DestroyTexture(canvas);
-    if (!ok) return;
-
-    // Only what shows is kept: a clear pixel blended changes nothing.
-    int x0 = width, y0 = height, x1 = -1, y1 = -1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (pixels[static_cast<std::size_t>(y * width + x)] >> 24) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < 0) {
-        turned.state = Turned::State::Made;
-        ++made_;
+    if (!ok || SDL_SetTextureBlendMode(canvas, SDL_BLENDMODE_BLEND) != 0) {
+        SDL_DestroyTexture(canvas);
         return;
     }
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!copy) return;
     turned.state = Turned::State::Made;
     ++made_;
-    const SDL_Rect area{0, 0, w, h};
-    SDL_UpdateTexture(copy, &area, pixels.data() + y0 * width + x0, width * 4);
-    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-    turned.copy = copy;
-    turned.at = {x0 - ox, y0 - oy, w, h};
-    bytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    turned.copy = canvas;
+    turned.at = {-ox, -oy, width, height};
+    bytes_ += static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
 }
 
 void TurnedPictures::release(Turned& turned) {
@@ -200,8 +225,10 @@ void TurnedPictures::forget(SDL_Texture* texture) {
 }
 
 void TurnedPictures::endFrame() {
+    madeThisFrame_ = 0;
     // Looked over now and then: a copy lives a little past its unused frames at most.
     if (++frame_ % 60 != 0) return;
+    std::erase_if(motions_, [this](const auto& entry) { return frame_ - entry.second.frame > 60; });
     for (auto it = turned_.begin(); it != turned_.end();) {
         if (frame_ - it->second.lastUsed <= kUnusedFrames) {
             ++it;

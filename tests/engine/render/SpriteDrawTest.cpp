@@ -307,12 +307,12 @@ TEST(SpriteTextureCache, APictureLongUnusedIsFreedAndMadeAgainAndHoldsNothingMea
     const struct {
         int hiddenFrames;
         std::size_t rasterisations;
-    } cases[] = {{10, 1}, {200, 2}};
+    } cases[] = {{10, 1}, {700, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hiddenFrames);
         RenderWorld w;
         w.camera();
-        auto& d = w.sprite("red", {}, 1, 1);
+        auto& d = w.sprite("halves", {}, 1, 1); // two colours: held pixel for pixel
         w.frame();
         const auto side = static_cast<std::size_t>(w.pixelsPerUnit());
         const std::size_t held = side * side * 4;
@@ -323,7 +323,7 @@ TEST(SpriteTextureCache, APictureLongUnusedIsFreedAndMadeAgainAndHoldsNothingMea
         d.object().setActive(true);
         w.frame();
         EXPECT_EQ(w.renderer->svgRasterisations(), c.rasterisations);
-        EXPECT_EQ(w.atWorld({}), kRed);
+        EXPECT_EQ(w.atWorld({-0.25f, 0, 0}), kRed);
     }
 }
 
@@ -399,26 +399,37 @@ TEST(SpriteDraw, OpaquePicturesFadedOrTurnedStillShowWhatIsBeneath) {
     EXPECT_EQ(w.atWorld({2.9f, 0.9f, 0}), kBackground) << "outside the turned square";
 }
 
-// A sprite swinging between two turns (a flag, a bow at rest) is turned once for each on the
-// software renderer and then copied; it looks the same from its kept turns as when SDL turned it.
-TEST(SpriteDraw, ASpriteSwingingBetweenTwoTurnsIsTurnedOnceForEach) {
-    RenderWorld w;
-    w.camera();
-    auto& flag = w.sprite("halves", {0, 0}, 3, 2, {0.5f, 1.0f});
-    std::vector<std::vector<Rgb>> looks[2];
-    const std::vector<eng::Vec3> probes{{-1.2f, -0.3f, 0}, {1.2f, -0.3f, 0}, {0.1f, -1.9f, 0}, {-1.45f, -1.9f, 0}};
-    for (int frame = 0; frame < 8; ++frame) {
-        flag.object().setLocalEulerAngles({0, 0, frame % 2 ? 10.0f : -10.0f});
-        w.frame();
-        std::vector<Rgb> look;
-        for (const eng::Vec3& p : probes) look.push_back(w.atWorld(p));
-        looks[frame % 2].push_back(look);
+// A sprite swinging between two turns and holding each for a few frames (a flag, a bow at
+// rest) is turned once for each on the software renderer and then copied; one taking the two
+// turns in turn every frame is turned by SDL each time (a copy would not repay). Either way it
+// looks the same on every frame of a turn, as when SDL turned it.
+TEST(SpriteDraw, ASpriteSwingingBetweenTwoTurnsIsTurnedOnceForEachTurnItHolds) {
+    const struct {
+        const char* name;
+        int framesATurn;
+        std::size_t made;
+    } cases[] = {{"holding each turn", 4, 2}, {"turning every frame", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderWorld w;
+        w.camera();
+        auto& flag = w.sprite("halves", {0, 0}, 3, 2, {0.5f, 1.0f});
+        std::vector<std::vector<Rgb>> looks[2];
+        const std::vector<eng::Vec3> probes{{-1.2f, -0.3f, 0}, {1.2f, -0.3f, 0}, {0.1f, -1.9f, 0}, {-1.45f, -1.9f, 0}};
+        for (int frame = 0; frame < 8 * c.framesATurn; ++frame) {
+            const int side = frame / c.framesATurn % 2;
+            flag.object().setLocalEulerAngles({0, 0, side ? 10.0f : -10.0f});
+            w.frame();
+            std::vector<Rgb> look;
+            for (const eng::Vec3& p : probes) look.push_back(w.atWorld(p));
+            looks[side].push_back(look);
+        }
+        EXPECT_EQ(w.renderer->turnsMade(), c.made);
+        EXPECT_EQ(w.renderer->turnsKept(), c.made);
+        for (const auto& side : looks)
+            for (const auto& look : side) EXPECT_EQ(look, side.front());
+        EXPECT_NE(looks[0].front(), looks[1].front()) << "the two turns look apart";
     }
-    EXPECT_EQ(w.renderer->turnsMade(), 2u);
-    EXPECT_EQ(w.renderer->turnsKept(), 2u);
-    for (const auto& side : looks)
-        for (const auto& look : side) EXPECT_EQ(look, side.front());
-    EXPECT_NE(looks[0].front(), looks[1].front()) << "the two turns look apart";
 }
 
 } // namespace

@@ -79,8 +79,8 @@ std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name;
 
 class TurnedCopy : public testing::TestWithParam<Case> {};
 
-// Drawn by SDL on one output and three times through the kept turns on another (seen, made,
-// copied), over the same background each time: every pixel must match SDL's.
+// Drawn by SDL on one output and on frame after frame through the kept turns on another
+// (seen, made, copied), over the same background each time: every pixel must match SDL's.
 TEST_P(TurnedCopy, LeavesEveryPixelAsSdlsOwnTurnDoes) {
     const Case& c = GetParam();
     Output sdl, kept;
@@ -95,10 +95,12 @@ TEST_P(TurnedCopy, LeavesEveryPixelAsSdlsOwnTurnDoes) {
     SDL_RenderCopyExF(sdl.renderer, sdl.picture, nullptr, &c.dst, c.degrees, &c.center, c.flip);
     const auto expected = sdl.pixels();
 
-    for (int round = 0; round < 3; ++round) {
+    const int made = eng::TurnedPictures::kFramesToRepay - 1; // the frame its copy is made on
+    for (int round = 0; round <= made + 1; ++round) {
         kept.paintBackground();
         const bool fromKept = turned.draw(kept.picture, c.dst, c.degrees, c.center, c.flip);
-        EXPECT_EQ(fromKept, round > 0) << "round " << round;
+        turned.endFrame();
+        EXPECT_EQ(fromKept, round >= made) << "round " << round;
         if (!fromKept) SDL_RenderCopyExF(kept.renderer, kept.picture, nullptr, &c.dst, c.degrees, &c.center, c.flip);
         const auto got = kept.pixels();
         int differing = 0, first = -1;
@@ -145,32 +147,114 @@ TEST(TurnedPictures, StepsAreQuarterTurnExactAndMoveNoCornerByMoreThanHalfAPixel
     }
 }
 
+// Draws the turn once a frame for `frames` frames: whether the last drawing came from a copy.
+bool drawnOnFrames(eng::TurnedPictures& turned, SDL_Texture* picture, int frames, double degrees,
+                   const void* drawing = nullptr) {
+    const SDL_FRect dst{40, 40, kPicW, kPicH};
+    bool fromKept = false;
+    for (int f = 0; f < frames; ++f) {
+        fromKept = turned.draw(picture, dst, degrees, {18.5f, 11.5f}, SDL_FLIP_NONE, drawing);
+        turned.endFrame();
+    }
+    return fromKept;
+}
+
 // Kept copies go when their picture is destroyed, and when they have not been drawn for a
-// while (ten seconds at sixty frames); a turn first seen is drawn by SDL, not kept.
+// while (ten seconds at sixty frames).
 TEST(TurnedPictures, KeptCopiesGoWithTheirPictureOrWhenLongUndrawn) {
     Output o;
     eng::TurnedPictures turned(o.renderer);
-    const SDL_FRect dst{40, 40, kPicW, kPicH};
-    const SDL_FPoint center{18.5f, 11.5f};
-    EXPECT_FALSE(turned.draw(o.picture, dst, 30, center, SDL_FLIP_NONE));
-    EXPECT_EQ(turned.kept(), 0u) << "seen once";
-    EXPECT_TRUE(turned.draw(o.picture, dst, 30, center, SDL_FLIP_NONE));
-    EXPECT_TRUE(turned.draw(o.picture, dst, 60, center, SDL_FLIP_NONE) ||
-                turned.draw(o.picture, dst, 60, center, SDL_FLIP_NONE));
+    const int repay = eng::TurnedPictures::kFramesToRepay;
+    EXPECT_TRUE(drawnOnFrames(turned, o.picture, repay, 30));
+    EXPECT_TRUE(drawnOnFrames(turned, o.picture, repay, 60));
     EXPECT_EQ(turned.kept(), 2u);
     EXPECT_GT(turned.bytes(), 0u);
 
     turned.forget(o.picture);
     EXPECT_EQ(turned.kept(), 0u);
     EXPECT_EQ(turned.bytes(), 0u);
-    EXPECT_FALSE(turned.draw(o.picture, dst, 30, center, SDL_FLIP_NONE)) << "seen anew after its picture went";
+    EXPECT_FALSE(drawnOnFrames(turned, o.picture, 1, 30)) << "seen anew after its picture went";
 
-    EXPECT_TRUE(turned.draw(o.picture, dst, 30, center, SDL_FLIP_NONE));
+    EXPECT_TRUE(drawnOnFrames(turned, o.picture, repay - 1, 30));
     for (int frame = 0; frame < 540; ++frame) turned.endFrame();
     EXPECT_EQ(turned.kept(), 1u) << "nine seconds undrawn";
     for (int frame = 0; frame < 180; ++frame) turned.endFrame();
     EXPECT_EQ(turned.kept(), 0u) << "twelve seconds undrawn";
     EXPECT_EQ(turned.bytes(), 0u);
+}
+
+// A turn is kept on the frame it has been drawn on enough frames to repay its copy, not
+// before, however often it is drawn in one frame; a drawing whose turn changes every frame
+// gets no copy even of the turns it keeps coming back to, nor does one holding each turn for
+// fewer frames than that (an arrow in flight), while the same turns held are kept.
+TEST(TurnedPictures, ATurnIsKeptOnceItRepaysAndNeverForADrawingTurningEveryFrame) {
+    const int repay = eng::TurnedPictures::kFramesToRepay;
+    struct Row {
+        std::string name;
+        std::vector<double> turns; // one a frame
+        std::size_t kept;
+    };
+    const std::vector<double> held(static_cast<std::size_t>(repay), 30);
+    std::vector<double> swinging, flying, resting;
+    for (int f = 0; f < 40; ++f) swinging.push_back(f % 2 ? 20 : 40);
+    for (int f = 0; f < 40; ++f) flying.push_back(10 + f / (repay - 1));
+    for (int f = 0; f < 40; ++f) resting.push_back(10 + f / repay);
+    const Row rows[] = {
+        {"held one frame short", std::vector<double>(held.begin(), held.end() - 1), 0},
+        {"held just long enough", held, 1},
+        {"two turns taken in turn every frame", swinging, 0},
+        {"each turn held a frame short, as in flight", flying, 0},
+        {"each turn held long enough, coming to rest", resting, 40 / static_cast<std::size_t>(repay)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Output o;
+        eng::TurnedPictures turned(o.renderer);
+        const int drawing = 0;
+        for (const double d : row.turns) {
+            const SDL_FRect dst{40, 40, kPicW, kPicH};
+            for (int again = 0; again < 3; ++again)
+                turned.draw(o.picture, dst, d, {18.5f, 11.5f}, SDL_FLIP_NONE, &drawing);
+            turned.endFrame();
+        }
+        EXPECT_EQ(turned.kept(), row.kept);
+    }
+}
+
+// Copies are made one a frame: two turns that come to repay on the same frame are kept on
+// that frame and the next.
+TEST(TurnedPictures, OneCopyIsMadeAFrame) {
+    Output o;
+    eng::TurnedPictures turned(o.renderer);
+    const SDL_FRect dst{40, 40, kPicW, kPicH};
+    const int first = 0, second = 0;
+    std::vector<std::size_t> kept;
+    for (int f = 0; f < eng::TurnedPictures::kFramesToRepay + 1; ++f) {
+        turned.draw(o.picture, dst, 20, {18.5f, 11.5f}, SDL_FLIP_NONE, &first);
+        turned.draw(o.picture, dst, 50, {18.5f, 11.5f}, SDL_FLIP_NONE, &second);
+        turned.endFrame();
+        kept.push_back(turned.kept());
+    }
+    const auto made = static_cast<std::size_t>(eng::TurnedPictures::kFramesToRepay - 1);
+    EXPECT_EQ(kept[made - 1], 0u);
+    EXPECT_EQ(kept[made], 1u);
+    EXPECT_EQ(kept[made + 1], 2u);
+}
+
+// The copies' room grows with the output: a small output stops keeping turns once their
+// pixels reach the limit for its size, where a large one keeps them all.
+TEST(TurnedPictures, TheRoomForCopiesScalesWithTheOutput) {
+    Output o;
+    const auto keptAt = [&](int w, int h) {
+        eng::TurnedPictures turned(o.renderer);
+        turned.setOutputSize(w, h);
+        for (int d = 0; d < 40; ++d) drawnOnFrames(turned, o.picture, eng::TurnedPictures::kFramesToRepay, 5 + d);
+        const std::size_t limit = eng::TurnedPictures::kOutputsOfCopies * static_cast<std::size_t>(w * h * 4);
+        EXPECT_LT(turned.bytes() - turned.bytes() / turned.kept(), limit) << "made past its room";
+        return turned.kept();
+    };
+    EXPECT_LT(keptAt(40, 30), 40u);
+    EXPECT_EQ(keptAt(1280, 720), 40u);
 }
 
 // Onto a target texture a kept copy would not land where SDL draws: SDL draws it.

@@ -524,6 +524,7 @@ TEST(UiShade, APictureOfOneColourDrawsAsAShadeOfThatColour) {
     const auto picture = draw("red", {1, 1, 1, 0.6f});
     const auto plain = draw("", {1, 0, 0, 0.6f});
     EXPECT_GT(picture->renderer->directShades(), 0u) << "the picture went through SDL's copy";
+    EXPECT_EQ(picture->renderer->pictureBytes(), plain->renderer->pictureBytes() + 4) << "held as one pixel";
     for (int y = 0; y < picture->height(); ++y)
         for (int x = 0; x < picture->width(); ++x) ASSERT_EQ(picture->at(x, y), plain->at(x, y)) << x << "," << y;
 
