@@ -141,6 +141,8 @@ SceneObject& buildSettingsPanel(eng::Engine& e, SceneObject& canvas) {
     namespace k = game::key;
     SceneObject& p = titledPanel(e, canvas, "SettingsPanel", {1860, 1040}, t::kSettings);
     SceneObject& box = *p.findChild("Box");
+    // The heading's words within its room above the rows (game::SettingsPanel::titleRoom).
+    box.findChild("Title")->getComponent<eng::UiText>()->fontSize = 52;
     auto& panel = p.addComponent<game::SettingsPanel>();
     panel.box = box.getComponent<eng::UiRect>();
     // The first column.

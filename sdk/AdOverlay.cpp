@@ -14,6 +14,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "engine/video/VideoPlayer.h"
 
@@ -60,16 +61,16 @@ void AdOverlay::putUp(bool rewarded, bool shown, std::function<void()> onClose) 
     eng::ui::stretch(back);
     eng::ui::image(back, picture("ad_overlay"));
     eng::SceneObject& title = eng::ui::child(e, c, "AdTitle");
-    eng::ui::rect(title, {0.5f, 1}, {0.5f, 1}, {0, -80}, {1600, 110});
+    eng::ui::rect(title, {0.5f, 1}, {0.5f, 1}, {0, -80}, {1600, 110}).fitInParent = true;
     eng::ui::text(title, rewarded ? N_("Rewarded video") : N_("Advertisement"), 72);
     addPromotionVideo(e, c);
     eng::SceneObject& promo = eng::ui::child(e, c, "AdPromo");
-    eng::ui::rect(promo, {0.5f, 0}, {0.5f, 0}, {0, 150}, {1600, 90});
+    eng::ui::rect(promo, {0.5f, 0}, {0.5f, 0}, {0, 150}, {1600, 90}).fitInParent = true;
     eng::ui::text(promo, "", 48)
         .setFormatted(N_("More games from the makers of %s"),
                       eng::settingOr(e.settings(), "app.title", std::string(N_("Archery"))));
     eng::SceneObject& count = eng::ui::child(e, c, "AdCountdown");
-    eng::ui::rect(count, {0.5f, 0}, {0.5f, 0}, {0, 60}, {1600, 80});
+    eng::ui::rect(count, {0.5f, 0}, {0.5f, 0}, {0, 60}, {1600, 80}).fitInParent = true;
     countdown_ = &eng::ui::text(count, "", 52);
     eng::Button& close =
         eng::ui::button(e, c, "AdCloseButton", {1, 1}, {-90, -90}, {120, 120}, picture("button"), "X", 56);

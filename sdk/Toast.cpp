@@ -6,6 +6,7 @@
 #include "engine/os/Platform.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 
 namespace sdk {
@@ -18,7 +19,7 @@ eng::UiText& showPill(eng::Engine& e, float seconds) {
     e.keepAcrossScenes(canvas);
     eng::SceneObject& pill = eng::ui::child(e, canvas, "Toast");
     // Low, as a phone shows it, below the panels' buttons.
-    eng::ui::rect(pill, {0.5f, 0}, {0.5f, 0}, {0, 24}, {1200, 100});
+    eng::ui::rect(pill, {0.5f, 0}, {0.5f, 0}, {0, 24}, {1200, 100}).fitInParent = true;
     auto sprite = std::make_shared<eng::Sprite>();
     sprite->name = "toast";
     eng::ui::image(pill, sprite);

@@ -143,13 +143,21 @@ std::string Translations::translateFormat(const std::string& format, const std::
 }
 
 std::string Translations::fill(std::string_view format, std::string_view argument) {
-    std::size_t at = format.find('%');
-    while (at != std::string_view::npos && at + 1 < format.size() && format[at + 1] != 's' && format[at + 1] != 'd')
-        at = format.find('%', at + 1);
-    if (at == std::string_view::npos || at + 1 >= format.size()) return std::string(format);
-    std::string out(format.substr(0, at));
-    out += argument;
-    out += format.substr(at + 2);
+    std::string out;
+    bool filled = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+        if (format[i] == '%' && next == '%') {
+            out += '%'; // a per cent sign, as printf writes it ("%d%%")
+            ++i;
+        } else if (format[i] == '%' && !filled && (next == 's' || next == 'd')) {
+            out += argument;
+            filled = true;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
     return out;
 }
 

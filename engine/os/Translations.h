@@ -52,7 +52,8 @@ public:
     // else the first set of LC_ALL, LC_MESSAGES and LANG; each entry taken whole
     // ("pt_BR.UTF-8" is pt_BR), else by its language ("de_AT" is de).
     static std::string systemLanguage(const std::vector<std::string>& languages, const Environment& environment);
-    // The format with its first %s or %d replaced by the argument ("Score : %d", "7").
+    // The format with its first %s or %d replaced by the argument ("Score : %d", "7"), and "%%"
+    // written as a per cent sign ("%d%%": "40%").
     static std::string fill(std::string_view format, std::string_view argument);
 
 private:

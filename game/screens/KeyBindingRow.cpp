@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
+#include "engine/os/Translations.h"
 #include "game/Names.h"
 #include "game/screens/CommonUtil.h"
 
@@ -25,10 +26,15 @@ std::string KeyBindingRow::keyLabel(eng::Key key) {
 }
 
 std::string KeyBindingRow::shown(const eng::SettingsStore& store, Action action) {
+    return shown(store, action, eng::Translations());
+}
+
+std::string KeyBindingRow::shown(const eng::SettingsStore& store, Action action,
+                                 const eng::Translations& translations) {
     const auto keys = KeyBindings::keys(store, action);
-    std::string words = keys.empty() ? std::string() : keyLabel(keys.front());
+    std::string words = keys.empty() ? std::string() : translations.translate(keyLabel(keys.front()));
     for (std::size_t i = 1; i < keys.size(); ++i) {
-        const std::string next = keyLabel(keys[i]);
+        const std::string next = translations.translate(keyLabel(keys[i]));
         char joined[96];
         std::snprintf(joined, sizeof joined, text::kKeyOr, words.c_str(), next.c_str());
         words = joined;
@@ -65,7 +71,9 @@ void KeyBindingRow::onFrame() {
 }
 
 void KeyBindingRow::refresh() {
-    if (auto* t = label.get()) t->setText(listening_ ? std::string(text::kPressAKey) : shown(engine().store(), action));
+    if (auto* t = label.get())
+        t->setText(listening_ ? std::string(text::kPressAKey)
+                              : shown(engine().store(), action, engine().translations()));
 }
 
 } // namespace game

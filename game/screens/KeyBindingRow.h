@@ -28,6 +28,9 @@ public:
     void cancel();
     // The keys' names as the row shows them ("Up / W", "Space", "F").
     static std::string shown(const eng::SettingsStore& store, Action action);
+    // The same in the language shown: each key's name translated before they are joined, as a
+    // joined text has no catalogue entry of its own.
+    static std::string shown(const eng::SettingsStore& store, Action action, const eng::Translations& translations);
     static std::string keyLabel(eng::Key key);
 
     void onDisabled() override { cancel(); }

@@ -93,11 +93,7 @@ void SettingSlider::refresh() {
     const float t = maximum > minimum ? static_cast<float>(v - minimum) / static_cast<float>(maximum - minimum) : 0;
     if (auto* f = fill.get()) f->anchorMax = {t, f->anchorMax.y};
     if (auto* k = knob.get()) k->anchorMin = k->anchorMax = {t, 0.5f};
-    if (auto* words = valueText.get()) {
-        char shown[32];
-        std::snprintf(shown, sizeof shown, text::kPercent, v);
-        words->setText(shown);
-    }
+    if (auto* words = valueText.get()) words->setFormatted(text::kPercent, std::to_string(v));
 }
 
 } // namespace game

@@ -72,7 +72,9 @@ TEST(FillFormat, PutsTheArgumentAtItsPlaceholder) {
         {"100% sure, %d left", "2", "100% sure, 2 left"}, // a lone % is no placeholder
         {"no placeholder", "7", "no placeholder"},
         {"ends in %", "7", "ends in %"},
-        {"%s%s", "a", "a%s"}, // one placeholder only
+        {"%s%s", "a", "a%s"},  // one placeholder only
+        {"%d%%", "40", "40%"}, // a doubled % is a per cent sign, as printf has it
+        {"%d %%", "40", "40 %"},
     };
     for (const auto& c : cases) EXPECT_EQ(eng::Translations::fill(c.format, c.argument), c.filled) << c.format;
 }

@@ -39,7 +39,15 @@ const std::filesystem::path kSourceAssets =
 
 // Texts that are no words of the game's, by their object or its button: the promoted game's
 // name (from the promotion catalogue) and the ad's close mark.
-const std::set<std::string> kOutsideTexts = {"GameTitle", "AdCloseButton"};
+// The key rows name their keys in the language shown already (a joined "Up / W" has no entry),
+// and the language row names each language in its own words, never translated.
+const std::set<std::string> kOutsideTexts = {"GameTitle",
+                                             "AdCloseButton",
+                                             game::button::kAimUpKey,
+                                             game::button::kAimDownKey,
+                                             game::button::kDrawKey,
+                                             game::button::kPauseKey,
+                                             game::button::kLanguageChoice};
 
 struct Screen {
     const char* name;
