@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/DataFolder.h"
 
 #include "app/RunError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder a run keeps the player's files in: the settings store, the recorded app events,
 // the reminders' state.
 #pragma once

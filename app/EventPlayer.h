@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script's events played into the engine, frame by frame, as the window would hand over a
 // player's: input, clicks on named objects, app events, settings, pads and push messages.
 #pragma once

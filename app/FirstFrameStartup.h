@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a window's start leaves until its first frame is on screen, so the player sees the game
 // sooner: the start-up line launch tools and benchmarks wait for, then the sound, the gamepads,
 // the check of the kept font, and the pictures and font kept for the next start.

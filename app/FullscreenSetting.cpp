@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/FullscreenSetting.h"
 
 #include "game/Names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's fullscreen setting as the window follows it: the window starts fullscreen when
 // the setting is on, a change of the setting (the settings panel's switch) switches the window
 // at once, and the window's own switch (F11, Alt+Enter) is kept in the setting. Headless runs

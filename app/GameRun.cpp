@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/GameRun.h"
 
 #include <algorithm>

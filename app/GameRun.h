@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the headless runner and the window share: the engine set up from the command line, the
 // script's events fed in their frames, the trace of what happened, and the orderly end (final
 // state, flushed store) however the run stops.

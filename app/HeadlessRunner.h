@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the game without a window: silent sound, a virtual clock, input from a script, and a
 // JSON-lines trace of what happened; draws offscreen only for --render and --screenshot.
 // Downloads go to the network, and each frame starts once those already started have ended.

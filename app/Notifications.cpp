@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/Notifications.h"
 
 #include <iostream>

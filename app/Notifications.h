@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop notifications of this executable: where their files go, and --post-reminder.
 #pragma once
 

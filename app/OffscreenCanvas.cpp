@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/OffscreenCanvas.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture in memory that the game draws into with no display, for headless screenshots and
 // --render runs. SDL draws it, in the media module (app/SdlCanvas.h), loaded by make().
 #pragma once

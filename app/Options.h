@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of the archery executable: what to run (help, version, the game in a window
 // or headless) and how (frames, script, trace, data directory, screen, scene, seed, frame rate,
 // settings, screenshots).

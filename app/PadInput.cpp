@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/PadInput.h"
 
 #include <algorithm>

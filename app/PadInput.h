@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a gamepad's buttons and axes mean to the game, the same for a real pad in the window
 // and a scripted one: A draws and shoots like Space (and presses the focused button in a
 // menu), B is the back key, the D-pad's up and down and the left stick aim like the arrow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Strict number reading for the command line and scripts: the whole text must be the number.
 // And the escape of outside text that messages echo.
 #pragma once

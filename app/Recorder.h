@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --record FILE: the run written down as a script of this game's own, so the headless runner
 // replays it exactly. Its first lines are how the run started (seed, screen size, start
 // scene, the stored settings), then every input and app event in the frame it reached the engine, and each

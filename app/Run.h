@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top of the executable: help, version, and the game in a window or headless, with the
 // exit code and messages a user sees.
 #pragma once

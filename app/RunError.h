@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error that ends a run which cannot go on as asked: the runners and main catch it and
 // tell the player why.
 #pragma once

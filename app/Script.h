@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless scripts: one timed event a line ("FRAME VERB ARGS..."), parsed up front so a bad
 // line stops the run before it starts, with the file and line in the message.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The offscreen canvas with SDL (media module): an RGBA surface of the screen size, a software
 // SDL renderer on it, and the game's renderer drawing through that. The window saves its
 // screenshots the same way.

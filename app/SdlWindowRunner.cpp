@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window run with SDL, in the media module (app/WindowModule.h).
 #include "app/WindowRunner.h"
 

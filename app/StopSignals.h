@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The orderly end of a run asked for by a signal: both runners stop between frames and still
 // write the final state and the store.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/Trace.h"
 #include "game/Context.h"
 

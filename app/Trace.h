@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless trace: one JSON object a line (log lines, scene loads, downloads, state snapshots) with
 // keys in a fixed order and floats rounded, so the same run gives the same bytes.
 #pragma once

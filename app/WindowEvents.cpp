@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/WindowEvents.h"
 
 #include <SDL_mouse.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window's SDL events mean to the game: mouse, touch, key and gamepad input in the
 // engine's screen pixels (origin bottom-left, backbuffer pixels), focus and pause changes, and
 // the window's own jobs (fullscreen, quit). Kept apart from the window so it can be checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media module's runner entries (WindowModule.h).
 #include "app/WindowModule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runner's entries of the media module (engine/render/PictureModule.h): the window with its
 // events, pads, sound and drawing, the offscreen canvas of headless drawing, and the message
 // box of a second start. The executable loads the module for these only when a run asks for

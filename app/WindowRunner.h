@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the game in a desktop window: SDL2 video with vsync and a frame cap, sound through
 // SDL2_mixer, the real clock, and the player's mouse, touch and keys. The script, trace,
 // screenshot and run-length options work as in the headless runner. All of it but this class's

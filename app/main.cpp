@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The archery executable: reads the command line and runs what it asks.
 #include <iostream>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analytics layer's cost to the main thread with the desktop file: one call (the line made
 // and queued; the worker writes it), and the start-up's share: the file's worker started, the
 // layer's object made, its initialisation and the activation a frame later. The goal is well

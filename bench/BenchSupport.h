@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks share: SDL started without a display, a software canvas the game's
 // renderer draws into, and the player's mouse at a world point.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a frame of the game costs against the physics it stands on (each game frame has its
 // bare Box2D floor beside it), how fast whole games run headless, and how much memory a
 // headless run holds at its peak.

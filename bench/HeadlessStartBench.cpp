@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and peak memory of a headless run that does not draw: `archery --headless --frames 1`
 // with a fresh data folder, from the spawn to the process's exit, beside the least program
 // that does a headless run's own work. Each launch is a fresh process; the peak memory is its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the promotion of the studio's other games costs, measured against our own https server
 // on 127.0.0.1 (promo::PromoServer serving a temporary folder; nothing else is reached):
 //   - the main thread's frames while a 20 MiB icon bundle downloads through libcurl, beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What drawing the game costs on the software renderer at 1280x720, 1920x1080 and 3840x2160,
 // beside SDL replaying the game's own calls for the same frames (RenderReplay.h). Each frame is
 // timed on its own: median and 99th percentile; the game's frames also give the same of their

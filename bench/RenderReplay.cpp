@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RenderReplay.h"
 
 #include <SDL.h>

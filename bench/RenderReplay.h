@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor the game's drawing is measured against: SDL replaying, on a software surface of its
 // own, the calls the game made to draw the same frames. While the game runs, every texture it
 // makes, uploads or destroys (with the pictures' pixels), and every clear, copy and geometry it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the screens cost: a scene load from the start page into the game (building it, its
 // creation and first-enabled steps, and the first frame drawn on the software renderer), and
 // a frame of the game with the revive popup's promotion video playing through FFmpeg.

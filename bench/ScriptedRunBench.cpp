@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long scripted headless run beside an idle one of the same length: the game scene played
 // from a script with a full shot every 60 frames (its presses, pulls and releases, 4 events a
 // shot; after every tenth shot the revive offer refused and the game begun again, 2 clicks),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cold start and peak memory of the game's window beside a bare SDL2 program that does the
 // least any such game does before its first frame (SDL, a window, a renderer, one PNG, one
 // font, one frame). Each launch is a fresh process with a fresh data folder; the time runs

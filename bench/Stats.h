@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Summaries the benchmarks that time runs one by one share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main thread's share of saving a setting: the game's store on a real file (the writer
 // thread commits and syncs behind it) beside the synced autocommit each write used to make on
 // the calling thread, and the in-memory store as the floor.

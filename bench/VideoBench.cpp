@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What video costs: decoding a picture of the built-in clip on the worker (demux, decode,
 // RGBA conversion), and the main thread's share for each new picture on the software
 // renderer: the frame with a playing video beside the same frame showing a still texture of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for a headless start: the least a headless run must do, with only what it must
 // link (the C++ runtime, Box2D, SQLite). Opens a settings database in the given fresh folder,
 // steps a physics world with one falling body once, and exits. Usage: floor_headless DIR

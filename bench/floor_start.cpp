@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for cold start and memory: a bare SDL2 program that opens a window with a
 // renderer, loads one PNG and one font, draws one frame and presents it, then says so on
 // stdout and waits to be closed. Usage: floor_start PNG FONT [PICTURE_BYTES]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes, as a download of the icon bundle: loading must never crash, leak or read out of
 // bounds, and whatever loads must hold up: each asset is contained, gives a sprite under its
 // bundle name, and that sprite's picture decodes.

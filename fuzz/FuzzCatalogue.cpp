@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes, as a download of the promotion catalogue, through the game's one checked reader:
 // reading it must never crash, leak or read out of bounds, and what it hands the game must be
 // what the catalogue says: the version is the integer it names, each list holds exactly the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes, as a command line (the arguments split at each NUL or newline): reading it must
 // never crash, hang, leak or read out of bounds, and options it accepts must be in range:
 // frames and the screenshot frame within the longest run, a window size the game can make, a

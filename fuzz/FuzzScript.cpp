@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes, as a script file: reading it must never crash, hang, leak or read out of bounds,
 // and a script it accepts must hold up: frames count from 1, never go down and stay within the
 // longest run, places are finite and within +-1e6, and the run's last frame cannot wrap. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state of the game running in one engine: the counters of a game and the player's records,
 // the lives, the two values of the shot in flight, and the first instance of each component
 // that others reach. One per engine, owned by it (Engine::extension) and dropped with it: two

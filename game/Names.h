@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's own names, each declared once: the settings-store keys players' files carry, the
 // scenes, the object names and tags that code, scenes and scripts look up, and the log lines
 // that log readers and tests match. They are the game's design letter for letter, odd spellings

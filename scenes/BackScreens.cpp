@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two screens that lead back to the start page: how to play and the score screen.
 #include <string>
 #include <string_view>

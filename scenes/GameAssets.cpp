@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/GameAssets.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sprites and sound clips the scenes refer to, by name and size. The renderer and the
 // audio backend find the art and samples by these names.
 #pragma once

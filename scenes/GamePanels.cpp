@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/GamePanels.h"
 #include "game/Context.h"
 #include "game/Names.h"

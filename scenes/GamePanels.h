@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game scene's UI: the HUD, the revive offer's video popup and the score panel.
 #pragma once
 

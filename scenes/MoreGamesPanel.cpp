@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/MoreGamesPanel.h"
 
 #include "engine/core/Engine.h"

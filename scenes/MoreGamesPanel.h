@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start page's more-games panel: the studio's other games as a grid of buttons, with a way
 // back to the menu and a way out of the app. It sits in the lower half of the screen, so with
 // the exit question above it (the back key shows both) the two read as one "before you go".

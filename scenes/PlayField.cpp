@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The play field: camera, background and flag, the bow with its string and the arrow
 // template, the target with its rings, glide marks and random area, and the hit effects.
 #include "scenes/PlayField.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The play field of the game scene: everything the player aims at and shoots with.
 #pragma once
 

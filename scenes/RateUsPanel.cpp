@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/RateUsPanel.h"
 
 #include "engine/core/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rate-us panel both the start page and the game scene show: feedback mail, the store
 // page and "Later", on a shaded panel that scales in and out.
 #pragma once

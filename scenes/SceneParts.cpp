@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/SceneParts.h"
 
 #include "engine/anim/Animator.h"

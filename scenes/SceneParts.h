@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pieces the scenes share: the camera with its background, buttons with a label or an
 // icon, titled panels that scale in and out, the services and the pause screen every run
 // has, and the menu's navigation object with its music.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/Scenes.h"
 
 #include "engine/core/Engine.h"

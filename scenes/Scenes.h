@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenes of the build: their builders and their registration (their indices and names are
 // the game's own: game/Names.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/SettingsPanel.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start page's settings panel: the player's own settings, each stored and in force at once.
 // The first column holds the sound, the screen and the game's helps (music and effects volumes,
 // UI size, fullscreen, aim guide, reduced motion, language), the second the reminders, usage

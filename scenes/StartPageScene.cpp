@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start page: the main menu with its sound switch, social links and rate-us panel, the
 // exit panel the back key toggles, the more-games panel, and the loading canvas the start-up
 // lifts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ad network the game talks to: started once with the app's identifier, it loads
 // interstitial and rewarded ads for ad unit identifiers and shows them.
 //

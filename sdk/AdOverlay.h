@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view of a shown ad: a modal full-window overlay ("AdOverlay") with the game's own
 // promotion clip, a countdown and a close control ("AdCloseButton"). It lives in the persistent
 // scene, so a scene load under a shown ad leaves it up. The ad network decides when it shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/AnalyticsCollection.h"
 
 #include "engine/core/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analytics-collection switch of one engine: whether app events may be collected at all.
 // The push layer's start-up turns it on; a player's "Usage statistics" setting can keep it off.
 // Each engine has its own (an engine extension); main thread only, as the push layer hands its

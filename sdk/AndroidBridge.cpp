@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/AndroidBridge.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bridge to the phone platform's own classes, reached by their fully qualified names:
 // a class handle, its static methods that return objects, and methods on those objects.
 // On the desktop the classes the game asks for are registered here by this build; the quit

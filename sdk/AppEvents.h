@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // App-event analytics: app activations, purchases and named app events, each with an ordered
 // map of parameters. Nothing is ever uploaded.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/BusWait.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waiting on an sd-bus connection with a deadline of our own, inside the desktop module.
 //
 // sd-bus's blocking calls wait for the connection's authentication first, with its own limit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/DesktopBus.h"
 
 #include <systemd/sd-bus.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One connection to a D-Bus bus for the desktop notifications (sdk/DesktopNotifications.h):
 // the notification service, the launcher-entry signal and the systemd user manager. Blocking:
 // used on the notifications' worker thread and by the one-shot --post-reminder run only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's bus from the desktop module, loaded at the first connection (DesktopModule.h).
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop module's entries (DesktopModule.h).
 #include "sdk/DesktopModule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entries of the desktop module (archery_desktop.so): sd-bus, for the desktop's
 // notifications, launcher badge, systemd user timer and push messages, loaded at the first
 // connection through engine/os/Modules.h. Its log lines and the push layer's queue are the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop implementation of local notifications (sdk/LocalNotifications.h), for the window.
 //
 //   posting   org.freedesktop.Notifications.Notify on the session bus, with the icon "archery",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop push layer: a UnifiedPush connector on the session D-Bus.
 //
 // A worker thread owns the bus connection from start to end (sd-bus connections are not

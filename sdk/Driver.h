@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver of an SDK layer in one engine: the component, on a persistent object of the
 // layer's own (D::kObjectName), that holds the layer's state there and gives it its frame step.
 // Made on first use and found again through an engine extension, so each engine has its own and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/LocalNotifications.h"
 
 #include <memory>

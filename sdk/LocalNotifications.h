@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Local notifications: reminders the game schedules for later, and the app's badge number.
 //
 // Two implementations exist; the window run (app/WindowRunner) puts in the desktop one, every

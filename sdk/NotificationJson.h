@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scheduled reminder as JSON: the desktop keeps it in reminder.json for a later
 // --post-reminder, and the headless trace records each schedule with it. Either JSON type
 // (the trace keeps its keys in this order; the file's are sorted).

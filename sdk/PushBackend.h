@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the push layer (sdk/PushMessaging.h): what an implementation hands to the main thread,
 // and the queue it goes through. Implementations may fill the queue from any thread; the
 // layer's frame step empties it on the main thread, in arrival order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The push layer: a check that the device can receive push messages (completing with a
 // status), then the installation's registration token and the messages sent to it.
 //

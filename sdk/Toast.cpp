@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/Toast.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Short messages to the player, as a phone's toast: a pill of text near the bottom of the
 // window for about as long as a long toast, over everything, taking no input. A new toast
 // replaces the one on screen.

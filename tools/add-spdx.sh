@@ -13,13 +13,13 @@ check=0
 [ "${1:-}" = "--check" ] && check=1
 
 patterns=('*.c' '*.cpp' '*.h' '*.sh' '*.bash' 'CMakeLists.txt' '*.cmake' '*.6'
-  '.ci/run' 'debian/rules' 'assets/shell/_archery')
+  'debian/rules' 'assets/shell/_archery')
 if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
   mapfile -t files < <(git ls-files --cached --others --exclude-standard -- "${patterns[@]}" | sort -u)
 else
   mapfile -t files < <(find . -path './build*' -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \
     -o -name '*.sh' -o -name '*.bash' -o -name CMakeLists.txt -o -name '*.cmake' -o -name '*.6' \) -print |
-    sed 's|^\./||'; printf '%s\n' .ci/run debian/rules assets/shell/_archery)
+    sed 's|^\./||'; printf '%s\n' debian/rules assets/shell/_archery)
 fi
 
 # The licence line in the comment form of FILE.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a C or C++ source of the repository differs from what .clang-format makes of it,
 # naming each such file; tools/test.sh runs it first. Fix with: clang-format -i FILE...
 set -euo pipefail
@@ -23,5 +24,4 @@ fi
 echo "check-format: ${#files[@]} files formatted"
 
 # Every source file starts with its licence line (tools/add-spdx.sh adds it where missing).
-# TODO: enable once tools/add-spdx.sh has been run on the whole tree: remove the "#" below.
-# "$root/tools/add-spdx.sh" --check
+"$root/tools/add-spdx.sh" --check

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks a built package as a player gets it: extracts archery_*.deb into a folder, and there
 #  - the package's version is the game's --version and the metainfo's newest release;
 #  - the extracted game plays tools/demo.script headless from another folder, with the assets

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check-skips.sh BUILD_DIR: fails when a test of the last ctest run in BUILD_DIR skipped itself
 # for a reason that tests/skips-allowed.txt does not name. A skip hides a path that never ran,
 # so only reasons that belong to the machine and that no setup step can change are allowed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the message catalogues against the sources as they are now: the template xgettext makes
 # of them this moment (not po/archery.pot, which may be stale) merged into each catalogue of
 # po/LINGUAS must pass msgfmt --check (the placeholders of each format kept) and leave no text

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds every fuzz target (fuzz/CMakeLists.txt) with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/, then runs each for SECONDS (default 30) from its
 # seeds in fuzz/corpus/<target>/. Fails when a target crashes, leaks, hangs or cannot run; the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the built-in promotion clip, assets/video/promo.mp4, from the game's own sprites: the
 # field with the bow, a target gliding up and down, an arrow loosed into its bullseye and a
 # "+50" rising from it. 3.5 s at 30 frames a second, 480x270 H.264 without sound; the last

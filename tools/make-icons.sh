@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the app icon (assets/icons/archery.svg) into the hicolor PNG sizes the desktop menus
 # look for, with SDL2_image's SVG loader: the same rasteriser the game draws its sprites with.
 set -euo pipefail

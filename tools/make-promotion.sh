@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the example promotion data under promotion/, laid out as the studio's server serves it:
 #   games/android/crosspromotion/newcrosspromotion/crosspromotionbundle.zip
 #       the icon bundle: promotion/icons/*.svg at its top level, sorted, with fixed timestamps

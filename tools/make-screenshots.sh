@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the app metadata's three screenshots (assets/desktop/screenshots/, 1280x720) with the
 # game's own --screenshot, headless: the game with the bow drawn, the start page, how to play.
 # Usage: tools/make-screenshots.sh [BUILD_DIR]   (default build/, which must hold the game)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the game's sounds into assets/sounds/ with sox: the shot's whoosh, the hit's thud,
 # the miss's fall, the new best's chime, the button pop and the loopable menu tune. Mono 22050 Hz 16-bit; -R keeps the noise repeatable.
 set -euo pipefail

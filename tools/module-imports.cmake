@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DNM=nm -DOUT=FILE -DMODULES="a.so;b.so" -P module-imports.cmake
 # Writes a linker dynamic list of every symbol the modules leave undefined: what the executable
 # must export for them to open (it exports nothing else).

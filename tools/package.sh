@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from debian/ and checks it with lintian (no error and no warning
 # passes): copies the source tree (the files git tracks or would track, build folders left out)
 # into OUT_DIR/src, builds there with dpkg-buildpackage without the tests and without ccache,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays the game against the example promotion data in promotion/, served over https by the
 # project's own server on 127.0.0.1: builds the game and archery-promo-server (when needed),
 # starts the server on port 8443 when that is free (the example catalogue's video addresses

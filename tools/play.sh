@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up, builds and plays the game: in a window when there is a display, else headless on
 # the demo script with its trace printed. Any arguments are passed on to the game instead
 # (e.g. --fullscreen, or --headless --script FILE --trace -).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the game and its tests build against (Debian 12).
 # Runs apt-get only when something is missing; uses sudo when not root.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up, builds and runs the whole test suite: the format check (tools/check-format.sh), a
 # warnings-as-errors build, then the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the tests of the parts with threads of their own (label

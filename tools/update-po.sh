@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Brings the message catalogues up to date with the sources: po/archery.pot made anew by
 # xgettext from every text marked N_() in the C++ sources and from the desktop entry and the
 # app metadata, then each po/<language>.po merged with it (new texts come in untranslated,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An animation clip: a timed piece of behaviour for an animator state. Events fire at
 // moments of the clip, tracks set properties from the clip's progress. Both receive the
 // animator's own object, so a copied object tree animates its own components.

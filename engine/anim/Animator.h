@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A state machine of animation clips (a panel sliding in, a target wobbling). One state
 // plays at a time; transitions move to another state on a trigger, a bool parameter or
 // the end of the clip. The animator keeps its state while disabled, and does not advance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where sound sources send their sound: a real device or the silent null backend.
 #pragma once
 

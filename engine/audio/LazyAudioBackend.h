@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound that arrives after the game has started: silent (keeping time as the null backend
 // does) until the real backend is attached, so that opening the audio device and loading the
 // sound libraries wait until the first frame is on screen. Voices keep their ids across the

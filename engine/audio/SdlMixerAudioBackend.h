@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound through SDL2_mixer: the game's clips are WAV files in <assets>/sounds, loaded on first
 // play and kept; every voice plays on one of a fixed set of mixer channels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sound clip: a named sound with its length; the audio backend finds its samples.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound module's entry (SoundModule.h).
 #include <filesystem>
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mix of the game's sound: every voice plays on a channel (music or effects) whose level
 // scales it, so the player's music and effects volumes reach what is sounding at once as well
 // as what starts later. Sound sources play through it; the engine keeps one.

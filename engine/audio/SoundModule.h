@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound module (archery_sound.so): SDL_mixer and the libraries it pulls in, loaded once
 // the window's first frame is on screen (LazyAudioBackend keeps time until then). Its entry
 // keeps to C (engine/os/ModuleAbi.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/audio/SoundSource.h"
 
 #include "engine/audio/AudioBackend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays a sound clip through the engine's audio backend. Sound stops when the component
 // is disabled, its object deactivated or removed. A copy of a playing source is silent.
 #pragma once

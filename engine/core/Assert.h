@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks for programmer errors: a stale handle used, an unknown scene loaded, a main-thread
 // call made from another thread, a stage reentered. Never for what outside input can cause
 // (scripts, files, downloads): those keep their graceful paths.

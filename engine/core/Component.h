@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A component: behaviour attached to a scene object. The engine calls the steps below;
 // the order within a frame is written once, in Engine::runFrame.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a component's contact callback is told: the object struck, its tag and name,
 // and where the two colliders touch (world units). Delivered after the world step.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine: scenes and their objects, the frame, time, input, physics, the random
 // source and the outside services (settings store, sound, drawing). One engine runs the
 // game; tests make their own. Main thread only: the thread that made it (calls that change

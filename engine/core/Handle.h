@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Weak handles: a link to a scene object or component that reads empty once its
 // target is removed (or its scene unloaded). Every object and component owns a slot
 // in one table; a slot's generation grows when it is freed, so a stale handle is caught.

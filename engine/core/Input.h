@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input of one frame: touches with phases, the primary button's edges and state, the
 // pointer, and the back key. Positions are screen pixels with the origin at the
 // bottom-left. Platform code queues InputEvents; the engine folds them in at frame start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's log: plain text lines with a level, written to stderr (control bytes escaped, as
 // lines carry outside text) and to any sinks a test or the headless runner's trace attaches
 // (as they are: the trace's JSON escapes them itself).

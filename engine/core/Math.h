@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small value types of the engine: vectors, rotations as unit quaternions, colours.
 // World units are metres-like; angles in degrees unless a name says radians.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's seeded random source: the same seed gives the same run on every machine
 // (no library distribution whose output is implementation-defined).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run settings: the fixed values of a build (ad identifiers, addresses, titles, package
 // identifiers), each with a compiled-in default at its point of use and overridable per run
 // with --set KEY=VALUE. Not the player's settings store.

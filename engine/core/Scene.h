@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scene: the root objects of one loaded level, with its build index and name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scene object: a named, tagged node of a scene with a transform, children and
 // components. Objects are owned by their scene (or their parent); everyone else holds
 // a Handle. Transforms: position in world units, rotation as a quaternion (Euler angles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timed sequences: routines that run across frames, written as C++20 coroutines.
 //
 //   Sequence Mute() { playClick(); co_await WaitSeconds{0.5}; switchControls(); }

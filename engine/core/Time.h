@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame time and time since start, from a real clock or a virtual one.
 #pragma once
 

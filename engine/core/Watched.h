@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A value components can rest on: a component with nothing to do until the value changes
 // asks to be woken, then rests in a stage (Component::restIn); every assignment wakes all
 // that asked, whatever the value assigned. Main thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libcurl backend: every transfer on one worker thread through curl's multi interface. The
 // main thread only queues starts and aborts and picks up what ended; it never waits for the
 // network except in settle().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libcurl backend behind a stand-in that loads it at the first transfer (Net.h).
 #include <string>
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Web downloads for game code: a GET of an https address into memory, with a cap on its size
 // and a deadline for the whole of it, finished off the main thread and handed over to it in the engine's sequences step
 // of a later frame (the headless runner settles the backend before each frame, so that is the next one).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The net module's entries (NetModule.h).
 #include "engine/net/NetModule.h"
 

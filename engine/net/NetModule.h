@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entries of the net module (archery_net.so): libcurl's backend and libzip's reading of
 // icon bundles, with the libraries they pull in (TLS, compression), loaded at their first use
 // through engine/os/Modules.h. The module's engine calls (the log, the settings, the picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which addresses the game may hand to the device: https pages, mailto addresses and store
 // addresses ("market://details?id=PACKAGE") whose package is a package name. Store packages
 // come from a downloaded catalogue, so they are checked before they reach an opener.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the game's pictures and sounds are at run time: beside the installed executable, else
 // the source tree the build came from. Never the working directory, so the game starts the
 // same from any folder and a stray "assets" folder there is not picked up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/os/DeviceFacts.h"
 
 #include <sys/utsname.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's answers to "which system and which machine is this", for the feedback mail.
 // The describe functions are pure, so any system's files can be fed to them; the read
 // functions feed them this machine's files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handshake of a module (ModuleAbi.h): built into each module file, and into no object
 // library, so a test that links a module's objects in has none of its own.
 #include "engine/os/ModuleAbi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boundary between the game and its modules (Modules.h), kept to C: an entry takes and gives
 // plain numbers and fields, `const char*` with a length, opaque pointers (to what a module makes,
 // and to what the game hands it to read through the engine's own calls), and returns a result

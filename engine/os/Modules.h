@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's parts that are shared objects of their own (videos, drawing and sound, downloads,
 // the desktop's bus), opened at their first use, so a run that never needs one never loads it
 // nor the libraries it pulls in. A module sits beside the executable in a build folder and in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the game asks of the device it runs on: whether the internet is reachable, opening an
 // address in the app that handles it, the device's facts for the feedback mail, and short
 // messages to the player (toasts). The headless platform only records; the desktop one hands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // This process's own memory, as the system counts it.
 #pragma once
 

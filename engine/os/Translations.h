@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language the player reads and the game's message catalogues: gettext's .mo files, one a
 // language at <folder>/<language>/LC_MESSAGES/<domain>.mo, looked up through the C library's
 // gettext. Texts are written in the source language (English) and translated where they are

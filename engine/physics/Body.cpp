@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/physics/Body.h"
 
 #include "engine/core/Engine.h"

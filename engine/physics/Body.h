@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A 2D rigid body on its scene object; the colliders of the object and its children hang on it.
 // Set the fields before the object is activated: the body is made when the component is enabled.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/physics/Collider.h"
 
 #include "engine/core/Engine.h"

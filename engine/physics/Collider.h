@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Collider shapes (box, circle, convex polygon) in the object's local space, scaled by its world
 // scale. Each hangs on the nearest Body up its parents, else on a static body of its own.
 #pragma once

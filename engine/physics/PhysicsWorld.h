@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 2D physics world of one engine, on Box2D 2.4. Bodies and colliders are components
 // (Body, BoxCollider, CircleCollider, PolygonCollider) that register here.
 //

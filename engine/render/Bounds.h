@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An axis-aligned box in world units: what a drawn thing covers, for culling and tests.
 #pragma once
 

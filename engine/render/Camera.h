@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The orthographic camera that looks along the screen axis. Its size is half the view
 // height in world units; the view width follows the screen's aspect, and where that would be
 // narrower than minimumViewWidth the view grows taller instead. The first camera

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/FontChoice.h"
 
 #include <array>

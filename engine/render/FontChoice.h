@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font file a window draws its text with, kept from one start to the next in the cache
 // folder (XDG_CACHE_HOME/archery/font), so that a start draws its first frame without asking
 // fontconfig: reading its configuration and font lists costs a thread, time and memory that

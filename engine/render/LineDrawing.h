@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A polyline drawn as a strip whose width goes from startWidth at the first point to
 // endWidth at the last (the bow's string, the aiming trail). Points are world positions,
 // or local to the object when useWorldSpace is off.

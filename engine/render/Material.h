@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A material: a base colour for a line or mesh, shared between the drawings that use it, so
 // changing it changes all of them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures rasterised at earlier starts, kept in the cache folder (XDG_CACHE_HOME/archery/
 // pictures) so that the next start at the same window size draws its first frame without
 // rasterising again. A file is named by its SVG's content and the size, and holds the pixels

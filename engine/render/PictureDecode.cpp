@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures held in memory, decoded with SDL_image: part of the media module.
 #include "engine/render/PictureDecode.h"
 

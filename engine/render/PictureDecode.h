@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding the pictures held in memory (PictureLibrary.h) with SDL_image, inside the media
 // module; the library itself and checkPicture are the engine's.
 #pragma once

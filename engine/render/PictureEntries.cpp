@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media module's engine entry (PictureModule.h).
 #include "engine/render/PictureModule.h"
 

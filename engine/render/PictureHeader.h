@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The size a picture's own header says, read without decoding it: a PNG's IHDR, an SVG root's
 // width, height and viewBox. Whatever reads a picture from outside asks this first, so the
 // pixels it would make are known before any are made. Inline and plain C++, so the media and

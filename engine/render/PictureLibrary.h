@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures held in memory by name: ones that come from a download (the promoted games' icons)
 // rather than from assets/sprites. The renderer looks a sprite's name up here before it looks
 // for assets/sprites/<name>.svg, and rasterises what it finds with decodePicture

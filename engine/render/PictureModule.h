@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media module (archery_media.so): all that touches SDL2, SDL_image, SDL_ttf, SDL_mixer and
 // fontconfig, loaded through engine/os/Modules.h at its first use: a window opening, a headless
 // run drawing (--render, --screenshot), or the first picture checked (an icon bundle). Its

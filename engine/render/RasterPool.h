@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rasterising many SVG pictures at once: one job a picture on up to four threads, a large
 // picture cut into bands of rows, each a job of its own, so a full-window picture does not
 // keep the others waiting (the first frame, a frame after a resize).

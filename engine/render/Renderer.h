@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the current frame: the world through the main camera, then the UI canvases.
 // Backends: none (headless, the engine skips drawing) and SDL2.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving what a renderer has drawn as a PNG (the window's screenshot key, test pictures).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the engine's frame with SDL2: the world through the main camera, then every canvas's UI.
 // It clears but does not present (a screenshot can follow); destroy it before its SDL renderer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A colour laid over 32-bit pixels in place, as SDL blends a colour-modulated white pixel over
 // them: each byte becomes add + keep * byte / 255 (exactly; add and keep per byte of a pixel).
 // Kept in a file of its own, built for speed: the loop runs over whole rows of bytes and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sprite: a named picture with its size in world units and the point it turns and
 // scales around. The renderer finds the pixels by name; models only need the geometry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows a sprite at its object's world pose. The renderer draws displays by sorting order
 // (higher on top); bounds() is the world box the picture covers, rotation included.
 #pragma once

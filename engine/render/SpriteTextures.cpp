@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/SpriteTextures.h"
 
 #include <SDL_image.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sprite pictures as textures: each SVG rasterised at the size it is drawn and kept while that
 // size holds; a size that keeps changing (an animation, a resize) gets stepped sizes instead.
 #pragma once

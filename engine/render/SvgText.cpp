@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/SvgText.h"
 
 #include <SDL_image.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SVG text rewritten for the rasteriser: a picture placed at exactly the pixel size it is
 // drawn, or one band of its rows, so the rasteriser's own scale is 1 and no edge is cut by
 // rounding. SDL_image's rasteriser reads paths, basic shapes and gradients.

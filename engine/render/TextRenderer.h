@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text as textures: SDL2_ttf in the font fontconfig finds (DejaVu Sans Bold, else any sans),
 // kept by text, size and colour so unchanged text is not rendered again (alpha applies at draw).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turned copies of pictures for SDL's software renderer. Each turned draw there makes the
 // picture anew: a surface allocated, every pixel interpolated, the surface freed. A turn that
 // is drawn on enough frames to repay it (a bow at rest, a flag at the ends of its swing) is

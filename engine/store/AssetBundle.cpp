@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/store/AssetBundle.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon bundle: a zip file from the studio's server holding one picture per promoted game,
 // each at the top level as ASSET.png or ASSET.svg. It is read whole into memory and checked
 // entry by entry: an entry that is hostile or broken is left out with a logged reason and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the icon bundle's two halves share: its checks and file reading (AssetBundle.cpp, in
 // the engine) and its unpacking with libzip (AssetBundleUnpack.cpp, in the net module). Inline,
 // so the module needs nothing of the executable for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reading of an icon bundle's archive, with libzip: part of the net module
 // (engine/net/NetModule.h), as bundles come from downloads: AssetBundle::unpack.
 #include "engine/store/AssetBundle.h"

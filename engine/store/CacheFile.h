@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files cached from downloads (the promotion catalogue, the icon bundle): each is replaced
 // whole or not at all, so a crash or a full disk never leaves a torn or missing cache.
 #pragma once

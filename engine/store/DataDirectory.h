@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the player's own files (settings, records) live on this machine.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One game at a time on a data folder: an advisory lock (flock) on a lock file in the folder,
 // held for the run. Two copies writing one settings file would each keep their own picture of
 // it, and the last to save would silently take the other's records back.

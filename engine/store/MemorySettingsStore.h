@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings kept only in memory: for unit tests, and the fallback when no settings file can be
 // used (values are then lost when the game closes).
 #pragma once

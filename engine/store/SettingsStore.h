@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's persistent integers by key (sound switch, records, revive flag, ...).
 // A missing key reads as 0. A read sees every write at once; a write may reach the disk a few
 // milliseconds after setInt returns, and every write has when the store is destroyed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/store/SqliteSettingsStore.h"
 
 #include "engine/core/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings kept in an SQLite file in the player's data directory. Reads come from memory and a
 // write returns at once: a writer thread of its own commits and syncs it (write-ahead log,
 // synchronous FULL) right away, so a record is on disk within a few milliseconds of setInt and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/Button.h"
 
 #include "engine/core/SceneObject.h"

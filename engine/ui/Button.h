@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pressable UI element. Its canvas clicks it when a press starts and ends on it; the
 // hit area is the unrotated rectangle of the UiRect on the same object.
 #pragma once

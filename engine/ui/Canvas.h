@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The root of a UI: it covers the whole screen and scales its elements so a layout made
 // for referenceResolution fits other screens. It also turns presses into button clicks.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/GridLayout.h"
 
 #include <algorithm>

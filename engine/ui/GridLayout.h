@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lays out the active children of a UI rectangle as a grid of equal cells, row by row
 // from a chosen corner (a level-select page, a shop list). It rearranges after every
 // frame step, so added, removed or shown children fall into place before drawing.

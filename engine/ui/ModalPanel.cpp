@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/ModalPanel.h"
 
 #include "engine/ui/UiImage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes a panel of a canvas modal. While the panel is up (active in the hierarchy), its canvas
 // presses, hovers and focuses only the buttons inside the topmost such panel (the last one in
 // drawing order): a press anywhere else, on its shade or beside its box, reaches nothing, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A texture drawn in its UI rectangle (a video letterboxed as its player says); a video
 // player or the renderer names the texture it fills (frames of a clip, a render target).
 #pragma once

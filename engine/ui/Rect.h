@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A screen rectangle in pixels, origin at the bottom-left like the input positions.
 #pragma once
 

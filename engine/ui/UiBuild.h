@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small builders for UI trees in code: scenes, overlays and tests lay out their elements with
 // these instead of setting every field by hand.
 #pragma once

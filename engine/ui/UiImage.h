@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sprite drawn filling its UI rectangle. Disabling the component hides the image.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a UI element sits: a rectangle anchored inside its parent's rectangle (the nearest
 // ancestor with a UiRect, or the canvas, which is the whole screen). Positions and sizes
 // are canvas units; screenRect() turns them into pixels with the canvas scale factor.

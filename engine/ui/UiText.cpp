@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/UiText.h"
 
 #include "engine/os/Translations.h"

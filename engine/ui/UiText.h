@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line or block of text in a UI rectangle. version() grows each time the text really
 // changes, so the renderer can keep the drawn text until then. The text is kept as written
 // (the source language) and translated where it is drawn (shown()), so a change of language

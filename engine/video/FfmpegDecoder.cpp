@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/video/FfmpegDecoder.h"
 
 extern "C" {

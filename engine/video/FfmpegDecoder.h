@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads one video's pictures in order as 32-bit colour (blue, green, red, alpha bytes), on the
 // calling thread: FFmpeg demuxes the video
 // stream (any sound is skipped), decodes it and scales it down to a size limit. Web addresses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video module's entry (VideoModule.h).
 #include <filesystem>
 #include <memory>

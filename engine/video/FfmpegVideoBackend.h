@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video through FFmpeg: each stream decodes on a worker thread of its own, which hands BGRA
 // pictures to the main thread through a queue of a few pictures (it waits while the queue is
 // full). The main thread shows each picture when the stream's clock, moved on by game time,

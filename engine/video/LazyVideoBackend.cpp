@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/video/LazyVideoBackend.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFmpeg backend, loaded when the first video opens. FFmpeg's libraries (and the codecs
 // they pull in) are a module of their own beside the executable, so a game that has not yet
 // asked for a video starts without loading them. Without the module, videos stay off with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where video players get their pictures: FFmpeg decoding on worker threads, or the null
 // backend that only keeps time. Main thread only; no call waits for the network or a decoder.
 #pragma once

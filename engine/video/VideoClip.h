@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A video clip of the game: a file in <assets>/video, named with its extension ("promo.mp4").
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video module (archery_video.so): the FFmpeg backend for the game's assets, loaded when the
 // first video opens (LazyVideoBackend.h). The module's engine calls (the log) resolve against
 // the executable; its entry keeps to C (engine/os/ModuleAbi.h).

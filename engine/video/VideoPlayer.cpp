@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/video/VideoPlayer.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays a video clip or a web address into a texture that a RawImage shows by name. Decoding
 // happens in the engine's video backend; this component holds what to play and how. The video
 // stops (its decoding ends) when the component is disabled, its object deactivated or removed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/ads/AdUnits.h"
 
 #include "engine/core/RunSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's identifiers at the ad network: run settings with these defaults.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/ads/GameStartup.h"
 
 #include "engine/core/Engine.h"

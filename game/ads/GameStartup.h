@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts the ad network once for the whole run and lifts the loading canvas over the first
 // screen. The first one keeps its object alive across scene changes.
 #pragma once

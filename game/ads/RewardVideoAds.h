@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps a rewarded ad requested, shows it when the player accepts the revive, and when the
 // network reports the reward gives one life and two arrows and resumes the game; a video
 // closed without the reward ends the game as a declined offer does. No video to show is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/DataManager.h"
 
 #include "engine/core/Engine.h"

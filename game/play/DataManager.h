@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts each game scene's counters: when made it loads the player's records into the game's
 // context (if asked), finds the score and arrows texts of its scene and resets score 0,
 // arrows 10, lives 3. The counters and records themselves live in the context (game/Context.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/GameManager.h"
 
 #include <exception>

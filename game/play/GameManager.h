@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one game in the game scene: owns the lives and their images, judges every finished
 // shot, ends the game when lives or arrows are spent (revive offer or score panel), resumes
 // a revived game, and moves the score and rate-us panels in and out.

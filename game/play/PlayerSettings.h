@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the player chose in the settings for the play screen's extras, read from the settings
 // store where the settings panel keeps them. The readers only read: each key keeps its
 // meaning from game/Names.h.

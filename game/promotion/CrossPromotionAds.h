@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue manager of the studio's other games: one per app, surviving scene changes.
 // It downloads the promotion catalogue and the icon bundle from the studio's server, keeps
 // them in the promotion cache (game/promotion/PromotionCache.h, which also holds the version

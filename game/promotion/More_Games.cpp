@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/promotion/More_Games.h"
 
 #include "engine/core/Engine.h"

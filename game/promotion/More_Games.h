@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The more-games panel of the start page: the back key's release swaps the main menu and the
 // more-games panel (each press also toggles the exit panel, see StartPage), moreOk goes back
 // to the menu and moreClose ends the app.

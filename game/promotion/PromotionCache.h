@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The promotion cache under <data directory>/Resources/: the catalogue (crosspromotion.json)
 // and the icon bundle (crosspromotionbundle.zip) as last downloaded, and which catalogue
 // version the cached bundle belongs to (stored as "JsonVersionOnDevice"). A file that cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The promotion catalogue: a JSON document from the studio's server listing its other games
 // for the more-games grid ("PackagesURL", "PackagesNAME") and its promotion videos
 // ("VideoURL", "VideoTITLE", "VideoPackageNAME"), with a "Version". It is outside input:

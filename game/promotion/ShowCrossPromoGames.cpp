@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/promotion/ShowCrossPromoGames.h"
 
 #include "game/Context.h"

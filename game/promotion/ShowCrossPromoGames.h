@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The more-games grid's host, on the panel that shows the grid: each time the panel is
 // enabled it hands its objects to the catalogue manager, which builds the grid from the cache
 // or downloads what is missing; while it shows "No connection", it asks the manager each frame

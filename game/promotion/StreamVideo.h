@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video promotion popup that carries the revive offer: beside its accept and decline
 // buttons it plays, muted and looping, a promotion video of one of the maker's other games
 // (the next video entry of the cached catalogue, or the built-in clip offline or without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fits the more-games grid's cells to its rectangle once, when first enabled: a cell as tall
 // as the rectangle's height shared by the constraint count (less 13 units for the name), and
 // as wide as that height / 1.25, cellGap units apart.

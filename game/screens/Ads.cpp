@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/Ads.h"
 
 #include "engine/core/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's choices at the end of a game: ending it from the revive offer, accepting the
 // revive (the rewarded video), leaving the score panel with a click, the rate-us panel, and
 // the back key's release in every state of the game scene.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/CommonUtil.h"
 
 #include "engine/audio/SoundSource.h"

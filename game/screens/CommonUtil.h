@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-shot sounds and the sound switch's rule. Every short sound of the game goes through
 // playOneShotClipAt, which plays nothing unless the switch ("Volume") says sound on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The how-to-play screen's first step in the words of what the player last played with: the
 // mouse, a finger, the keys or a gamepad. It follows a change while the screen is up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/DesktopSettings.h"
 
 #include <algorithm>

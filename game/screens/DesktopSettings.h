@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop player's settings in force: the music and effects volumes reach the sound mix
 // (they scale what plays while the sound switch is on), the UI size every canvas's scale, and
 // the pause key's binding the window. Each frame it looks whether the store was written since

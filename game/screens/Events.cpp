@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/Events.h"
 
 #include "engine/core/Engine.h"

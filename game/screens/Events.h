@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moves between the scenes from the menus, each move but the one to the score screen with a
 // click and half a second for it to be heard; keeps the screen awake and the menu music in
 // step with the sound switch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/FirstGameHint.h"
 
 #include "engine/core/Engine.h"

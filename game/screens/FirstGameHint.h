@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first game's one hint: an overlay naming the controls of the device in use (mouse or
 // finger, keys, pad), shown once per player and gone at the first pull. "FirstGameHintShown"
 // is stored as it shows, so no later game, in this run or another, shows it again.

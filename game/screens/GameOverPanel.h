@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game-over panel's own component: registers itself and holds the panel's promotion
 // button and its image for the scene.
 #pragma once

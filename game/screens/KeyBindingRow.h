@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key binding's row of the settings panel: its button names the keys bound to the action, and
 // a press makes it wait for a key ("Press a key"). The next key pressed on the keyboard, in a
 // later frame, is bound at once (KeyBindings::bind: a key another action had is swapped);

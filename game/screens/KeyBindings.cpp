@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/KeyBindings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard keys of the game's actions: aiming up and down, drawing, and the player's pause.
 // Each action's binding is stored under its key (game/Names.h, key::kKeyAimUp ...) as the bound
 // key's place in eng::Key plus one; missing (or a key that cannot be bound) reads as the

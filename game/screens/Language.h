@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language the player reads: the stored choice (key::kLanguage), else the system's
 // (LANGUAGE, LC_ALL, LC_MESSAGES, LANG, as gettext reads them), shown from the catalogues the
 // build makes of po/ (share/locale/<language>/LC_MESSAGES/archery.mo). Not a component:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language row of the settings panel: its button names the language chosen ("System" for
 // the system's), a press moves to the next one, and Left and Right (a pad's D-pad too) move back
 // and on while it has the keys' focus. Each choice is stored and applied at once

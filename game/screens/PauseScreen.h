@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's pause, shown: while the player has paused the game (in a window its pause key
 // or a pad's Start; in any run the HUD's pause button) a dimmed screen saying so, and naming
 // the key that goes on, lies over everything, with Resume and Menu, and it goes when the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The score panel that ends every game: each time it is shown it reads the records from
 // the settings store into its two texts, and marks a game that beat the best score it began
 // with by "New best!" and its own sound (an equal score is no new best).

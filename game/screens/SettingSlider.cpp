@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/SettingSlider.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A slider of one of the player's numbers (a volume 0-100, the UI size 100-200): its fill and
 // knob show the stored value, and its text the number. A press on it sets the value under the
 // pointer and a drag follows (mouse, or a finger on a touch screen); while the slider has the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A switch of one of the player's own settings, stored under a settings-store key (1 on, 0 off;
 // what a missing key reads as is the switch's own rule). It shows its state by its look as well
 // as its words: its track is lit while on and grey while off, its knob at the right end while on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/SettingsPanel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings panel of the start page. It lays its rows out in two columns or in one, which
 // ever fills more of what the screen shows (a tall screen takes one), and scales its box to
 // fill it: down when it does not fit whole (a large UI size on a small window), so every row

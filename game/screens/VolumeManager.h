@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound switch: shows the sound-on or the muted control from "Volume" (1 on, 2 muted)
 // and switches it, half a second after the click.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // App-event analytics for the screen it sits on (one on the start page, one in the game): it
 // reports an app activation when it is made and each time the app comes back from a pause,
 // initialising the analytics layer first if that has not happened yet. The three logging

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The social links: opens the game's Facebook or Twitter page a second after the click.
 // Bound to controls when the scenes are built; the game itself never calls them.
 #pragma once

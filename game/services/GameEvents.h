@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Push messages for the game: checks the push layer once a run, turns analytics collection on
 // when push works, and logs the registration token (masked) and every message received.
 // One lives for the run: the first one made keeps its object across scenes; any later one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/services/LocalNotification.h"
 
 #include "engine/core/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reminder notification: once per install, half a second after the game first shows, it
 // schedules a repeating local notification that brings the player back (first after
 // firstTriggerInSecond, then every intervalSeconds) with the studio's banner for this game,

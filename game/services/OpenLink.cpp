@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/services/OpenLink.h"
 
 #include "engine/core/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every link the game opens goes through here: the platform checks it and hands it to the
 // device's opener, and when it cannot be opened (refused, or no opener on the device) the
 // player reads which link failed in a toast, not only the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feedback and rating: opens the mail app with a feedback mail that names the game, its
 // version and the device, opens the game's store page, and hides its own panel. Bound to
 // controls when the scenes are built; the game itself never calls them.

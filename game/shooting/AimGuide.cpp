@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/AimGuide.h"
 
 #include <cmath>

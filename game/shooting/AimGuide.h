@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The aim guide: while the player draws, a dotted line of where the arrow would fly in its
 // first second, fading along its length. The path is the physics world's own integration of
 // the launch the bow would make now (PhysicsWorld::flightPath: the arrow's body, the force

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/Arrow.h"
 
 #include "engine/core/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An arrow. While it lies on the bow it keeps itself in its clamp box and computes its
 // launch power from the pull; after a shot that ended on the target its hide animation
 // calls destroyArrow, which moves the target for the score, makes the next arrow and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/ArrowHead.h"
 
 #include "engine/anim/Animator.h"

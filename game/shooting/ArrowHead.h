@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tip of every arrow: when it strikes an object tagged "TargetCollider" it pins the
 // arrow, scores the ring that was hit (the centre ring also gives two arrows), shows the
 // score-up effect, plays the impact and hands the finished shot to the game flow.

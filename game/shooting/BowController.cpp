@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/BowController.h"
 
 #include <algorithm>

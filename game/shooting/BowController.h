@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's bow: reads the first touch (or the mouse), turns the bow to aim between
 // -20 and 60 degrees, pulls the arrow against the string, and launches it in the physics
 // step after the release. The keys do the same: Up/W and Down/S aim, a held Space draws and

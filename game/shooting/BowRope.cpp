@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/BowRope.h"
 
 #include "game/Names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns a flying arrow along its velocity and catches it leaving the screen (widened by
 // offset world units): the next arrow is made, this one removed and the life charged.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/GameEffect.h"
 
 #include "engine/anim/Animator.h"

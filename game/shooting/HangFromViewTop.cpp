@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/HangFromViewTop.h"
 
 #include "engine/core/Engine.h"

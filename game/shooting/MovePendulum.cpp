@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/MovePendulum.h"
 
 #include <cmath>

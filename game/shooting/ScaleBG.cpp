@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/ScaleBG.h"
 
 #include "engine/core/Engine.h"

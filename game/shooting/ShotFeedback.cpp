@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/shooting/ShotFeedback.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a shot's end shows and plays beside its score: at a hit, a burst of sparks at the
 // point of impact and a flash of the ring struck, both in the ring's colour, the score popup
 // in that colour (the bullseye's with a spinning star behind it), and "N in a row" from the

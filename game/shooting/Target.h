@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The target: jumps to a random point of the target area after shots below 250 points and
 // glides up and down between marked positions from 250 on; every glide halts while an
 // arrow is stuck in it. Remembers the last glide position for the game's end and revive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/widgets/LoadingCircle.h"
 
 #include "engine/core/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/widgets/LoadingRotate.h"
 
 #include "engine/core/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns a UI or scene object about the screen axis by a number of degrees (counter-clockwise
 // positive), the way both loading spinners turn.
 #pragma once

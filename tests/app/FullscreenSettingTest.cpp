@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window follows the player's fullscreen setting: it starts fullscreen when the setting is
 // on (or the command line asks), the settings panel's switch reaches it in the frame it is
 // turned, a write of anything else asks nothing, and the window's own switch (F11) is kept in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runner on the real game scene: a fresh game in the trace, the bow's place in a dump, a
 // scripted shot that spends an arrow, and the same trace from the same script twice.
 #include "tests/app/RunnerFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: each option lands in its field, and a bad argument is refused with a
 // message that names it.
 #include <gtest/gtest.h>

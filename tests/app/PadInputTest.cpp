@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A gamepad's buttons and axes as the game reads them, in the window and in scripts alike:
 // edges only where something changes, the stick's two ways, the trigger's depth, and a pad
 // pulled out letting go of all it held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless runs for the runner tests: a fresh data directory per test, a script given as text,
 // and the trace read back as JSON lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Script lines: every verb reads into its action, comments and blank lines are skipped, and
 // a bad line stops parsing with the file, line number and what is wrong.
 #include <gtest/gtest.h>

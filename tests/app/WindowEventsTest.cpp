@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's SDL events as the game gets them: mouse positions turned into backbuffer pixels
 // from the bottom-left (also on high-density displays), mice made up from fingers dropped,
 // fingers numbered from 0 with freed numbers reused, key repeats ignored, the fullscreen keys,

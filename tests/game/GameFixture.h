@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A loaded game scene with helpers to drive the bow as a player would (mouse or touch in
 // world units), to aim at the target, and to reach the scene's objects. The helpers are a
 // player of one engine (GamePlayer): GameFixture is one over its own engine, and a test that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Analytics calls in a headless run: one trace line each, in the frame of the call, with the
 // fields in a fixed order and the parameters in the order given; the activation of the screen's
 // FacebookEvent comes a frame after its creation and again at each resume. The headless layer

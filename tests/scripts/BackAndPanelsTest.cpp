@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted runs of the back key on the screens and panels that have no answer of their own,
 // and of open panels keeping the controls beneath them out of reach.
 #include "tests/scripts/ScriptFixture.h"

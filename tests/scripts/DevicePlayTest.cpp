@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same shot by each device a player may hold, through the whole game and real physics:
 // a full draw straight at the target's first place scores, and only a pad's hit rumbles.
 #include "tests/scripts/ScriptFixture.h"

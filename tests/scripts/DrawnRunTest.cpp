@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing is only a look: a run drawn offscreen every frame, flights interpolated between
 // their physics steps, leaves the same trace as the same run not drawn (but for the line that
 // says where the pictures came from), shot for shot and dump for dump.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole scripted runs through the end of a game and the screens around it: the revive offer
 // and its rewarded video in every order of reward and close, the toasts for a missing video,
 // the game-end interstitial and what keeps it back, the back key in each state.

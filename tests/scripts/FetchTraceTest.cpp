@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Downloads in a headless run go to the network through libcurl, settle before each frame and
 // leave one trace line each, in the frame that hands them over: address, status and bytes, or a
 // null status with the error of a network failure; the same run gives the same lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first-game hint across runs: a new player's first game shows it until the first pull,
 // the data folder keeps that it was shown, and the next run's game on that folder has none.
 #include "tests/scripts/ScriptFixture.h"

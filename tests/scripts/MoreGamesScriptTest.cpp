@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The more-games panel over the wire: whole headless runs on the start page against the
 // project's own https server, the first opening fetching the catalogue and the bundle, and
 // each way a download can fail. Whatever fails, nothing cached is lost and the game plays on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reminder notification in the headless trace: the first run of an install schedules it
 // (one line, keys in this order), every run clears the badge, and a run started from the
 // reminder (badge 1) schedules nothing.

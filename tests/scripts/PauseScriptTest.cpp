@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's pause from the HUD's pause button in scripted runs: the frames go on while it
 // stands (the script's events play in them) and no game time passes; Resume goes on from the
 // very moment the pause began, Menu leaves for the start page with nothing saved, the keys walk

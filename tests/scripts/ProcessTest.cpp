@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built executable as a user runs it: its version line, exit code 2 with a message for a
 // bad command line, script or output file, exit code 1 when no window can be opened, a headless
 // trace on stdout that matches one written to a file, and headless pictures (--screenshot,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Push messages in scripted runs: the verbs hand tokens and messages to the game in their
 // frame, the check's outcome follows push.status, and bad push lines stop the script.
 #include "tests/scripts/ScriptFixture.h"

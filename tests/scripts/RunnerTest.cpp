@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runner on a small probe scene: script events arrive in their frames and places, clicks
 // press the named button, dumps describe objects, run settings fill, signals and quits end
 // the run with a final state, and the run lasts as long as the script and --frames ask.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted runs read back from their trace: the state at a frame, log lines, every value of
 // one kind of line, and whether a dumped object was active.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted runs on the start page: its controls, the exit panel, the score screen and the
 // addresses the game hands to the device.
 #include "tests/scripts/ScriptFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The play field and the HUD at every window shape, from the game's own trace: the bow's tips,
 // every place and glide mark of the target and the HUD's texts and controls lie inside the
 // window, from portrait to ultra-wide and from small to large.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ad network's own rules, below the game: loads that finish or fail after their time,
 // ads dropped while loading (silent) or while on screen (their close still reported, as a
 // network that holds its shown ads does), handlers that replace their own ad, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analytics layer below the game: initialisation that completes in a later frame (never
 // inside the call, even when called from a frame step ahead of the layer's own), every call
 // heard by the recorder whatever collection says, and the desktop file: its lines, written by a

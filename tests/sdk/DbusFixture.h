@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private session bus for the desktop notification tests, started by the test and killed
 // after it, and a fake desktop on it: a notification service that records Notify calls, a
 // watcher of the launcher-entry badge signal and, when asked, a systemd user manager that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop notifications on a private bus the test starts: the posted reminder and its
 // hints, the launcher badge signal and the badge read back, the systemd user timer (its unit
 // files and the manager's calls, against a fake manager), the player's "Reminders" switch, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop push layer against a private session bus started here, with a small distributor
 // written with sd-bus: the check without and with a distributor, the registration, the endpoint
 // as the token, messages in their order, and what the connector refuses. The machine's own

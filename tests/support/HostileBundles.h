@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icon bundles and pictures a hostile server could send, small on the wire and costly to
 // read: an SVG root of a 40,000-digit width, PNG headers claiming 4096x4096 in a few hundred
 // bytes, one picture behind thousands of archive entries, an SVG of 100,000 gradient stops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A D-Bus address whose listener takes every connection and never says a word: a session bus
 // that hangs. Connections are held open (never read, never closed) until the object goes.
 #pragma once

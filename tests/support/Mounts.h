@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File systems a test mounts for itself: a small tmpfs it can fill or turn read-only. The test
 // process first moves into a mount namespace of its own, so nothing it mounts is seen outside,
 // and what it leaves mounted goes with the process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // openssl s_server on 127.0.0.1 under a certificate made for 127.0.0.1 that no authority signed
 // (certificate() is what a client must trust), giving out the files of a temporary folder:
 // each as its body (Mode::Files), or each as the whole response, status line and headers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small pictures for tests, as encoded bytes: solid-colour SVGs (padded to an exact size when
 // asked) and PNGs made with SDL_image.
 #pragma once

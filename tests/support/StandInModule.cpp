@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for one of the game's modules, built several ways by tests/CMakeLists.txt: with the
 // handshake of another version (ARCHERY_MODULE_ABI_OVERRIDE) or of another build
 // (ARCHERY_MODULE_BUILD), or without one (no engine/os/ModuleAbi.cpp). It holds the entries the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A directory of the test's own under the system's temporary folder, removed with everything
 // in it afterwards. `kind` names the suite in the folder's name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zip archives made with libzip in memory, as the studio's server makes its icon bundles.
 #pragma once
 

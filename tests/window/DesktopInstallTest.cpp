@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game as a desktop installs it: the launcher entry and app metadata (as this build makes
 // them: at the game's version, and with the catalogues' translations) pass the desktop's own
 // validators, and `cmake --install` into a staging folder gives a game that finds its installed

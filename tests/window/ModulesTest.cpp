@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped game and its modules: the executable links none of the libraries its modules
 // bring, each module finds every symbol it needs in the executable or in the libraries loaded
 // with them (what a module calls in the engine's static libraries must be in the executable),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the window tests: a temporary folder, the built executable, and child processes
 // started with their own environment and folder, waited for with a limit so a stuck window
 // cannot hang the suite.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game in a real window on a virtual X display, played with a real pointer: a drag on the
 // bow's string launches an arrow, a hidden window runs no frames until it is shown again, the
 // game activates once at its start and once after each hide and show, a screenshot comes from

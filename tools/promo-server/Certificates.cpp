@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/promo-server/Certificates.h"
 
 #include <openssl/bio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Certificates made on the spot for the promo server: an authority of its own, and a server
 // certificate for "localhost" and 127.0.0.1 that it signs. Nothing is kept on disk but what the
 // caller writes out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/promo-server/PromoServer.h"
 
 #include <chrono>

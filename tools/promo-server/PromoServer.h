@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project's own https server, on 127.0.0.1 only: serves the files of a folder under a
 // certificate it makes at start (an authority of its own signs it; its PEM is what a client must
 // trust, e.g. the game's --set net.ca_file). For tests it also answers chosen paths with the

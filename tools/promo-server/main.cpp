@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // archery-promo-server: serves a folder over https on 127.0.0.1 for playing against local files.
 //
 //   archery-promo-server --root DIR [--port N] --ca-out FILE

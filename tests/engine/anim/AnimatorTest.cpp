@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Animator states, transitions and events, including events that tear down their object
 // and copies of an animated object tree.
 #include <gtest/gtest.h>

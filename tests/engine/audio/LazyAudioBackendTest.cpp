@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound that arrives after the first frame: until then voices keep time silently; at the attach
 // the looping ones still sounding go on in the real backend, with their ids, volume and pause.
 #include <gtest/gtest.h>

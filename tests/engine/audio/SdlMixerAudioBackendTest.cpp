@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound through SDL2_mixer on SDL's dummy audio device: clips found by name in the assets'
 // sounds folder and loaded once, voices that end or loop, stop and volume reaching only their
 // own voice (never the next one on the same channel), a voice per channel and no more, pausing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mix's channel levels: a voice starts at its source's volume times its channel's level, a
 // level changed while voices sound changes theirs (and only theirs) at once, and a source's own
 // volume change keeps the level.

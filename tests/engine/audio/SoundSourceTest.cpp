@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound sources on the silent backend: voices last as long as their clips and belong
 // only to the source that started them.
 #include <gtest/gtest.h>

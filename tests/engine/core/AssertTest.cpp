@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's assertions on programmer errors: each aborts with where it failed and what
 // went wrong in the tests' builds, and in a player's build logs an error and goes on with the
 // graceful result the call had before it was checked.

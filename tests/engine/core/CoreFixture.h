@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared fixtures of the engine-core tests: a component that writes every step the engine
 // calls on it into a shared log, and an engine that owns that log.
 #pragma once

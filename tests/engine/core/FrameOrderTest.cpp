@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of the stages of a frame and the life steps of components around it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handles and copies: when a handle reads empty, what survives a scene load, and how a
 // copied tree gets its own identities and links.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input as the engine folds it in each frame, and the seeded random source.
 #include <algorithm>
 

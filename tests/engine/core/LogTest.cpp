@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log's terminal output: lines below the least level stderr prints stay off it, every line
 // still reaches the sinks (the trace keeps them all), and no byte of outside text is one the
 // terminal acts on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene loads (when they happen, unknown scenes) and removal of objects (delays, repeats,
 // whole subtrees).
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timed sequences: when each kind of wait resumes, waiting on another sequence, and the
 // end of a sequence when its object goes away.
 #include <gtest/gtest.h>

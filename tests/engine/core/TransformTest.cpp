@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transforms (reparenting, Euler angles, axes) and looking objects and components up.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libcurl backend against our own https server: bodies arrive whole, HTTP errors keep their
 // status line, and every way a transfer can go wrong ends as a network error with a readable
 // text: refused connections, untrusted certificates, redirects off https or too many, bodies

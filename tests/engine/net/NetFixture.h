@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the download tests: an engine whose downloads go through libcurl to our own
 // https server on 127.0.0.1 (its authority trusted through net.ca_file), a record of what the
 // backend reported, and a listener that only counts who connects.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's default backend reaches no network: what a test served answers at the next
 // hand-over, anything else fails with "network disabled", both reported like real transfers.
 // Also the byte caps read from the run settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // archery-promo-server as a player runs it: it says where it listens, writes the authority the
 // game is told to trust, serves the folder (nothing outside it) and stops on SIGTERM.
 #include <poll.h>

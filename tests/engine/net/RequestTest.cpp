@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Requests as game code holds them: a download started in one frame is handed over in the
 // sequences step of the next once the backend has settled, a sequence waiting on it goes on in
 // that step, and a request given up before it ends (destroyed, assigned over, or left behind by

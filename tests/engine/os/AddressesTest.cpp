@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which addresses reach the device's opener: package names of store addresses, and the
 // schemes the game may open.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the assets: the installed folder beside the executable wins over the source tree's,
 // a folder counts only with sprites/ in it, the working directory is never looked at, and
 // finding none is said once and gives an empty path.

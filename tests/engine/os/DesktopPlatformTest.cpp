@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop platform without a real browser: a stand-in xdg-open first on PATH records the
 // argument vector it was started with, one record per start.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's system line and machine name, from os-release, uname and firmware texts of
 // several systems, and the live reading of this machine.
 #include <gtest/gtest.h>

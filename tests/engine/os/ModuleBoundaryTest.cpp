@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boundary between the game and its modules (engine/os/ModuleAbi.h, Modules.h): a module is
 // opened only when its handshake is this build's, one refused is to its callers as one that is
 // not there, with the reason naming its file, and nothing an entry throws crosses the boundary.

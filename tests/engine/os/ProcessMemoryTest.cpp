@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's peak memory, as the window reports it with its first frame.
 #include "engine/os/ProcessMemory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's language and the catalogues: which language the environment names, as gettext
 // reads it; texts translated from real .mo files (made by msgfmt), formats filled after their
 // translation; a text the catalogue lacks shows as written and is told apart from one

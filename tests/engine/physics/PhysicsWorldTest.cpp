@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The physics layer driven through the engine's frame: bodies and their object poses,
 // forces and mass, contacts and what may change inside them, fast bodies, compound bodies.
 #include "engine/physics/PhysicsWorld.h"

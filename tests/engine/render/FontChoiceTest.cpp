@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font kept from one start to the next: a start with a sound kept font draws with it and
 // asks fontconfig only after its first frame; anything else kept is asked about at once and
 // replaced by the answer; a changed answer is kept for the next start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line drawings: the strip runs exactly through its points at its widths (the bow string
 // must meet the arrow's nock), in the material's colour, sorted among the sprites.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures kept across starts: the next start at the same size draws them without rasterising,
 // and a picture whose SVG changed, a damaged or cut-short file, or a folder that cannot be
 // written never gives a wrong picture; the folder stays under its cap, oldest out first.

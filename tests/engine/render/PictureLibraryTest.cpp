@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/PictureLibrary.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/engine/render/RenderFixture.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing bench of the renderer tests: an engine drawn by SdlRenderer into a software
 // renderer on a plain surface (no display needed), solid-colour test SVGs in a temporary
 // asset folder, and pixel reads in world, screen and SDL coordinates.

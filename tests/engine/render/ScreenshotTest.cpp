@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screenshots: the PNG holds what was drawn, and a path that cannot be written is reported.
 #include <SDL_image.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // World bounds of sprite displays under scale, rotation, pivot, flip and a parent.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // World sprites: where the camera puts them, how turns, scales, pivots and flips place and
 // orient the picture, which one lies on top, tints, and what happens without a picture.
 #include <functional>

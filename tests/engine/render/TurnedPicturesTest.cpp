@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kept turns on SDL's software renderer: a turned picture copied from a kept copy must leave
 // every pixel as SDL's own turned drawing does, wherever it lands (the edges included), with
 // any tint and flip; and a kept copy must go with its picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UI over the world: images and raw textures in their rectangles at several output sizes
 // (HiDPI included), turned and aspect-kept images, text inside its rectangle, aligned and
 // scaled with the canvas, and text rendered once until it changes.

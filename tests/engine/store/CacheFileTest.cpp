@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cache files are replaced whole or not at all: the old file stays as it was when the new one
 // cannot be written, and no temporary file is left behind either way.
 #include "engine/store/CacheFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The example promotion data under promotion/ agrees with itself: every game of the catalogue
 // has its icon in the bundle, every clip is there and belongs to a game of the catalogue.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presses on a canvas click the topmost active, interactable button under both the
 // press and the release.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An open modal panel keeps its canvas's presses and focus inside itself (and inside the open
 // panels beneath it that it keeps), and answers the back key before its canvas does.
 #include <gtest/gtest.h>

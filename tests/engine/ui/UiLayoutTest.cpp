@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Canvas scaling, UI rectangles in screen pixels, and grid layouts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFmpeg backend on the game's promotion clip and on addresses it must refuse: pictures
 // arrive at the clip's size and by the game clock, loops go on past the end, and failing,
 // stalled or stopped streams neither hold up frames nor leave a worker behind.

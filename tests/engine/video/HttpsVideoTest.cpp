@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The promotion clip over https from a server on this machine whose certificate is its own
 // (openssl s_server): played when that certificate is trusted, refused when only the system's
 // authorities are, as FFmpeg alone would let it through.

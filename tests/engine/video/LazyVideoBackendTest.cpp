@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lazily loaded FFmpeg backend where its module cannot be found (as for this test
 // program, which has no module beside it): videos stay off with one log line, and players
 // get ready as on the null backend, so the game goes on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The null backend: clips and reachable https addresses prepare after the set number of
 // frames; unreachable addresses never do.
 #include <gtest/gtest.h>

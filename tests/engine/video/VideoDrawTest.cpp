@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video pictures drawn through a RawImage by the SDL renderer: fitted inside the rectangle or
 // stretched over it, uploaded again only for a new picture, and gone with their stream.
 #include <SDL.h>

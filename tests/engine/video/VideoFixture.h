@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the video tests: a backend that records what players ask of it (and serves
 // pictures a test sets), engines with the FFmpeg backend on the game's own clip, and frames
 // run until something has happened, with real time for the workers in between.

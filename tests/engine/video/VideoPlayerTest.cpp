@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video player on a recording null backend: what it opens, when it is prepared and
 // playing, a changed source starting over, and the stream ending with the component.
 #include <gtest/gtest.h>

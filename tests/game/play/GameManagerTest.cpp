@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a shot as the game flow judges it: lives, the game's end with the revive offer
 // or the score panel, the records, the revive, and the panels' sequences.
 #include "game/Context.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two readers of the player's play-screen settings: the aim guide's default for a new
 // player (on for the first three games, the setting alone from then on) and reduced motion.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two engines in one process, each running the game's own scenes, played frame for frame side
 // by side: each game keeps its own score, lives and arrows, and what the SDK layers do for one
 // (ads loaded and shown, analytics calls and the collection switch, toasts, reminders

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole games played through the mouse with real physics: an aiming player who picks the
 // ring to hit, misses on purpose, loses the last life, is revived, and runs out of arrows.
 #include "game/Context.h"

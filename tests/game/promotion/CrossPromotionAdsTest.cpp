@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue manager's decisions: what it downloads for each state of the cache and of the
 // network, what it writes and records, the version rule, the grid it builds from the cache,
 // and what it keeps when a download or a write fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The more-games panel's controller and the grid's cell fitting: the back key's swap of menu
 // and panel on the start page (and nowhere else), the ways back and out, and the cell size
 // the grid's rectangle gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The promotion cache on its own: the version rule at its edge, and the version recorded only
 // with the bundle it belongs to.
 #include <gtest/gtest.h>

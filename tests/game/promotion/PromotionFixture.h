@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start page with a promotion server answering from memory (the null download backend's
 // canned answers): catalogues and bundles made in the test, the cache files in a data folder
 // of the test's own, and the more-games panel opened as the player opens it.

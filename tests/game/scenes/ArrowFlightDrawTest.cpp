@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A full-pull shot in the real game scene, drawn at common display rates: in every frame of
 // its flight the arrow is drawn as one rigid thing, its shaft along the way its tip is going
 // and as long as it lies on the bow, whatever part of a physics step the frame falls in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real game scene drawn with the real art: every sprite has a picture, and with the arrow
 // pulled back the string runs from each bow tip to the arrow's nock. The pictures are kept in
 // the temp folder for a look (archery-game-*.png).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every panel holds what it shows, at every window shape: inside each box drawn with the panel
 // picture, the texts' lines and the buttons stand within the picture's inner frame, and no two
 // of them cover each other. The panels are measured as they rest once opened (unit scale).

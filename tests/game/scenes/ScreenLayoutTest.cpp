@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every screen and panel the player meets, laid out at window shapes from portrait to 32:9:
 // any two buttons the player can reach stand at least 12 pixels apart, every picture, text and
 // button lies inside the window, the HUD's texts are no smaller in portrait than at 1280x720,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every screen and panel drawn in every language of the catalogues, at a landscape and a
 // portrait window: each text the frame draws comes from the catalogue of the language shown
 // (a text the catalogue lacks is named, so a new one cannot stay English unseen), and lies

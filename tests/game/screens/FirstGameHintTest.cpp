@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first game's hint in the words of the device in use, following a change of device,
 // gone at the first pull and never back in a later game of the same player.
 #include "tests/game/GameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stored language: each language of the catalogues read back as stored, anything else the
 // system's, and applying it shows the stored one over the environment's (and the system's
 // again once the choice is cleared).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's pause screen on the game's own scenes: up exactly while the player has paused
 // the game, nothing for the window's own pauses or focus; up before the frame's input is read
 // and gone before the next game frame's; one screen for the run, whatever scene it starts in,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens' own rules over scene loads: the ad network starts once however often the
 // first screen opens, the menu music follows the sound switch, and every game scene's popup
 // takes the catalogue's next promotion video in turn.

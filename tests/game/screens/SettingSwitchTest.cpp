@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's own settings on the start page: each switch shows its stored state, by its words
 // and by its look (a lit track with the knob at the right, a grey one with it at the left), a
 // missing key reads as the switch's own default, and a press turns it over in the store at once,

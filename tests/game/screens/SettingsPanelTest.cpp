@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings panel's own controls on the start page: the volume sliders reach the sound layer
 // (by the mouse and by the keys, to their ends and no further), the UI size scales every canvas,
 // the key binding rows bind the next key (swapping, refusing Escape, Return and Tab), the

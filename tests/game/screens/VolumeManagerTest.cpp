@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-shot sounds obey the sound switch; the switch mutes and unmutes half a second after
 // its click.
 #include <gtest/gtest.h>

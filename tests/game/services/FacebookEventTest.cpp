@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FacebookEvent: an activation when it is made and at each resume (none at a pause), through an
 // initialisation first while the layer has none; the exact calls of its three logging
 // operations; the general date format; one on the start page and one in the game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The social links open their page one second after the click, once.
 #include <gtest/gtest.h>
 

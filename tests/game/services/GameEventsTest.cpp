@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Push messages in the game, on the scripted push layer: the check's outcomes (subscribed with
 // collection on, or the error line and nothing subscribed), the message and token log lines,
 // and one GameEvents for the run whatever scenes load later.

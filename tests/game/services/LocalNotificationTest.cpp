@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reminder notification over the scripted notification layer: what each start schedules
 // (the first one of an install only, none from the reminder itself or when the layer cannot
 // start), the badge cleared every start, the seconds of its settings, one per app across

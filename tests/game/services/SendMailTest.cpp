@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The feedback mail's address, the store-rating link, the "RateUsLorvane" key and the panel.
 #include <gtest/gtest.h>
 

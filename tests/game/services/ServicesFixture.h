@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An engine with the headless platform whose opened addresses are collected, and a holder
 // object for the engagement components.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The aim guide against the flight itself: drawn at five aims and three draws, its dots lie
 // on the path the arrow then flies through the real physics; it shows only while a pull is
 // held and the setting has it on; and an aim pushed past the bow's limits tints the bow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Judging a shot that strikes the target: points and arrows by ring, the miss on a non-ring
 // part, and one judgement per arrow.
 #include "game/Context.h"

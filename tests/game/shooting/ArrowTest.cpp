@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arrow on the bow (clamp box, power), in flight (turning along its path, leaving the
 // screen) and after a hit (which target motion the score starts).
 #include "game/Context.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Aiming, pulling and launching with the mouse and with touches.
 #include "game/Context.h"
 #include "game/screens/KeyBindings.h"

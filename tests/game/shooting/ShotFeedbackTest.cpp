@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a shot's end shows beside its score, in the real game scene with real physics: the
 // burst, the ring's flash and the popup in the colour of the ring struck; the run of hits and
 // its edges; the miss's cue; reduced motion; the best score on the play screen and "New best!"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Target placement in its area, glide timing and halting, hiding at the game's end, and the
 // pendulum swing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bow string through the nock, the background fitted to the view, and the spinners.
 #include "engine/render/LineDrawing.h"
 #include "engine/render/SpriteDisplay.h"
