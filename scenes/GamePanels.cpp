@@ -127,9 +127,10 @@ Hud buildHud(eng::Engine& e) {
         life.addComponent<eng::UiImage>().sprite = a.lifeHeld;
     }
     eng::Button& menu = labelButton(e, field, game::button::kMenu, {0.5f, 1}, {0, -70}, {180, 90}, game::label::kMenu);
-    // The pause for the mouse and a finger, beside the menu control; it hides and shows with it
-    // (the game flow hides the menu control when a game ends).
-    labelButton(e, menu.object(), game::button::kPause, {1, 0.5f}, {120, 0}, {180, 90}, game::label::kPause)
+    // The pause for the mouse and a finger, under the menu control: beside it, it would cover the
+    // flag at 16:9 and the lives in portrait. It hides and shows with the menu control (the game
+    // flow hides that when a game ends).
+    labelButton(e, menu.object(), game::button::kPause, {0.5f, 0}, {0, -75}, {180, 90}, game::label::kPause)
         .addListener([&e] { game::PauseScreen::pause(e); });
     SceneObject& best = child(e, field, game::name::kBestText);
     rect(best, {1, 1}, {1, 1}, {-60, -120}, {600, 70}); // under the lives
