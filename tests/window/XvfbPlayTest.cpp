@@ -682,9 +682,9 @@ Picture windowPicture(const std::string& displayName, const std::string& windowI
 }
 
 // What is wrong with a picture of the paused game at this size, or empty. The pause's shade
-// dims every part of the scene; only its words ("Paused" and the hint beneath), centred on the
-// middle, stay bright. A stale or cropped frame shows them off centre or not at all, and leaves
-// unpainted blocks of pure black or white.
+// dims every part of the scene; only its words ("Paused", the hint and its buttons beneath),
+// around the middle, stay bright. A stale or cropped frame shows them off centre or not at all,
+// and leaves unpainted blocks of pure black or white.
 std::string pausedPictureFault(const Picture& p, int width, int height) {
     if (p.width != width || p.height != height)
         return "the window is " + std::to_string(p.width) + "x" + std::to_string(p.height);
@@ -716,6 +716,11 @@ std::string pausedPictureFault(const Picture& p, int width, int height) {
     const int cx = (left + right) / 2, cy = (top + bottom) / 2;
     if (std::abs(cx - width / 2) > width / 20 || std::abs(cy - height / 2) > height / 10)
         return "the bright words are centred at " + std::to_string(cx) + "," + std::to_string(cy);
+    // Nothing bright away from the middle: the HUD's words in the corners and the clouds are
+    // dimmed with the rest (a frame from before the pause has them bright, centred as a whole).
+    if (left < width / 4 || right > width * 3 / 4 || top < height / 5 || bottom > height * 4 / 5)
+        return "bright pixels from " + std::to_string(left) + "," + std::to_string(top) + " to " +
+               std::to_string(right) + "," + std::to_string(bottom) + ": the scene is not dimmed";
     return {};
 }
 
