@@ -250,6 +250,7 @@ inline constexpr char kMiss[] = N_("Miss");          // where a missed arrow lef
 inline constexpr char kNewBest[] = N_("New best!");  // on the score panel when the best was beaten
 inline constexpr char kHintPointer[] = N_("Drag back from the bow and let go"); // mouse and touch
 inline constexpr char kHintKeys[] = N_("Hold Space, aim with Up and Down");
+inline constexpr char kHintKeysBound[] = N_("Hold %s, aim with %s and %s"); // draw, aim up, aim down as bound
 inline constexpr char kHintPad[] = N_("Hold the right trigger, aim with the stick");
 // The settings panel.
 inline constexpr char kSettings[] = N_("Settings");

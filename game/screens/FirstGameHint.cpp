@@ -2,9 +2,12 @@
 #include "game/screens/FirstGameHint.h"
 
 #include "engine/core/Engine.h"
+#include "engine/os/Translations.h"
 #include "engine/store/SettingsStore.h"
 #include "game/Context.h"
 #include "game/Names.h"
+#include "game/screens/KeyBindingRow.h"
+#include "game/screens/KeyBindings.h"
 #include "game/shooting/BowController.h"
 
 namespace game {
@@ -33,7 +36,26 @@ void FirstGameHint::onFirstEnabled() {
     }
     store.setInt(key::kFirstGameHintShown, 1);
     shown_ = device();
-    if (auto* t = line.get()) t->setText(textFor(shown_));
+    show(shown_);
+}
+
+void FirstGameHint::show(eng::Device device) {
+    eng::UiText* t = line.get();
+    if (!t) return;
+    const eng::SettingsStore& store = engine().store();
+    const eng::Key draw = KeyBindings::keys(store, Action::Draw).front();
+    const eng::Key up = KeyBindings::keys(store, Action::AimUp).front();
+    const eng::Key down = KeyBindings::keys(store, Action::AimDown).front();
+    if (device != eng::Device::Keys || (draw == eng::Key::Space && up == eng::Key::Up && down == eng::Key::Down)) {
+        t->setText(textFor(device));
+        return;
+    }
+    // Keys of the player's own: the words name them, put together in the language shown.
+    const eng::Translations& words = engine().translations();
+    std::string line = words.translate(text::kHintKeysBound);
+    for (const eng::Key k : {draw, up, down})
+        line = eng::Translations::fill(line, words.translate(KeyBindingRow::keyLabel(k)));
+    t->setText(line);
 }
 
 void FirstGameHint::onFrame() {
@@ -46,7 +68,7 @@ void FirstGameHint::onFrame() {
     const eng::Device now = device();
     if (now == shown_) return;
     shown_ = now;
-    if (auto* t = line.get()) t->setText(textFor(now));
+    show(now);
 }
 
 } // namespace game

@@ -23,6 +23,9 @@ public:
 
 private:
     eng::Device device() const;
+    // Puts the device's words up; keys bound otherwise than at first are named as bound.
+    void show(eng::Device device);
+
     eng::Device shown_ = eng::Device::Mouse;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/UiText.h"
 #include "game/Names.h"
+#include "game/screens/KeyBindings.h"
 
 namespace testing_game {
 namespace {
@@ -48,6 +49,19 @@ TEST_F(FirstGameHintTest, NamesTheControlsOfTheDeviceInUseUntilTheFirstPull) {
     engine.loadScene(game::kGameScene);
     frames(2);
     EXPECT_EQ(hint(), nullptr);
+}
+
+// A keyboard player who bound other keys reads those keys.
+TEST_F(FirstGameHintTest, TheKeysWordsNameTheKeysAsBound) {
+    ASSERT_TRUE(game::KeyBindings::bind(engine.store(), game::Action::Draw, eng::Key::F));
+    ASSERT_TRUE(game::KeyBindings::bind(engine.store(), game::Action::AimUp, eng::Key::I));
+    engine.store().setInt(game::key::kFirstGameHintShown, 0);
+    engine.loadScene(game::kGameScene);
+    frames(1);
+    key(eng::Key::I, true);
+    key(eng::Key::I, false);
+    ASSERT_NE(hint(), nullptr);
+    EXPECT_EQ(words(), "Hold F, aim with I and Down");
 }
 
 TEST_F(FirstGameHintTest, AFingerOnATouchScreenReadsTheDragWords) {
