@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/os/ProcessMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineDrawing.h"
@@ -68,6 +69,9 @@ SDL_FRect fitInside(const SDL_FRect& box, float aspect) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path fontFile)
     : renderer_(renderer), turned_(renderer), sprites_(renderer, assetRoot / "sprites"),
       text_(renderer, std::move(fontFile)) {
+    // Its pictures are made on threads of their own: as in the game's main, a program that draws
+    // with it (a benchmark, a tool) keeps them to the one heap too.
+    shareOneHeap();
     sprites_.onDrop([this](SDL_Texture* texture) { turned_.forget(texture); });
     white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
     if (white_) {
