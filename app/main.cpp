@@ -8,8 +8,10 @@
 #include "app/Options.h"
 #include "app/Parse.h"
 #include "app/Run.h"
+#include "engine/os/ProcessMemory.h"
 
 int main(int argc, char** argv) {
+    eng::shareOneHeap();
     app::Options options;
     try {
         options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/os/ProcessMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineDrawing.h"
@@ -68,6 +69,9 @@ SDL_FRect fitInside(const SDL_FRect& box, float aspect) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetRoot, std::filesystem::path fontFile)
     : renderer_(renderer), turned_(renderer), sprites_(renderer, assetRoot / "sprites"),
       text_(renderer, std::move(fontFile)) {
+    // Its pictures are made on threads of their own: as in the game's main, a program that draws
+    // with it (a benchmark, a tool) keeps them to the one heap too.
+    shareOneHeap();
     sprites_.onDrop([this](SDL_Texture* texture) { turned_.forget(texture); });
     white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
     if (white_) {
@@ -120,6 +124,21 @@ void SdlRenderer::dropUndrawnVideoTextures() {
     }
 }
 
+SdlRenderer::Kind SdlRenderer::kindOf(const Component& component) {
+    const std::type_info* type = &typeid(component);
+    for (const auto& [t, kind] : kinds_)
+        if (t == type) return kind;
+    const Component* c = &component;
+    const Kind kind = dynamic_cast<const SpriteDisplay*>(c) ? Kind::Sprite
+                      : dynamic_cast<const LineDrawing*>(c) ? Kind::Line
+                      : dynamic_cast<const UiImage*>(c)     ? Kind::Image
+                      : dynamic_cast<const RawImage*>(c)    ? Kind::Raw
+                      : dynamic_cast<const UiText*>(c)      ? Kind::Text
+                                                            : Kind::Other;
+    kinds_.emplace_back(type, kind);
+    return kind;
+}
+
 void SdlRenderer::collect(const SceneObject& object, const Canvas* canvas) {
     if (!object.activeInHierarchy()) {
         collectHidden(object, canvas);
@@ -129,17 +148,19 @@ void SdlRenderer::collect(const SceneObject& object, const Canvas* canvas) {
     if (const auto* c = object.getComponent<Canvas>()) canvas = c->enabled() ? c : nullptr;
     for (const auto& component : object.components()) {
         const Component* c = component.get();
+        const Kind kind = kindOf(*c);
         if (!component->enabled()) {
-            if (const auto* image = dynamic_cast<const UiImage*>(c); image && canvas) hidden_.push_back({c, canvas});
+            if (kind == Kind::Image && canvas) hidden_.push_back({c, canvas, kind});
             continue;
         }
-        if (const auto* d = dynamic_cast<const SpriteDisplay*>(c)) {
+        if (kind == Kind::Sprite) {
+            const auto* d = static_cast<const SpriteDisplay*>(c);
             if (d->sprite) world_.push_back({d->sortingOrder, d, nullptr});
-        } else if (const auto* l = dynamic_cast<const LineDrawing*>(c)) {
-            world_.push_back({l->sortingOrder, nullptr, l});
-        } else if (canvas && (dynamic_cast<const UiImage*>(c) || dynamic_cast<const RawImage*>(c) ||
-                              dynamic_cast<const UiText*>(c))) {
-            ui_.push_back({c, canvas});
+        } else if (kind == Kind::Line) {
+            world_.push_back(
+                {static_cast<const LineDrawing*>(c)->sortingOrder, nullptr, static_cast<const LineDrawing*>(c)});
+        } else if (canvas && (kind == Kind::Image || kind == Kind::Raw || kind == Kind::Text)) {
+            ui_.push_back({c, canvas, kind});
         }
     }
     for (const auto& child : object.children()) collect(*child, canvas);
@@ -151,7 +172,7 @@ void SdlRenderer::collectHidden(const SceneObject& object, const Canvas* canvas)
     if (const auto* c = object.getComponent<Canvas>()) canvas = c;
     if (canvas)
         if (const auto* image = object.getComponent<UiImage>(); image && image->sprite)
-            hidden_.push_back({image, canvas});
+            hidden_.push_back({image, canvas, Kind::Image});
     for (const auto& child : object.children()) collectHidden(*child, canvas);
 }
 
@@ -251,8 +272,9 @@ void SdlRenderer::drawItems(const Camera* camera) {
 }
 
 bool SdlRenderer::coversOutput(const UiItem& item) {
-    const auto* image = dynamic_cast<const UiImage*>(item.component);
-    if (!image || !image->sprite || image->color.a < 1) return false;
+    if (item.kind != Kind::Image) return false;
+    const auto* image = static_cast<const UiImage*>(item.component);
+    if (!image->sprite || image->color.a < 1) return false;
     if (!isStraight(image->object().localEulerAngles().z, SDL_FLIP_NONE)) return false;
     // A button's picture shrinks while held down: it may not cover then.
     if (const auto* button = image->object().getComponent<Button>(); button && button->look() != Button::Look::Normal)
@@ -539,7 +561,8 @@ void SdlRenderer::drawUi(const UiItem& item) {
     };
     const auto centerIn = [&](const SDL_FRect& dst) { return SDL_FPoint{turnAt.x - dst.x, turnAt.y - dst.y}; };
 
-    if (const auto* image = dynamic_cast<const UiImage*>(&component)) {
+    if (item.kind == Kind::Image) {
+        const auto* image = static_cast<const UiImage*>(&component);
         SDL_FRect dst = uiImageRect(*image, *item.canvas);
         SDL_Texture* texture =
             image->sprite ? sprites_.get(image->sprite->name, pixels(dst.w), pixels(dst.h)) : nullptr;
@@ -557,7 +580,8 @@ void SdlRenderer::drawUi(const UiItem& item) {
         copy(texture, dst, tint, degrees, centerIn(dst), SDL_FLIP_NONE, texture ? image : nullptr);
         if (const auto* button = o.getComponent<Button>(); button && button->showsFocus())
             drawFocusRing(snapped(picture), std::max(2.0f, std::round(4 * item.canvas->scaleFactor() * pixelScaleY_)));
-    } else if (const auto* raw = dynamic_cast<const RawImage*>(&component)) {
+    } else if (item.kind == Kind::Raw) {
+        const auto* raw = static_cast<const RawImage*>(&component);
         if (raw->texture.empty()) return;
         SDL_FRect dst = box;
         SDL_Texture* texture = nullptr;
@@ -575,7 +599,8 @@ void SdlRenderer::drawUi(const UiItem& item) {
         if (!texture) return;
         dst = place(dst);
         copy(texture, dst, raw->color, degrees, centerIn(dst), SDL_FLIP_NONE);
-    } else if (const auto* text = dynamic_cast<const UiText*>(&component)) {
+    } else if (item.kind == Kind::Text) {
+        const auto* text = static_cast<const UiText*>(&component);
         const int size = static_cast<int>(std::lround(text->fontSize * item.canvas->scaleFactor() * pixelScaleY_));
         const int a = static_cast<int>(text->alignment);
         const int column = a % 3, row = a / 3; // Align runs left to right, top to bottom

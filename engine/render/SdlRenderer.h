@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -106,10 +108,16 @@ private:
         const SpriteDisplay* sprite;
         const LineDrawing* line;
     };
+    // What a component is to the drawing. Found once per component type (its dynamic_cast
+    // compares type names across the game's libraries, dozens of times a frame otherwise).
+    enum class Kind : std::uint8_t { Other, Sprite, Line, Image, Raw, Text };
+    Kind kindOf(const Component& component);
+    std::vector<std::pair<const std::type_info*, Kind>> kinds_;
     // One UI drawing with the canvas it belongs to.
     struct UiItem {
         const Component* component;
         const Canvas* canvas;
+        Kind kind = Kind::Image;
     };
 
     void collect(const SceneObject& object, const Canvas* canvas);
