@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
@@ -55,10 +56,14 @@ public:
         }
         items_.push_back(std::move(arrival));
         if (droppable) ++kept_;
+        waiting_.store(true, std::memory_order_release);
     }
+    // Whether anything is queued: asked every frame, so it takes no lock.
+    bool waiting() const { return waiting_.load(std::memory_order_acquire); }
     // Everything queued so far, oldest first.
     std::vector<Arrival> take() {
         std::vector<Arrival> out;
+        if (!waiting()) return out; // nothing pushed (nor dropped) since the last take
         const std::lock_guard lock(mutex_);
         if (dropped_ > 0)
             out.emplace_back(Note{eng::LogLevel::Warning,
@@ -69,14 +74,16 @@ public:
         items_.clear();
         kept_ = 0;
         dropped_ = 0;
+        waiting_.store(false, std::memory_order_release);
         return out;
     }
 
 private:
     std::mutex mutex_;
     std::deque<Arrival> items_;
-    std::size_t kept_ = 0;    // the items that are not CheckDone
-    std::size_t dropped_ = 0; // since the last take()
+    std::size_t kept_ = 0;             // the items that are not CheckDone
+    std::size_t dropped_ = 0;          // since the last take()
+    std::atomic<bool> waiting_{false}; // set by push, cleared by take, both under the lock
 };
 
 class Backend {

@@ -80,6 +80,8 @@ public:
 
     void onFrame() override {
         startOnceShown();
+        // Most frames nothing has come: nothing to gather.
+        if (held_.empty() && scripted_.empty() && !(backend_ && backend_->queue().waiting())) return;
         std::vector<push::Arrival> arrivals = std::move(held_);
         held_.clear();
         if (backend_)

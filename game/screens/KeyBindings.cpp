@@ -73,4 +73,25 @@ bool KeyBindings::released(const eng::Input& input, const eng::SettingsStore& st
     return any(store, action, [&](Key k) { return input.keyUp(k, eng::KeySource::Keyboard); });
 }
 
+const std::vector<Key>& BoundKeys::keys(const eng::SettingsStore& store, Action action) {
+    if (!seen_.unchanged(store))
+        for (Action a : kActions) keys_[static_cast<std::size_t>(a)] = KeyBindings::keys(store, a);
+    return keys_[static_cast<std::size_t>(action)];
+}
+
+bool BoundKeys::held(const eng::Input& input, const eng::SettingsStore& store, Action action) {
+    const auto& bound = keys(store, action);
+    return std::any_of(bound.begin(), bound.end(), [&](Key k) { return input.keyHeld(k, eng::KeySource::Keyboard); });
+}
+
+bool BoundKeys::pressed(const eng::Input& input, const eng::SettingsStore& store, Action action) {
+    const auto& bound = keys(store, action);
+    return std::any_of(bound.begin(), bound.end(), [&](Key k) { return input.keyDown(k, eng::KeySource::Keyboard); });
+}
+
+bool BoundKeys::released(const eng::Input& input, const eng::SettingsStore& store, Action action) {
+    const auto& bound = keys(store, action);
+    return std::any_of(bound.begin(), bound.end(), [&](Key k) { return input.keyUp(k, eng::KeySource::Keyboard); });
+}
+
 } // namespace game

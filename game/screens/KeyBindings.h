@@ -6,13 +6,11 @@
 // are not bound: the D-pad and stick aim, A draws and Start pauses whatever the keys are.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/core/Input.h"
-
-namespace eng {
-class SettingsStore;
-}
+#include "engine/store/SettingsStore.h"
 
 namespace game {
 
@@ -37,6 +35,20 @@ public:
     static bool held(const eng::Input& input, const eng::SettingsStore& store, Action action);
     static bool pressed(const eng::Input& input, const eng::SettingsStore& store, Action action);
     static bool released(const eng::Input& input, const eng::SettingsStore& store, Action action);
+};
+
+// The bound keys of every action for a reader asking every frame: read from the store again
+// only once it has had a write (or is another store), so a frame's questions cost no lookups.
+class BoundKeys {
+public:
+    const std::vector<eng::Key>& keys(const eng::SettingsStore& store, Action action);
+    bool held(const eng::Input& input, const eng::SettingsStore& store, Action action);
+    bool pressed(const eng::Input& input, const eng::SettingsStore& store, Action action);
+    bool released(const eng::Input& input, const eng::SettingsStore& store, Action action);
+
+private:
+    eng::SettingsStore::Seen seen_;
+    std::array<std::vector<eng::Key>, std::size(kActions)> keys_;
 };
 
 } // namespace game

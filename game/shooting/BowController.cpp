@@ -133,13 +133,12 @@ bool BowController::keyAim(const eng::Input& input) {
     using eng::KeySource;
     // The keyboard's keys as the player bound them; a pad's D-pad (or stick) and A as they are.
     const eng::SettingsStore& store = engine().store();
-    const bool aimUp = KeyBindings::held(input, store, Action::AimUp) || input.keyHeld(Key::Up, KeySource::Pad);
-    const bool aimDown = KeyBindings::held(input, store, Action::AimDown) || input.keyHeld(Key::Down, KeySource::Pad);
+    const bool aimUp = boundKeys.held(input, store, Action::AimUp) || input.keyHeld(Key::Up, KeySource::Pad);
+    const bool aimDown = boundKeys.held(input, store, Action::AimDown) || input.keyHeld(Key::Down, KeySource::Pad);
     const int turn = (aimUp ? 1 : 0) - (aimDown ? 1 : 0);
-    const bool drawKeyHeld = KeyBindings::held(input, store, Action::Draw) || input.keyHeld(Key::Space, KeySource::Pad);
-    const bool drawKeyDown =
-        KeyBindings::pressed(input, store, Action::Draw) || input.keyDown(Key::Space, KeySource::Pad);
-    const bool drawKeyUp = KeyBindings::released(input, store, Action::Draw) || input.keyUp(Key::Space, KeySource::Pad);
+    const bool drawKeyHeld = boundKeys.held(input, store, Action::Draw) || input.keyHeld(Key::Space, KeySource::Pad);
+    const bool drawKeyDown = boundKeys.pressed(input, store, Action::Draw) || input.keyDown(Key::Space, KeySource::Pad);
+    const bool drawKeyUp = boundKeys.released(input, store, Action::Draw) || input.keyUp(Key::Space, KeySource::Pad);
     const float trigger = input.padTrigger();
     const bool triggerDraw = trigger > kTriggerDeadzone;
     const bool drawing = drawKeyHeld || triggerDraw;

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
+#include "game/screens/KeyBindings.h"
 
 namespace game {
 
@@ -62,6 +63,7 @@ public:
     float keyDrawTime = 0; // seconds Space has been held
     float keyPull = 0;     // the last pull the keys or the trigger held
     bool triggerDrawing = false;
+    BoundKeys boundKeys;        // the keys as the player bound them, read again after a setting changes
     double limitReachedAt = -1; // engine time an aim last ran against a limit
     // Whether the bow shows the limit cue now.
     bool showingLimit() const;
