@@ -30,6 +30,8 @@ SceneObject& buildBackScreen(eng::Engine& e, const char* canvasName, const char*
     buildCameraAndBackground(e);
     game::Events& events = buildEvents(e);
     SceneObject& canvas = eng::ui::canvas(e, canvasName);
+    // The box stands clear of the Back button in the corner only with the whole reference's room.
+    canvas.getComponent<eng::Canvas>()->leastUnits = {1920, 1080};
     SceneObject& box = child(e, canvas, boxName);
     rect(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size).fitInParent = true;
     eng::ui::image(box, a.panel);

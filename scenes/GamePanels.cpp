@@ -95,6 +95,9 @@ Hud buildHud(eng::Engine& e) {
     auto& hud = canvas.addComponent<eng::Canvas>();
     hud.referenceResolution = {1920, 1080};
     hud.arrowKeysMoveFocus = false; // they aim the bow here; Tab walks the buttons
+    // The counters, Menu and Pause, and the lives stand apart across 1280 units of the play
+    // area: room for a UI size of up to 150% at 16:9.
+    hud.leastUnits = {1280, 720};
     stretch(canvas);
     // The HUD keeps to the play field: in a window wider or taller than 16:9 its corners are
     // those of the field's 16:9 middle, near the bow and the target, not the window's far ends.

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/os/TextMark.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/ModalPanel.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiImage.h"
@@ -146,6 +147,9 @@ void buildStartPage(eng::Engine& e) {
     game::Events& events = buildEvents(e);
 
     SceneObject& canvas = eng::ui::canvas(e, "MenuCanvas");
+    // The bottom row needs the width of a portrait window, and the banner, Play and the bottom
+    // row their height: a larger UI size grows the menu only where the window has room for that.
+    canvas.getComponent<eng::Canvas>()->leastUnits = {1080, 960};
     SceneObject& main = buildMainMenu(e, canvas, events);
     buildSoundSwitch(e, main);
     buildSocialLinks(e, main);

@@ -66,10 +66,14 @@ float Canvas::scaleFactor() const {
         fromScreen = std::exp(std::lerp(std::log(widthRatio), std::log(heightRatio), matchWidthOrHeight));
         break;
     }
-    // The player's UI size scales whatever the screen's shape gives.
-    const float uiScale = s.uiScale > 0 ? s.uiScale : 1;
     // Readable in any window: never smaller than the least size.
-    return uiScale * std::max(fromScreen, minimumScale);
+    const float base = std::max(fromScreen, minimumScale);
+    // The player's UI size scales that, as far as the layout keeps its least room.
+    const float uiScale = s.uiScale > 0 ? s.uiScale : 1;
+    if (uiScale <= 1 || leastUnits.x <= 0 || leastUnits.y <= 0) return uiScale * base;
+    const float roomy =
+        std::min(static_cast<float>(s.width) / leastUnits.x, static_cast<float>(s.height) / leastUnits.y);
+    return std::min(uiScale * base, std::max(base, roomy));
 }
 
 Rect Canvas::screenRect() const {

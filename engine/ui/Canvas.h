@@ -42,6 +42,11 @@ public:
     // Screen pixels per canvas unit at the least, whatever the window's size: a 40-unit label
     // stays 20 pixels high in a small window. (Panels then fit by shrinking, UiRect::fitInParent.)
     float minimumScale = 0.5f;
+    // The least room, in canvas units, this canvas's layout needs to stand apart (none: 0). The
+    // player's UI size grows the canvas only while the window still gives it that much, and
+    // never shrinks it below what the screen's shape gives: a layout made to fill the screen
+    // keeps its size, one with room to spare grows into it.
+    Vec2 leastUnits{0, 0};
     bool modal = false; // while active, presses start on no other canvas (a full-window ad)
     // The canvas's answer to the back key, called in the input step of the frame the key goes
     // down; nothing else then sees the key (its release neither). A modal canvas answers while it
@@ -57,8 +62,8 @@ public:
     bool arrowKeysMoveFocus = true;
 
     // Screen pixels per canvas unit, as scaleMode gives it from the screen, never below
-    // minimumScale, times the player's UI size (Screen::uiScale). Every size the canvas lays
-    // out and draws comes from this one factor.
+    // minimumScale, times the player's UI size (Screen::uiScale) as far as leastUnits allows.
+    // Every size the canvas lays out and draws comes from this one factor.
     float scaleFactor() const;
     // The whole screen, in pixels.
     Rect screenRect() const;

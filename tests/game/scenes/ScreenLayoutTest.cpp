@@ -137,6 +137,10 @@ const std::vector<Screen>& screens() {
              game::context(e).gameManager->showRateUs();
          }},
         {"pause", game::kGameScene, [](eng::Engine& e) { e.screen().pausedByPlayer = true; }, true},
+        // The player's largest UI size: each canvas grows only as far as its layout has room.
+        {"start page at UI size 200%", game::kStartPageScene, [](eng::Engine& e) { e.screen().uiScale = 2; }},
+        {"how to play at UI size 200%", game::kHowToPlayScene, [](eng::Engine& e) { e.screen().uiScale = 2; }},
+        {"game at UI size 200%", game::kGameScene, [](eng::Engine& e) { e.screen().uiScale = 2; }},
     };
     return all;
 }
@@ -220,8 +224,9 @@ TEST(ScreenLayout, ButtonsStandApartAndEverythingShowsInsideTheWindowAtEveryShap
                             r.y + r.height <= window.height + slack)
                     << o.name() << " " << describe(r) << " leaves the window";
                 // Where the window's short side is its height and the layout's 1920x1080 fits
-                // whole, nothing shrinks to fit: every piece shows at the canvas's own scale.
-                if (s.width * 9 >= s.height * 16 && rect->rectSize().y > 0) {
+                // whole, nothing shrinks to fit: every piece shows at the canvas's own scale
+                // (a larger UI size may fit what it grows by shrinking it back).
+                if (s.width * 9 >= s.height * 16 && rect->rectSize().y > 0 && e.screen().uiScale == 1) {
                     const auto* canvas = canvasOf(o);
                     ASSERT_NE(canvas, nullptr) << o.name();
                     EXPECT_NEAR(r.height / rect->rectSize().y, canvas->scaleFactor(), 1e-3f)

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -340,10 +341,11 @@ TEST_F(SettingsPanelTest, TheLanguageRowStoresItsChoiceAndShowsItAtOnce) {
 }
 
 // The panel fills the screen's width in its layout for the screen's shape; the UI size
-// multiplies every canvas's scale once the drag that sets it ends, and the panel then still
-// shows every control whole on the screen.
+// multiplies the canvases' scale once the drag that sets it ends, as far as each layout keeps
+// its room (the menu's 1080x960 units: at 1280x720 it grows by 1.125, in portrait not at all),
+// and the panel then still shows every control whole on the screen.
 TEST_F(SettingsPanelTest, TheUiSizeScalesTheCanvasesAndThePanelStaysOnScreen) {
-    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+    for (const auto& [width, height, growth] : {std::tuple{1280, 720, 1.125f}, std::tuple{720, 1280, 1.0f}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         engine.screen().width = width;
         engine.screen().height = height;
@@ -365,7 +367,7 @@ TEST_F(SettingsPanelTest, TheUiSizeScalesTheCanvasesAndThePanelStaysOnScreen) {
         frames(2);
         EXPECT_EQ(game::DesktopSettings::uiSize(engine.store()), 200);
         const float after = button(game::button::kSettings).object().getComponent<eng::UiRect>()->screenRect().width;
-        EXPECT_NEAR(after, 2 * before, 0.01f);
+        EXPECT_NEAR(after, growth * before, 0.01f);
         const eng::Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
         for (const char* control :
              {game::button::kMusicVolumeSlider, game::button::kEffectsVolumeSlider, game::button::kUiSizeSlider,
