@@ -270,6 +270,19 @@ TEST(KeyFocus, AHiddenFocusIsDroppedTheArrowsMayBeLeftToThePlayAndAModalCanvasTa
     EXPECT_EQ(k.clicks[0], 0);
 }
 
+namespace {
+
+// A button under root with its middle at `at` and this size, in canvas units.
+eng::Button& placedButton(eng::Engine& engine, eng::SceneObject& root, const char* name, eng::Vec2 at, eng::Vec2 size) {
+    auto& o = engine.createObject(name, &root);
+    auto& rect = o.addComponent<eng::UiRect>();
+    rect.anchoredPosition = at;
+    rect.sizeDelta = size;
+    return o.addComponent<eng::Button>();
+}
+
+} // namespace
+
 // Buttons made out of reading order: a row of three a little out of line, one below the row's
 // middle, and a bottom row of two. Tab reads them row by row, left to right, and starts again
 // at the top; the first step of any key lands on the one named first focus.
@@ -287,13 +300,7 @@ TEST(KeyFocus, TabReadsRowsTopToBottomLeftToRightAndTheFirstStepLandsOnTheFirstF
     } made[] = {{"bottomRight", 400, -300, 200, 100}, {"bottomLeft", -400, -300, 200, 100},
                 {"middle", 0, -80, 200, 100},         {"right", 400, 240, 200, 100},
                 {"centre", 0, 200, 300, 300},         {"left", -400, 250, 200, 100}};
-    for (const auto& m : made) {
-        auto& o = engine.createObject(m.name, &root);
-        auto& rect = o.addComponent<eng::UiRect>();
-        rect.anchoredPosition = {m.x, m.y};
-        rect.sizeDelta = {m.w, m.h};
-        by[m.name] = &o.addComponent<eng::Button>();
-    }
+    for (const auto& m : made) by[m.name] = &placedButton(engine, root, m.name, {m.x, m.y}, {m.w, m.h});
     engine.runFrame(1 / 60.f);
     const auto names = [&] {
         std::vector<std::string> out;
@@ -365,13 +372,7 @@ TEST(KeyFocus, ArrowKeysMoveToTheNearestButtonThatWay) {
         const char* name;
         float x, y;
     } made[] = {{"A", -400, 100}, {"hidden", -200, 100}, {"B", 0, 100}, {"C", 400, 100}, {"D", 100, -100}};
-    for (const auto& m : made) {
-        auto& o = engine.createObject(m.name, &root);
-        auto& rect = o.addComponent<eng::UiRect>();
-        rect.anchoredPosition = {m.x, m.y};
-        rect.sizeDelta = {160, 80};
-        by[m.name] = &o.addComponent<eng::Button>();
-    }
+    for (const auto& m : made) by[m.name] = &placedButton(engine, root, m.name, {m.x, m.y}, {160, 80});
     by["hidden"]->object().setActive(false);
     engine.runFrame(1 / 60.f);
     const auto tap = [&](eng::Key key) {

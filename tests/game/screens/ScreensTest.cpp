@@ -59,6 +59,26 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
     }
+    // A key pressed in one frame and let go in the next.
+    void tap(eng::Key key) {
+        eng::InputEvent e;
+        e.kind = eng::InputEvent::Kind::KeyDown;
+        e.key = key;
+        engine.queueInput(e);
+        frames(1);
+        e.kind = eng::InputEvent::Kind::KeyUp;
+        engine.queueInput(e);
+        frames(1);
+    }
+    // The button with the keys' focus on any active canvas, by name ("" for none).
+    std::string focused() {
+        std::string name;
+        engine.forEachComponent([&](eng::Component& c) {
+            if (auto* canvas = dynamic_cast<eng::Canvas*>(&c); canvas && canvas->isActiveAndEnabled())
+                if (eng::Button* b = canvas->focused()) name = b->object().name();
+        });
+        return name;
+    }
 };
 
 // The buttons the keys walk on each screen and panel, in order: every one shown and pressable,
@@ -86,20 +106,8 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
     frames(120);
     // Where the first Tab lands: the screen's or open panel's first focus.
     const auto firstTab = [&] {
-        eng::InputEvent tab;
-        tab.kind = eng::InputEvent::Kind::KeyDown;
-        tab.key = eng::Key::Tab;
-        engine.queueInput(tab);
-        frames(1);
-        tab.kind = eng::InputEvent::Kind::KeyUp;
-        engine.queueInput(tab);
-        frames(1);
-        std::string name;
-        engine.forEachComponent([&](eng::Component& c) {
-            if (auto* canvas = dynamic_cast<eng::Canvas*>(&c); canvas && canvas->isActiveAndEnabled())
-                if (eng::Button* b = canvas->focused()) name = b->object().name();
-        });
-        return name;
+        tap(eng::Key::Tab);
+        return focused();
     };
     load(game::kStartPageScene);
     frames(120);
@@ -140,24 +148,6 @@ TEST_F(ScreensTest, EachScreensFocusOrderHoldsOnlyTheButtonsOnTop) {
 // it, from the scores down to the more-games button below them, along the bottom row, back up,
 // and nowhere past an edge. In the game the arrows aim the bow, and the HUD's focus stays where Tab put it.
 TEST_F(ScreensTest, TheArrowKeysWalkTheStartPageByWhereItsButtonsStand) {
-    const auto tap = [&](eng::Key key) {
-        eng::InputEvent e;
-        e.kind = eng::InputEvent::Kind::KeyDown;
-        e.key = key;
-        engine.queueInput(e);
-        frames(1);
-        e.kind = eng::InputEvent::Kind::KeyUp;
-        engine.queueInput(e);
-        frames(1);
-    };
-    const auto focused = [&] {
-        std::string name;
-        engine.forEachComponent([&](eng::Component& c) {
-            if (auto* canvas = dynamic_cast<eng::Canvas*>(&c); canvas && canvas->isActiveAndEnabled())
-                if (eng::Button* b = canvas->focused()) name = b->object().name();
-        });
-        return name;
-    };
     load(game::kStartPageScene);
     frames(120);
     using eng::Key;
